@@ -1,0 +1,22 @@
+# One interface target carries the language level, warnings and sanitizer flags for every
+# target of the project, so folders only say what they build.
+add_library(zt_common INTERFACE)
+target_compile_features(zt_common INTERFACE cxx_std_20)
+target_compile_options(zt_common INTERFACE -Wall -Wextra)
+if(ZT_WERROR)
+  target_compile_options(zt_common INTERFACE -Werror)
+endif()
+if(ZT_SANITIZE)
+  target_compile_options(zt_common INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zt_common INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(zt_common INTERFACE
+  QT_NO_CONTEXTLESS_CONNECT QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING)
+# The wire records are read by copying bytes into packed structs; that is only correct on a
+# little-endian host, which every supported platform is.
+include(TestBigEndian)
+test_big_endian(ZT_BIG_ENDIAN)
+if(ZT_BIG_ENDIAN)
+  message(FATAL_ERROR "Zentaro's wire codecs assume a little-endian host")
+endif()
