@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Digest.h"
 #include "core/Protocol.h"
 
 namespace {

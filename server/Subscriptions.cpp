@@ -38,17 +38,3 @@ void TSubscriptions::CancelTypes(const std::vector<uint16_t>& types) {
         return std::find(types.begin(), types.end(), s.type) != types.end();
     });
 }
-
-uint64_t BodyDigest(const std::vector<uint8_t>& body) {
-    // FNV-1a over 8-byte words: cheap, and a collision only costs one skipped push.
-    uint64_t h = 1469598103934665603ull ^ body.size();
-    size_t i = 0;
-    for (; i + 8 <= body.size(); i += 8) {
-        uint64_t w;
-        __builtin_memcpy(&w, body.data() + i, 8);
-        h = (h ^ w) * 1099511628211ull;
-        h ^= h >> 29;
-    }
-    for (; i < body.size(); ++i) h = (h ^ body[i]) * 1099511628211ull;
-    return h;
-}

@@ -48,5 +48,3 @@ private:
     std::vector<TSubscription> subs_;
 };
 
-// A 64-bit digest of a body, to tell whether a push changes anything.
-uint64_t BodyDigest(const std::vector<uint8_t>& body);
