@@ -173,3 +173,28 @@ TEST(MarketSessions, ClosedDaysKeepTheLastTradingDay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MarketMarks, ChangeExactlyWithContent) {
+    TMarket m(SmallOptions(3), ChinaTime(20261210, 1030));
+    const uint32_t before = m.CodeTable(0).mark;
+    const uint16_t type_mark = m.TypeDocumentMark();
+    m.AdvanceTo(ChinaTime(20261210, 1031));
+    EXPECT_EQ(m.CodeTable(0).mark, before);  // same day, same items
+    const auto key = m.List({0, "603999", "测试新股", 12.5f});
+    ASSERT_TRUE(key.has_value());
+    const uint32_t listed = m.CodeTable(0).mark;
+    EXPECT_NE(listed, before);
+    EXPECT_EQ(m.Static(*key)->mstrName, "测试新股");
+    EXPECT_FALSE(m.List({0, "603999", "", 0}).has_value());  // taken
+    EXPECT_TRUE(m.Delist(*key));
+    EXPECT_NE(m.CodeTable(0).mark, listed);
+    EXPECT_EQ(m.TypeDocumentMark(), type_mark);
+    const TMarkedBytes& roll = m.RollFile();
+    ASSERT_GE(roll.bytes.size(), 3u);
+    EXPECT_EQ(roll.bytes[0], 0xEF);
+    EXPECT_EQ(roll.bytes.back(), '\n');
+}
+
+}  // namespace
