@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/DynaCodec.h"  // Market.h uses TDynaContext without including it
 #include "server/market/Market.h"
 
 // Wire time of 00:00 China time on a yyyymmdd date (day statistics records).

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/DynaCodec.h"  // Market.h uses TDynaContext without including it
 #include "server/market/Market.h"
 
 class TMarketGate {

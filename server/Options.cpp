@@ -60,6 +60,15 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--control-socket", text(&o->controlSocket, false)},
         {"--seed", integer(&o->seed, uint64_t{0}, UINT64_MAX)},
         {"--universe", integer(&o->universe, 0, 1000000)},
+        {"--history-start", Setter([o](const std::string& v) {
+             uint32_t ymd = 0;
+             if (!ParseNumber(v, 19900101u, 21001231u, &ymd) || ymd % 100 == 0 || ymd % 100 > 31 ||
+                 ymd / 100 % 100 == 0 || ymd / 100 % 100 > 12) {
+                 return false;
+             }
+             o->historyStart = ymd;
+             return true;
+         })},
         {"--clock", Setter([o](const std::string& v) {
              if (!ValidClock(v)) return false;
              o->clock = v;
@@ -143,8 +152,10 @@ std::string HelpText() {
         "Market:\n"
         "  --seed N               seed of the simulated market; one seed gives the same market\n"
         "                         on every machine (default " + n(d.seed) + ")\n"
-        "  --universe N           size of the universe (number of A shares; 0 = the model's\n"
-        "                         default of several thousand securities)\n"
+        "  --universe N           about N securities (0 = the model's default of about four\n"
+        "                         thousand); indexes, futures, metals and rates stay whole\n"
+        "  --history-start DATE   first day (YYYYMMDD) of the simulated daily history (default:\n"
+        "                         the model's); a later date builds the market faster\n"
         "  --clock MODE           real: the real China time, closed outside sessions;\n"
         "                         open: always open, the current time mapped into a session\n"
         "                         (default); replay:YYYY-MM-DDTHH:MM@SPEED: simulated time\n"
@@ -170,12 +181,14 @@ std::string HelpText() {
         "Operator control (tests and demos):\n"
         "  --ctl 'COMMAND'        send COMMAND to the running server of --data (or\n"
         "                         --control-socket), print its reply and exit. Commands:\n"
-        "                           reinit SH [SZ ...]     push a re-initialisation (33011)\n"
-        "                           list FULLCODE NAME     list a new security\n"
-        "                           delist FULLCODE        delist a security\n"
+        "                           reinit SH [SZ ...]     push a re-initialisation (33011) of\n"
+        "                                                  those exchanges to every terminal\n"
+        "                           list FULLCODE [NAME [PRICE]]  list a new SH/SZ share\n"
+        "                           delist FULLCODE        delist a security (follow a listing\n"
+        "                                                  change with reinit to tell terminals)\n"
         "                           drop                   close every connection\n"
         "                           pause / resume         hold answers and pushes / release them\n"
-        "                           notice TITLE|TEXT|URL  publish a system notice\n"
+        "                           advance MINUTES        move the simulated clock ahead\n"
         "                           status                 connections, subscriptions, time\n"
         "  The same commands are accepted, one per line, on the control socket.\n"
         "\n"

@@ -27,7 +27,8 @@ struct TServerOptions {
 
     // Market model.
     uint64_t seed = 1;
-    int universe = 0;           // size parameter; 0 keeps the model's default
+    int universe = 0;           // about this many securities; 0 keeps the model's default
+    uint32_t historyStart = 0;  // first day of the daily history (yyyymmdd); 0: the model's
     std::string clock = "open"; // "real", "open" (always open) or "replay:<start>@<speed>"
     int stepMillis = 500;       // wall time between market steps and push rounds
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/ProtoQuotes.h"
-#include "core/DynaCodec.h"  // Market.h uses TDynaContext without including it
 #include "server/market/Market.h"
 
 struct TPageRequest {

@@ -97,11 +97,11 @@ void Ticks(TContext& ctx, const TRequest& req, TReply& reply) {
     std::vector<std::vector<uint8_t>> packets;
     size_t i = 0;
     do {
-        std::vector<TTickRecord> ticks;
+        std::vector<TTickItem> ticks;
         for (; i < rows.size() && ticks.size() < kTicksPerPacket; ++i) {
             const TTickRow& r = rows[i];
             const uint32_t price = PriceToScaled(r.price, prec) & ~kTickAtAsk;
-            ticks.push_back(TTickRecord{r.time, price | (r.atAsk ? kTickAtAsk : 0u),
+            ticks.push_back(TTickItem{r.time, price | (r.atAsk ? kTickAtAsk : 0u),
                                         PackQuantity(r.volume), r.openInterest});
         }
         const auto next = static_cast<int32_t>(first + i);
@@ -110,10 +110,10 @@ void Ticks(TContext& ctx, const TRequest& req, TReply& reply) {
     reply.AnswerPackets(std::move(packets));
 }
 
-std::vector<TInfoMark> Marks(const std::vector<TMarkRow>& rows) {
-    std::vector<TInfoMark> out;
+std::vector<TInfoMarkItem> Marks(const std::vector<TMarkRow>& rows) {
+    std::vector<TInfoMarkItem> out;
     out.reserve(rows.size());
-    for (const TMarkRow& r : rows) out.push_back(TInfoMark{r.date, r.kind, r.id, r.title});
+    for (const TMarkRow& r : rows) out.push_back(TInfoMarkItem{r.date, r.kind, r.id, r.title});
     return out;
 }
 
@@ -122,7 +122,7 @@ void HistoryMine(TContext& ctx, const TRequest& req, TReply& reply) {
     if (!DecodeHistoryMineRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     std::vector<TMarkRow> rows;
     if (!ReadMarks(*ctx.services.market, Code(q.code), false, &rows)) return reply.Reject();
-    std::vector<TInfoMark> marks = Marks(rows);
+    std::vector<TInfoMarkItem> marks = Marks(rows);
     // The terminal's mark is 16 bits: a digest of the marks, so it changes with them.
     const std::vector<uint8_t> all = Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
     const uint16_t mark = ContentMark16(all.data(), all.size());

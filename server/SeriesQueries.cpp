@@ -147,7 +147,7 @@ bool ReadTicks(const TMarketGate& gate, const TSeriesCode& code, int kind, int32
         const auto key = FindSecurity(m, code.prefix, code.code);
         if (!key) return false;
         *prec = m.Static(*key)->mbyPrec;
-        std::vector<::TTickRecord> ticks;
+        std::vector<TTickRecord> ticks;
         if (kind == 1) {
             ticks = m.AuctionTicks(*key);
             *first = 0;
@@ -160,7 +160,7 @@ bool ReadTicks(const TMarketGate& gate, const TSeriesCode& code, int kind, int32
         }
         out->clear();
         out->reserve(ticks.size());
-        for (const ::TTickRecord& t : ticks) {
+        for (const TTickRecord& t : ticks) {
             out->push_back(TTickRow{static_cast<uint32_t>(t.time), t.price, t.volume,
                                     t.openInterest, t.atAsk});
         }
@@ -174,7 +174,7 @@ bool ReadMarks(const TMarketGate& gate, const TSeriesCode& code, bool today,
         const auto key = FindSecurity(m, code.prefix, code.code);
         if (!key) return false;
         out->clear();
-        for (const ::TInfoMark& mk : today ? m.TodayMarks(*key) : m.PastMarks(*key)) {
+        for (const TInfoMark& mk : today ? m.TodayMarks(*key) : m.PastMarks(*key)) {
             out->push_back(TMarkRow{static_cast<uint32_t>(mk.date), static_cast<uint8_t>(mk.kind),
                                     mk.id, mk.title});
         }

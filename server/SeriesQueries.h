@@ -1,8 +1,7 @@
 // Series of one security as the series messages need them: trend minutes and the average
 // line, K-line bars of every period and request shape, ticks by position, information
 // marks. Read from the market model under its lock and returned as plain rows, which
-// SeriesHandlers encodes with the protocol codecs. (The model's record names overlap the
-// codecs' wire records, so the two are kept in separate translation units.)
+// SeriesHandlers encodes with the protocol codecs.
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,7 @@ TEST(OptionsTest, HelpDocumentsEveryOption) {
     for (const char* name :
          {"--port", "--bind", "--io-threads", "--max-connections", "--max-request",
           "--max-subscriptions", "--max-queue", "--write-timeout", "--read-timeout", "--data",
-          "--control-socket", "--seed", "--universe", "--clock", "--step-ms", "--kdf-iterations",
+          "--control-socket", "--seed", "--universe", "--history-start", "--clock", "--step-ms", "--kdf-iterations",
           "--account-fail-limit", "--address-fail-limit", "--lock-seconds", "--code-ttl",
           "--code-resend", "--ctl"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
