@@ -27,7 +27,9 @@ TConnection::TConnection(asio::ip::tcp::socket socket, TServer& server, uint64_t
     ++server_.liveConnections();
 }
 
-TConnection::~TConnection() { --server_.liveConnections(); }
+TConnection::~TConnection() {
+    --server_.liveConnections();
+}
 
 void TConnection::Start() {
     asio::post(io_, [self = shared_from_this()] {
@@ -182,15 +184,16 @@ void TConnection::WriteMore() {
         } else {
             skip -= sizeof m.head;
         }
-        if (m.body->size() > skip) buffers.emplace_back(m.body->data() + skip, m.body->size() - skip);
+        if (m.body->size() > skip)
+            buffers.emplace_back(m.body->data() + skip, m.body->size() - skip);
         skip = 0;
     }
     writing_ = true;
     lastProgress_ = Clock::now();
     WatchWrites();
     socket_.async_write_some(
-        buffers, asio::bind_executor(io_, [self = shared_from_this()](const asio::error_code& ec,
-                                                                     size_t n) {
+        buffers,
+        asio::bind_executor(io_, [self = shared_from_this()](const asio::error_code& ec, size_t n) {
             self->writing_ = false;
             if (ec) {
                 self->CloseNow(nullptr);

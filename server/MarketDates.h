@@ -14,4 +14,3 @@ uint32_t ChinaMidnight(uint32_t ymd);
 // The trading dates (yyyymmdd) of today and the days before it, newest first, at most n.
 // REQUIRES: inside TMarketGate::Read.
 std::vector<uint32_t> RecentTradingDates(const TMarket& m, TSecKey key, int n);
-

@@ -21,7 +21,9 @@ std::vector<uint8_t> Encoded(F&& encode) {
     return body;
 }
 
-TSeriesCode Code(const TCodeEntry& e) { return TSeriesCode{e.prefix, e.code}; }
+TSeriesCode Code(const TCodeEntry& e) {
+    return TSeriesCode{e.prefix, e.code};
+}
 
 void Trend(TContext& ctx, const TRequest& req, TReply& reply) {
     TTrendRequest q;
@@ -44,9 +46,8 @@ void Trend(TContext& ctx, const TRequest& req, TReply& reply) {
             a.change = r.indicator;
             minutes.push_back(a);
         }
-        return reply.Answer(Encoded([&](TWireWriter& w) {
-            EncodeAverageAnswer(w, rows.dayTime, rows.interval, minutes);
-        }));
+        return reply.Answer(Encoded(
+            [&](TWireWriter& w) { EncodeAverageAnswer(w, rows.dayTime, rows.interval, minutes); }));
     }
     std::vector<TTrendMinute> minutes;
     minutes.reserve(rows.minutes.size());
@@ -72,11 +73,10 @@ void KLine(TContext& ctx, const TRequest& req, TReply& reply) {
         std::vector<TKLineBar> bars;
         for (; i < rows.size() && bars.size() < kBarsPerPacket; ++i) {
             const TBarRow& r = rows[i];
-            bars.push_back(TKLineBar{r.time, PriceToScaled(r.open, prec),
-                                     PriceToScaled(r.high, prec), PriceToScaled(r.low, prec),
-                                     PriceToScaled(r.close, prec), PackQuantity(r.volume),
-                                     PackQuantity(r.amount), r.openInterest,
-                                     PriceToScaled(r.settle, prec)});
+            bars.push_back(TKLineBar{
+                r.time, PriceToScaled(r.open, prec), PriceToScaled(r.high, prec),
+                PriceToScaled(r.low, prec), PriceToScaled(r.close, prec), PackQuantity(r.volume),
+                PackQuantity(r.amount), r.openInterest, PriceToScaled(r.settle, prec)});
         }
         packets.push_back(Encoded([&](TWireWriter& w) { EncodeKLineAnswer(w, q.period, bars); }));
     } while (i < rows.size());
@@ -102,7 +102,7 @@ void Ticks(TContext& ctx, const TRequest& req, TReply& reply) {
             const TTickRow& r = rows[i];
             const uint32_t price = PriceToScaled(r.price, prec) & ~kTickAtAsk;
             ticks.push_back(TTickItem{r.time, price | (r.atAsk ? kTickAtAsk : 0u),
-                                        PackQuantity(r.volume), r.openInterest});
+                                      PackQuantity(r.volume), r.openInterest});
         }
         const auto next = static_cast<int32_t>(first + i);
         packets.push_back(Encoded([&](TWireWriter& w) { EncodeCJMXAnswer(w, next, ticks); }));
@@ -124,7 +124,8 @@ void HistoryMine(TContext& ctx, const TRequest& req, TReply& reply) {
     if (!ReadMarks(*ctx.services.market, Code(q.code), false, &rows)) return reply.Reject();
     std::vector<TInfoMarkItem> marks = Marks(rows);
     // The terminal's mark is 16 bits: a digest of the marks, so it changes with them.
-    const std::vector<uint8_t> all = Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
+    const std::vector<uint8_t> all =
+        Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
     const uint16_t mark = ContentMark16(all.data(), all.size());
     if (mark == q.mark) marks.clear();  // the client holds these
     reply.Answer(Encoded([&](TWireWriter& w) { EncodeHistoryMineAnswer(w, mark, marks); }));

@@ -40,8 +40,7 @@ std::vector<TBarRow> Aggregate(const std::vector<TBarRow>& daily, bool monthly) 
         int y = 0, mo = 0, day = 0;
         DecodeDate(dt, &y, &mo, &day);
         // Days since 1899-12-30 (a Saturday): +5 makes weeks start on Monday.
-        const int64_t group = monthly ? int64_t{y} * 12 + mo
-                                      : (static_cast<int64_t>(dt) + 5) / 7;
+        const int64_t group = monthly ? int64_t{y} * 12 + mo : (static_cast<int64_t>(dt) + 5) / 7;
         if (group != current || out.empty()) {
             out.push_back(d);
             current = group;
@@ -70,8 +69,9 @@ std::vector<TBarRow> Shape(std::vector<TBarRow> all, uint32_t start, int32_t bar
             end = std::lower_bound(all.begin(), all.end(), start,
                                    [](const TBarRow& b, uint32_t t) { return b.time < t; });
         }
-        const auto begin = static_cast<size_t>(end - all.begin()) > want ? end - static_cast<ptrdiff_t>(want)
-                                                                         : all.begin();
+        const auto begin = static_cast<size_t>(end - all.begin()) > want
+                               ? end - static_cast<ptrdiff_t>(want)
+                               : all.begin();
         return std::vector<TBarRow>(begin, end);
     }
     auto begin = all.begin();
@@ -79,7 +79,8 @@ std::vector<TBarRow> Shape(std::vector<TBarRow> all, uint32_t start, int32_t bar
         begin = std::lower_bound(all.begin(), all.end(), start,
                                  [](const TBarRow& b, uint32_t t) { return b.time < t; });
     }
-    const size_t n = std::min<size_t>(static_cast<size_t>(all.end() - begin), static_cast<size_t>(bars));
+    const size_t n =
+        std::min<size_t>(static_cast<size_t>(all.end() - begin), static_cast<size_t>(bars));
     return std::vector<TBarRow>(begin, begin + static_cast<ptrdiff_t>(n));
 }
 
@@ -125,9 +126,10 @@ bool ReadKLine(const TMarketGate& gate, const TSeriesCode& code, uint8_t period,
         *prec = m.Static(*key)->mbyPrec;
         std::vector<TBarRow> all;
         if (period <= 5) {
-            const int cap = bars < 0 && start == 0xFFFFFFFFu
-                                ? static_cast<int>(std::min<int64_t>(-int64_t{bars}, kMaxIntradayBars))
-                                : kMaxIntradayBars;
+            const int cap =
+                bars < 0 && start == 0xFFFFFFFFu
+                    ? static_cast<int>(std::min<int64_t>(-int64_t{bars}, kMaxIntradayBars))
+                    : kMaxIntradayBars;
             for (const TKLineInfo& k : m.IntradayBars(*key, kPeriodMinutes[period], cap)) {
                 all.push_back(Row(k));
             }

@@ -19,13 +19,13 @@ struct TMinuteRow {
     float price = 0;
     int64_t volume = 0, amount = 0;  // running day totals
     uint32_t openInterest = 0;
-    int8_t indicator = 0;            // average line only
+    int8_t indicator = 0;  // average line only
 };
 
 struct TTrendRows {
     uint8_t prec = 2;
-    bool hasDay = false;     // false: the security has no such day
-    uint32_t dayTime = 0;    // wire time of the day
+    bool hasDay = false;   // false: the security has no such day
+    uint32_t dayTime = 0;  // wire time of the day
     uint8_t interval = 1;
     std::vector<TMinuteRow> minutes;
 };

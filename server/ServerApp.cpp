@@ -42,7 +42,9 @@ TMarketOptions MarketOptionsFor(const TServerOptions& o) {
 
 TServerApp::TServerApp(const TServerOptions& options) : options_(options) {}
 
-TServerApp::~TServerApp() { Stop(); }
+TServerApp::~TServerApp() {
+    Stop();
+}
 
 TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime()> clock,
                            std::unique_ptr<TServerApp>* out) {
@@ -53,8 +55,8 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     if (!clock) {
         if (TStatus s = MakeSimClock(options.clock, &clock); !s.ok()) return s;
     }
-    if (TStatus s = TAccountStore::Open(options.dataDir + "/accounts.db", Limits(options),
-                                        &app->accounts_);
+    if (TStatus s =
+            TAccountStore::Open(options.dataDir + "/accounts.db", Limits(options), &app->accounts_);
         !s.ok()) {
         return s;
     }
@@ -72,7 +74,8 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     app->services_->sync = app->sync_.get();
     app->services_->market = app->gate_.get();
 
-    app->server_ = std::make_unique<TServer>(app->options_, *app->services_, app->dispatcher_.get());
+    app->server_ =
+        std::make_unique<TServer>(app->options_, *app->services_, app->dispatcher_.get());
     app->driver_ = std::make_unique<TMarketDriver>(app->gate_.get(), app->server_.get(), clock,
                                                    options.stepMillis);
     app->control_ =
@@ -100,4 +103,6 @@ void TServerApp::Stop() {
     started_ = false;
 }
 
-uint16_t TServerApp::port() const { return server_->port(); }
+uint16_t TServerApp::port() const {
+    return server_->port();
+}

@@ -24,7 +24,7 @@ class TControlSocket;
 struct TServices;
 
 class TServerApp {
-public:
+  public:
     // `clock` gives the simulated time (MakeSimClock of the --clock setting when null).
     static TStatus Create(const TServerOptions& options, std::function<TSimTime()> clock,
                           std::unique_ptr<TServerApp>* out);
@@ -45,7 +45,7 @@ public:
     TControl& control() { return *control_; }
     TAccountStore& accounts() { return *accounts_; }
 
-private:
+  private:
     explicit TServerApp(const TServerOptions& options);
 
     const TServerOptions options_;

@@ -24,7 +24,7 @@ const std::string kDigest = "0123456789abcdef0123456789abcdef";
 const std::string kNewDigest = "00112233445566778899aabbccddeeff";
 
 class AccountFlowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zt_flow_" + std::to_string(::getpid()) + "_" +
@@ -60,8 +60,9 @@ protected:
                    const std::function<void(TWireWriter&)>& encode) {
         const auto a = c.Ask(type, attr, tag, encode);
         EXPECT_TRUE(a && a->type() == type);
-        return a && a->type() == type ? static_cast<uint8_t>(DecodeResultAnswer(a->body.data(), a->body.size()))
-                                      : 0xFF;
+        return a && a->type() == type
+                   ? static_cast<uint8_t>(DecodeResultAnswer(a->body.data(), a->body.size()))
+                   : 0xFF;
     }
     TLoginAnswer Login(TTestClient& c, const std::string& name, const std::string& digest) {
         const auto a = c.Ask(msg::kLogin, msg::kAttrAccount, 0, [&](TWireWriter& w) {
@@ -78,7 +79,8 @@ protected:
         std::lock_guard lock(logMutex_);
         std::smatch m;
         for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
-            if (std::regex_search(*it, m, std::regex("verification code .*: ([0-9]{6})$"))) return m[1];
+            if (std::regex_search(*it, m, std::regex("verification code .*: ([0-9]{6})$")))
+                return m[1];
         }
         return "";
     }
@@ -138,9 +140,10 @@ TEST_F(AccountFlowTest, RegisterCheckLoginAndResetWithTheLoggedCode) {
     EXPECT_EQ(Login(c, "trader01", kNewDigest).result, 2);
 
     // The code goes to the server's log only; the answer says it was sent.
-    EXPECT_EQ(Result(c, msg::kGetCode, 0, 0, [](TWireWriter& w) {
-                  EncodeAccountKeyRequest(w, TAccountKeyRequest{1, "13812345678"});
-              }),
+    EXPECT_EQ(Result(c, msg::kGetCode, 0, 0,
+                     [](TWireWriter& w) {
+                         EncodeAccountKeyRequest(w, TAccountKeyRequest{1, "13812345678"});
+                     }),
               code::kOk);
     const std::string code = LastCode();
     ASSERT_EQ(code.size(), 6u);
@@ -233,10 +236,10 @@ TEST_F(AccountFlowTest, WatchlistAndCatalogSyncBetweenTwoTerminals) {
     EXPECT_EQ(strategy.group, 2);
     EXPECT_EQ(strategy.name, "放量突破");
     EXPECT_EQ(strategy.text, "{\"条件\":\"成交量>2倍\"}");
-    EXPECT_EQ(Result(home, msg::kSyncDelete, 0, ctag, [&](TWireWriter& w) {
-                  EncodeSyncShortRequest(w, Head(soCatalog, 2, cua.version));
-              }),
-              0);
+    EXPECT_EQ(
+        Result(home, msg::kSyncDelete, 0, ctag,
+               [&](TWireWriter& w) { EncodeSyncShortRequest(w, Head(soCatalog, 2, cua.version)); }),
+        0);
     const TSyncDownloadAnswer gone = download(office, soCatalog, 2, cua.version, kDigest, ctag);
     EXPECT_EQ(gone.result, 0);
     EXPECT_NE(gone.group, 2);  // the terminal deletes its copy
@@ -248,13 +251,13 @@ TEST_F(AccountFlowTest, MalformedAccountAndSyncRequestsAreRejected) {
         uint16_t type;
         size_t length;
     } cases[] = {
-        {msg::kLogin, 77},        {msg::kRegister, 163},     {msg::kAccUsed, 39},
-        {msg::kGetCode, 0},       {msg::kResetPass, 76},     {msg::kSyncUpload, 109},
-        {msg::kSyncDownload, 76}, {msg::kSyncDelete, 10},    {msg::kSyncUpload, 110 + 47},
+        {msg::kLogin, 77},        {msg::kRegister, 163},  {msg::kAccUsed, 39},
+        {msg::kGetCode, 0},       {msg::kResetPass, 76},  {msg::kSyncUpload, 109},
+        {msg::kSyncDownload, 76}, {msg::kSyncDelete, 10}, {msg::kSyncUpload, 110 + 47},
     };
     for (const auto& k : cases) {
-        const auto a = c.Ask(k.type, 0, 0x5A5A0000u + k.type,
-                             [&](TWireWriter& w) { w.Zeros(k.length); });
+        const auto a =
+            c.Ask(k.type, 0, 0x5A5A0000u + k.type, [&](TWireWriter& w) { w.Zeros(k.length); });
         ASSERT_TRUE(a) << k.type;
         EXPECT_EQ(a->type(), msg::kReject) << k.type << " " << k.length;
         EXPECT_EQ(a->tag(), 0x5A5A0000u + k.type);

@@ -1,19 +1,18 @@
 // Operator controls, through TControl and through the control socket: re-initialisation
 // pushes, listing and delisting, pause, drop, advance, status.
-#include "server/Control.h"
-
 #include <gtest/gtest.h>
 
 #include "TestApp.h"
 #include "TestClient.h"
 #include "core/ProtoStartup.h"
+#include "server/Control.h"
 #include "server/Options.h"
 #include "server/Server.h"
 
 namespace {
 
 class ControlTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { app_ = new TTestApp("control"); }
     static void TearDownTestSuite() {
         delete app_;

@@ -23,11 +23,20 @@ std::vector<TProbe> Probes() {
     std::vector<TProbe> p = {
         {msg::kTypeXml, 0, [](TWireWriter& w) { EncodeTypeXmlRequest(w, {}); }},
         {msg::kMarketBase, kMarketBaseTag, EncodeMarketBaseRequest},
-        {msg::kPlankSubClass, 0x0C000003, [](TWireWriter& w) { EncodePlankSubClassRequest(w, {51}); }},
-        {msg::kMktStkPlank, 0x11000001, [](TWireWriter& w) { EncodeMktStkPlankRequest(w, kPrefixSZ); }},
-        {msg::kMktDyna, kPrefixSH, [](TWireWriter& w) { EncodeMarketMarkRequest(w, {kPrefixSH, 0}); }},
-        {msg::kMktCurStat, kPrefixSZ, [](TWireWriter& w) { EncodeMarketMarkRequest(w, {kPrefixSZ, 0}); }},
-        {msg::kTypeList, 0x04000001, [](TWireWriter& w) {
+        {msg::kPlankSubClass, 0x0C000003,
+         [](TWireWriter& w) { EncodePlankSubClassRequest(w, {51}); }},
+        {msg::kMktStkPlank, 0x11000001,
+         [](TWireWriter& w) { EncodeMktStkPlankRequest(w, kPrefixSZ); }},
+        {msg::kMktDyna, kPrefixSH,
+         [](TWireWriter& w) {
+             EncodeMarketMarkRequest(w, {kPrefixSH, 0});
+         }},
+        {msg::kMktCurStat, kPrefixSZ,
+         [](TWireWriter& w) {
+             EncodeMarketMarkRequest(w, {kPrefixSZ, 0});
+         }},
+        {msg::kTypeList, 0x04000001,
+         [](TWireWriter& w) {
              TTypeListRequest q;
              q.setId = 3;
              q.count = 50;
@@ -35,15 +44,39 @@ std::vector<TProbe> Probes() {
              q.descending = 1;
              EncodeTypeListRequest(w, q);
          }},
-        {msg::kIndexOfUp, 11, [](TWireWriter& w) { EncodeIndexOfUpRequest(w, {kPrefixSZ, 15, 1}); }},
-        {msg::kTrend, 0x06000000, [=](TWireWriter& w) { EncodeTrendRequest(w, {0, stock}); }},
-        {msg::kTrend, 0x06000001, [=](TWireWriter& w) { EncodeTrendRequest(w, {1, future}); }},
-        {msg::kKLine, 0x07000007, [=](TWireWriter& w) { EncodeKLineRequest(w, {7, kNoStart, kAllBars, stock}); }},
-        {msg::kKLine, 0x07000002, [=](TWireWriter& w) { EncodeKLineRequest(w, {2, kNoStart, -100, future}); }},
-        {msg::kCJMX, 0x08000000, [=](TWireWriter& w) { EncodeCJMXRequest(w, {-1, kAllBars, stock}); }},
-        {msg::kHistoryMine, 0, [=](TWireWriter& w) { EncodeHistoryMineRequest(w, {0, stock}); }},
+        {msg::kIndexOfUp, 11,
+         [](TWireWriter& w) {
+             EncodeIndexOfUpRequest(w, {kPrefixSZ, 15, 1});
+         }},
+        {msg::kTrend, 0x06000000,
+         [=](TWireWriter& w) {
+             EncodeTrendRequest(w, {0, stock});
+         }},
+        {msg::kTrend, 0x06000001,
+         [=](TWireWriter& w) {
+             EncodeTrendRequest(w, {1, future});
+         }},
+        {msg::kKLine, 0x07000007,
+         [=](TWireWriter& w) {
+             EncodeKLineRequest(w, {7, kNoStart, kAllBars, stock});
+         }},
+        {msg::kKLine, 0x07000002,
+         [=](TWireWriter& w) {
+             EncodeKLineRequest(w, {2, kNoStart, -100, future});
+         }},
+        {msg::kCJMX, 0x08000000,
+         [=](TWireWriter& w) {
+             EncodeCJMXRequest(w, {-1, kAllBars, stock});
+         }},
+        {msg::kHistoryMine, 0,
+         [=](TWireWriter& w) {
+             EncodeHistoryMineRequest(w, {0, stock});
+         }},
         {msg::kNotice, 0, [](TWireWriter& w) { EncodeNoticeRequest(w, {}); }},
-        {msg::kShortNotice, 0, [](TWireWriter& w) { EncodeShortNoticeRequest(w, {0, 0}); }},
+        {msg::kShortNotice, 0,
+         [](TWireWriter& w) {
+             EncodeShortNoticeRequest(w, {0, 0});
+         }},
     };
     for (uint16_t prefix : {kPrefixSH, kPrefixSZ, kPrefixPlank, MakePrefix('S', 'F')}) {
         p.push_back({msg::kCodeTable, 0x02000000, [=](TWireWriter& w) {
@@ -51,7 +84,9 @@ std::vector<TProbe> Probes() {
                      }});
     }
     for (const char* name : {"full.FIN", "full.PWR", "rollinfo.txt"}) {
-        p.push_back({msg::kFile, 0x09000000, [=](TWireWriter& w) { EncodeFileRequest(w, {0, 0, name}); }});
+        p.push_back({msg::kFile, 0x09000000, [=](TWireWriter& w) {
+                         EncodeFileRequest(w, {0, 0, name});
+                     }});
     }
     return p;
 }

@@ -23,7 +23,9 @@ struct TBody {
     }
     TBody& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
     TBody& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    TBody& i64(int64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
+    TBody& i64(int64_t v) {
+        return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32));
+    }
     TBody& zeros(size_t n) {
         b.insert(b.end(), n, 0);
         return *this;
@@ -47,13 +49,17 @@ struct TBody {
     }
 };
 
-uint16_t W16(const TBytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t W32(const TBytes& b, size_t at) { return W16(b, at) | (uint32_t{W16(b, at + 2)} << 16); }
+uint16_t W16(const TBytes& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+uint32_t W32(const TBytes& b, size_t at) {
+    return W16(b, at) | (uint32_t{W16(b, at + 2)} << 16);
+}
 
 constexpr uint16_t kSH = 0x4853, kSZ = 0x5A53;
 
 class IndependentClientTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { app_ = new TTestApp("independent"); }
     static void TearDownTestSuite() {
         delete app_;
@@ -220,14 +226,16 @@ TEST_F(IndependentClientTest, StartUpChainAndEveryMessageHaveTheirLayouts) {
     EXPECT_EQ(a[0], 0);
 
     // Quotes.
-    a = One(c, 33009, 0, 0x05000000, TBody().u16(0).u8(3).code("SH", "600000").code("SZ", "000001").code("SZ", "399001"));
+    a = One(c, 33009, 0, 0x05000000,
+            TBody().u16(0).u8(3).code("SH", "600000").code("SZ", "000001").code("SZ", "399001"));
     ASSERT_EQ(a.size(), 3u + 3 * 132u);
     EXPECT_EQ(a[2], 3);
     a = One(c, 33004, 0, kSH, TBody().u16(kSH).u32(0));
     EXPECT_EQ(a.size(), 6u + 131u * counts[0]);
     a = One(c, 0x8100, 0, kSZ, TBody().u16(kSZ).u32(0));
     EXPECT_EQ(a.size(), 4u + 22u * counts[1]);
-    a = One(c, 33022, 0, 0x04000000, TBody().u16(0xFFFF).u32(static_cast<uint32_t>(-3)).code("SH", "600000"));
+    a = One(c, 33022, 0, 0x04000000,
+            TBody().u16(0xFFFF).u32(static_cast<uint32_t>(-3)).code("SH", "600000"));
     EXPECT_EQ(a.size(), 3u * 22u);
     a = One(c, 33033, 0, 0x04000000, TBody().code("SH", "600000"));
     EXPECT_EQ(a.size(), 3u * 16u);
@@ -255,13 +263,16 @@ TEST_F(IndependentClientTest, StartUpChainAndEveryMessageHaveTheirLayouts) {
     EXPECT_EQ((a.size() - 10) % 16, 0u);
     a = One(c, 33005, 0, 0x0600000A, TBody().u16(0).u8(0).u8(7).u16(kSH).u8(0));
     EXPECT_EQ((a.size() - 10) % 16, 0u);
-    for (const TBytes& p : Packets(c, 33006, 0x07000007, TBody().u8(7).u32(0xFFFFFFFF).u32(0x80000001).code("SH", "600000"))) {
+    for (const TBytes& p :
+         Packets(c, 33006, 0x07000007,
+                 TBody().u8(7).u32(0xFFFFFFFF).u32(0x80000001).code("SH", "600000"))) {
         ASSERT_GE(p.size(), 3u);
         EXPECT_EQ(p[0], 7);
         EXPECT_EQ(p.size(), 3u + 36u * W16(p, 1));
     }
     size_t ticks = 0;
-    for (const TBytes& p : Packets(c, 33007, 0x08000000, TBody().u32(0xFFFFFFFF).u32(0x80000001).code("SZ", "000001"))) {
+    for (const TBytes& p : Packets(c, 33007, 0x08000000,
+                                   TBody().u32(0xFFFFFFFF).u32(0x80000001).code("SZ", "000001"))) {
         ASSERT_GE(p.size(), 6u);
         EXPECT_EQ(p.size(), 6u + 16u * W16(p, 4));
         ticks += W16(p, 4);

@@ -17,7 +17,7 @@
 namespace {
 
 class MessagesTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { app_ = new TTestApp("messages"); }
     static void TearDownTestSuite() {
         delete app_;
@@ -59,13 +59,11 @@ protected:
 };
 TTestApp* MessagesTest::app_ = nullptr;
 
-
 }  // namespace
 
 TEST_F(MessagesTest, TypeDocumentAndMarketBaseCarryMarks) {
-    const TAnswer doc = Ask(msg::kTypeXml, 0, 0, [](TWireWriter& w) {
-        EncodeTypeXmlRequest(w, TTypeXmlRequest{0});
-    });
+    const TAnswer doc = Ask(msg::kTypeXml, 0, 0,
+                            [](TWireWriter& w) { EncodeTypeXmlRequest(w, TTypeXmlRequest{0}); });
     const TTypeXmlAnswer d = DecodeTypeXmlAnswer(doc.body.data(), doc.body.size());
     ASSERT_TRUE(d.hasMark);
     EXPECT_NE(d.mark, 0);
@@ -96,9 +94,8 @@ TEST_F(MessagesTest, CodeTableIsSentOnlyWhenTheMarkDiffers) {
     ASSERT_TRUE(t.hasHead);
     EXPECT_EQ(t.prefix, kPrefixSH);
     EXPECT_EQ(t.date, 20261210u);
-    EXPECT_EQ(t.items.size(), static_cast<size_t>(Model([](const TMarket& m) {
-                                  return m.SecurityCount(0);
-                              })));
+    EXPECT_EQ(t.items.size(),
+              static_cast<size_t>(Model([](const TMarket& m) { return m.SecurityCount(0); })));
     bool found = false;
     for (size_t i = 0; i < t.items.size(); ++i) {
         TCodeItemFields f;
@@ -173,9 +170,8 @@ TEST_F(MessagesTest, BoardsOfPlankTabsAndOfStocks) {
     EXPECT_EQ(V(first.parentId), 50u);  // the industry comes first
     EXPECT_LT(V(first.subIndex), industries.size());
 
-    const TAnswer all = Ask(msg::kMktStkPlank, 0, MktStkPlankTag(0), [](TWireWriter& w) {
-        EncodeMktStkPlankRequest(w, kPrefixSH);
-    });
+    const TAnswer all = Ask(msg::kMktStkPlank, 0, MktStkPlankTag(0),
+                            [](TWireWriter& w) { EncodeMktStkPlankRequest(w, kPrefixSH); });
     const auto records = DecodeMktStkPlankAnswer(all.body.data(), all.body.size());
     EXPECT_EQ(records.size(),
               static_cast<size_t>(Model([](const TMarket& m) { return m.SecurityCount(0); })));
@@ -184,9 +180,8 @@ TEST_F(MessagesTest, BoardsOfPlankTabsAndOfStocks) {
 TEST_F(MessagesTest, QuoteListAnswersThePositionsItKnows) {
     TDynaListRequest q;
     q.codes = {Code("SH600000"), Code("SZ000001"), Code("SH999999"), Code("SZ399001")};
-    const TAnswer a = Ask(msg::kDynaList, 0, 0x05010000, [&](TWireWriter& w) {
-        EncodeDynaListRequest(w, q);
-    });
+    const TAnswer a =
+        Ask(msg::kDynaList, 0, 0x05010000, [&](TWireWriter& w) { EncodeDynaListRequest(w, q); });
     const TDynaListAnswer d = DecodeDynaListAnswer(a.body.data(), a.body.size());
     ASSERT_TRUE(d.hasItems);
     EXPECT_EQ(d.count, 4);
@@ -194,9 +189,8 @@ TEST_F(MessagesTest, QuoteListAnswersThePositionsItKnows) {
     const TListDynaItem i0 = d.items[0], i2 = d.items[2];
     EXPECT_EQ(i0.position, 0);
     EXPECT_EQ(i2.position, 3);
-    const TDYNAITEM expected = Model([](const TMarket& m) {
-        return m.QuoteItem(*m.FindFullCode("SH600000"));
-    });
+    const TDYNAITEM expected =
+        Model([](const TMarket& m) { return m.QuoteItem(*m.FindFullCode("SH600000")); });
     EXPECT_EQ(std::memcmp(&i0.item, &expected, sizeof expected), 0);
     EXPECT_GT(V(i0.item.last), 0u);
 }
@@ -241,9 +235,8 @@ TEST_F(MessagesTest, DayStatisticsOfOneSecurity) {
     EXPECT_GT(UnpackQuantity(V(today.amount)), 0);
     EXPECT_LE(V(today.buyRatios[1]), 1000);
 
-    const TAnswer m = Ask(msg::kCommMulDayStat, 0, 0x04000000, [](TWireWriter& w) {
-        EncodeCommMulDayStatRequest(w, Code("SH600000"));
-    });
+    const TAnswer m = Ask(msg::kCommMulDayStat, 0, 0x04000000,
+                          [](TWireWriter& w) { EncodeCommMulDayStatRequest(w, Code("SH600000")); });
     const auto earlier = DecodeCommMulDayStatAnswer(m.body.data(), m.body.size());
     EXPECT_EQ(earlier.size(), 3u);
     EXPECT_TRUE(Rejected(msg::kCommDayStat, 1, [](TWireWriter& w) {
@@ -258,9 +251,8 @@ TEST_F(MessagesTest, SortedPagesOfSetsAndBoards) {
     q.count = 20;
     q.sortField = fidZhangFu;
     q.descending = 1;
-    const TAnswer a = Ask(msg::kTypeList, msg::kAttrPage, 0x04000007, [&](TWireWriter& w) {
-        EncodeTypeListRequest(w, q);
-    });
+    const TAnswer a = Ask(msg::kTypeList, msg::kAttrPage, 0x04000007,
+                          [&](TWireWriter& w) { EncodeTypeListRequest(w, q); });
     const TPageAnswer p = DecodePageAnswer(a.body.data(), a.body.size());
     ASSERT_TRUE(p.valid);
     const size_t members = Model([](const TMarket& m) { return m.SetMembers(1).size(); });
@@ -280,9 +272,8 @@ TEST_F(MessagesTest, SortedPagesOfSetsAndBoards) {
     // The second page continues where the first ended.
     q.start = 5;
     q.count = 3;
-    const TAnswer a2 = Ask(msg::kTypeList, msg::kAttrPage, 0x04000008, [&](TWireWriter& w) {
-        EncodeTypeListRequest(w, q);
-    });
+    const TAnswer a2 = Ask(msg::kTypeList, msg::kAttrPage, 0x04000008,
+                           [&](TWireWriter& w) { EncodeTypeListRequest(w, q); });
     const TPageAnswer p2 = DecodePageAnswer(a2.body.data(), a2.body.size());
     EXPECT_EQ(p2.position, 5);
     ASSERT_EQ(p2.items.size(), 3u);
@@ -294,9 +285,8 @@ TEST_F(MessagesTest, SortedPagesOfSetsAndBoards) {
     b.parentId = 50;
     b.count = 50;
     b.subIndex = 0;
-    const TAnswer ba = Ask(msg::kPlankMember, msg::kAttrPage, 0x04000009, [&](TWireWriter& w) {
-        EncodePlankMemberRequest(w, b);
-    });
+    const TAnswer ba = Ask(msg::kPlankMember, msg::kAttrPage, 0x04000009,
+                           [&](TWireWriter& w) { EncodePlankMemberRequest(w, b); });
     const TPageAnswer bp = DecodePageAnswer(ba.body.data(), ba.body.size());
     const size_t board = Model([](const TMarket& m) { return m.BoardMembers(50, 0).size(); });
     EXPECT_EQ(bp.total, board);
@@ -304,9 +294,8 @@ TEST_F(MessagesTest, SortedPagesOfSetsAndBoards) {
     b.count = 1;
     b.sortField = fidZhangFu;
     b.descending = 1;
-    const TAnswer za = Ask(msg::kPlankMember, msg::kAttrPage, 0x13000010, [&](TWireWriter& w) {
-        EncodePlankMemberRequest(w, b);
-    });
+    const TAnswer za = Ask(msg::kPlankMember, msg::kAttrPage, 0x13000010,
+                           [&](TWireWriter& w) { EncodePlankMemberRequest(w, b); });
     const TPageAnswer z = DecodePageAnswer(za.body.data(), za.body.size());
     const TBoardStats stats = Model([](const TMarket& m) { return m.BoardStatistics(50, 0); });
     EXPECT_EQ(z.total, stats.members);
@@ -325,9 +314,8 @@ TEST_F(MessagesTest, PageHoldingASecurityNamesItsSet) {
     q.count = 10;
     q.prefix = kPrefixSZ;
     q.code = "000001";
-    const TAnswer a = Ask(msg::kCommTypeList, msg::kAttrPage, 0x0400000A, [&](TWireWriter& w) {
-        EncodeCommTypeListRequest(w, q);
-    });
+    const TAnswer a = Ask(msg::kCommTypeList, msg::kAttrPage, 0x0400000A,
+                          [&](TWireWriter& w) { EncodeCommTypeListRequest(w, q); });
     const TPageAnswer p = DecodeCommTypePageAnswer(a.body.data(), a.body.size());
     ASSERT_TRUE(p.valid);
     EXPECT_EQ(p.setId, 2u);  // 深证A股, the first set that lists it
@@ -368,7 +356,8 @@ TEST_F(MessagesTest, TrendOfTodayAndEarlierDaysAndTheAverageLine) {
     EXPECT_GE(t.recordCount, 40u);
     EXPECT_LE(t.recordCount, 44u);
     const TTrendMinute last = t.Minute(t.recordCount - 1);
-    const TDYNAITEM quote = Model([](const TMarket& m) { return m.QuoteItem(*m.FindFullCode("SH600000")); });
+    const TDYNAITEM quote =
+        Model([](const TMarket& m) { return m.QuoteItem(*m.FindFullCode("SH600000")); });
     EXPECT_LE(UnpackQuantity(last.volume), UnpackQuantity(quote.volume));
 
     const TAnswer y = Ask(msg::kTrend, 0, 0x06010001, [](TWireWriter& w) {
@@ -480,7 +469,8 @@ TEST_F(MessagesTest, InformationMarks) {
     EXPECT_NE(h.mark, 0);
     EXPECT_EQ((past.body.size() - 2) % kInfoMarkSize, 0u);
     const TAnswer again = Ask(msg::kHistoryMine, 0, 0x00010000, [&](TWireWriter& w) {
-        EncodeHistoryMineRequest(w, THistoryMineRequest{h.mark, TCodeEntry::FromFullCode("SH600000")});
+        EncodeHistoryMineRequest(w,
+                                 THistoryMineRequest{h.mark, TCodeEntry::FromFullCode("SH600000")});
     });
     EXPECT_EQ(again.body.size(), 2 + kInfoMarkSize);  // the mark and the closing record
 
@@ -522,11 +512,11 @@ TEST_F(MessagesTest, MalformedMarketRequestsGetRejectedAndTheConnectionServesOn)
         uint16_t type;
         std::vector<uint8_t> body;
     } cases[] = {
-        {msg::kTypeXml, {0}},                               // no mark
-        {msg::kCodeTable, {0x53, 0x48, 0, 0}},              // cut head
-        {msg::kMktDyna, {0x53, 0x48, 1}},                   // cut mark
-        {msg::kMktDyna, {0x51, 0x51, 0, 0, 0, 0}},          // unknown exchange
-        {msg::kDynaList, {0, 0, 2, 0x53, 0x48, 6, '6'}},    // second entry missing
+        {msg::kTypeXml, {0}},                                 // no mark
+        {msg::kCodeTable, {0x53, 0x48, 0, 0}},                // cut head
+        {msg::kMktDyna, {0x53, 0x48, 1}},                     // cut mark
+        {msg::kMktDyna, {0x51, 0x51, 0, 0, 0, 0}},            // unknown exchange
+        {msg::kDynaList, {0, 0, 2, 0x53, 0x48, 6, '6'}},      // second entry missing
         {msg::kDynaList, {0, 0, 1, 0x53, 0x48, 0x85, 0, 0}},  // long string cut
         {msg::kTypeList, {1, 0, 0, 0, 0, 0}},
         {msg::kPlankMember, {50, 0, 0, 0, 0, 0, 0x80, 1, 20, 4, 1, 0}},
@@ -535,7 +525,8 @@ TEST_F(MessagesTest, MalformedMarketRequestsGetRejectedAndTheConnectionServesOn)
         {msg::kCommDayStat, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {msg::kTrend, {0, 0, 0, 7}},
         {msg::kKLine, {7, 0xFF, 0xFF, 0xFF, 0xFF, 0xF6, 0xFF, 0xFF, 0xFF}},
-        {msg::kKLine, {7, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x53, 0x48, 6, '6', '0', '0', '0', '0', '0'}},
+        {msg::kKLine,
+         {7, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x53, 0x48, 6, '6', '0', '0', '0', '0', '0'}},
         {msg::kCJMX, {0xFF, 0xFF, 0xFF, 0xFF}},
         {msg::kFile, {0, 0, 0, 0, 0, 0, 0, 0, 5, 'f'}},
         {msg::kPlankSubClass, {0, 0, 50}},
@@ -558,8 +549,7 @@ TEST_F(MessagesTest, MalformedMarketRequestsGetRejectedAndTheConnectionServesOn)
         EXPECT_EQ(a->tag(), tag);
         EXPECT_TRUE(a->body.empty());
     }
-    const TAnswer ok = Ask(msg::kTypeXml, 0, 1, [](TWireWriter& w) {
-        EncodeTypeXmlRequest(w, TTypeXmlRequest{0});
-    });
+    const TAnswer ok = Ask(msg::kTypeXml, 0, 1,
+                           [](TWireWriter& w) { EncodeTypeXmlRequest(w, TTypeXmlRequest{0}); });
     EXPECT_GT(ok.body.size(), 2u);
 }

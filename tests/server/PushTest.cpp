@@ -12,7 +12,7 @@
 namespace {
 
 class PushTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { app_ = new TTestApp("push"); }
     static void TearDownTestSuite() {
         delete app_;
@@ -71,9 +71,8 @@ TEST_F(PushTest, QuotesAndPagesFollowTheMarketUntilCancelled) {
     EXPECT_TRUE(page_pushed);
 
     // Cancelling the quote list leaves the page.
-    ASSERT_TRUE(c.Send(msg::kCancelPush, msg::kAttrCancel, 0, [](TWireWriter& w) {
-        EncodeCancelPushRequest(w, {msg::kDynaList});
-    }));
+    ASSERT_TRUE(c.Send(msg::kCancelPush, msg::kAttrCancel, 0,
+                       [](TWireWriter& w) { EncodeCancelPushRequest(w, {msg::kDynaList}); }));
     app_->Advance(120);
     page_pushed = false;
     while (auto m = c.Receive(1000)) {
@@ -87,10 +86,11 @@ TEST_F(PushTest, ManyConnectionsWatchingOnePageShareOneAnswer) {
     std::vector<std::unique_ptr<TTestClient>> clients;
     for (int i = 0; i < 8; ++i) {
         clients.push_back(std::make_unique<TTestClient>(app_->port()));
-        ASSERT_EQ(clients.back()
-                      ->Ask(msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000u + i, Page(1))
-                      ->type(),
-                  msg::kTypeList);
+        ASSERT_EQ(
+            clients.back()
+                ->Ask(msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000u + i, Page(1))
+                ->type(),
+            msg::kTypeList);
     }
     app_->Advance(60);
     std::vector<uint8_t> first;
@@ -108,8 +108,8 @@ TEST_F(PushTest, SignalsArriveAsTheyOccur) {
         EncodeShortNoticeRequest(w, TShortNoticeRequest{0, 0});
     });
     ASSERT_TRUE(first);
-    const size_t before = app_->app().market().Read(
-        [](const TMarket& m) { return m.SignalsAfter(0).size(); });
+    const size_t before =
+        app_->app().market().Read([](const TMarket& m) { return m.SignalsAfter(0).size(); });
     size_t pushed = 0;
     for (int step = 0; step < 12 && pushed == 0; ++step) {
         app_->Advance(600);
@@ -118,8 +118,8 @@ TEST_F(PushTest, SignalsArriveAsTheyOccur) {
             pushed += DecodeShortNoticeAnswer(m->body.data(), m->body.size()).size();
         }
     }
-    const size_t after = app_->app().market().Read(
-        [](const TMarket& m) { return m.SignalsAfter(0).size(); });
+    const size_t after =
+        app_->app().market().Read([](const TMarket& m) { return m.SignalsAfter(0).size(); });
     ASSERT_GT(after, before) << "the market raised no signal in two hours";
     EXPECT_EQ(pushed, after - before);
 }

@@ -13,8 +13,8 @@ int64_t TestMorning() {
 
 TTestApp::TTestApp(const std::string& name, uint64_t seed, int64_t start)
     : now_(std::make_shared<std::atomic<int64_t>>(start)) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zt_" + name + "_" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("zt_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     TServerOptions o;
     o.port = 0;
@@ -25,7 +25,8 @@ TTestApp::TTestApp(const std::string& name, uint64_t seed, int64_t start)
     o.kdfIterations = 1000;
     o.ioThreads = 2;
     auto now = now_;
-    const TStatus s = TServerApp::Create(o, [now] { return now->load(); }, &app_);
+    const TStatus s = TServerApp::Create(
+        o, [now] { return now->load(); }, &app_);
     if (s.ok()) {
         const TStatus started = app_->Start(false);
         if (!started.ok()) {

@@ -14,7 +14,7 @@
 int64_t TestMorning();
 
 class TTestApp {
-public:
+  public:
     // Builds and starts the server (the market thread is not run: tests step it).
     explicit TTestApp(const std::string& name, uint64_t seed = 7, int64_t start = TestMorning());
     ~TTestApp();
@@ -26,7 +26,7 @@ public:
     void Advance(int64_t seconds);
     const std::filesystem::path& dir() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::shared_ptr<std::atomic<int64_t>> now_;
     std::unique_ptr<TServerApp> app_;
