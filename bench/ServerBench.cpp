@@ -116,6 +116,14 @@ std::vector<std::string> Members(TBenchServer& s, uint32_t set, size_t n) {
     });
 }
 
+// n codes from position `from` on, wrapping around (small markets have few members).
+std::vector<std::string> Slice(const std::vector<std::string>& codes, size_t from, size_t n) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < n && !codes.empty(); ++i)
+        out.push_back(codes[(from + i) % codes.size()]);
+    return out;
+}
+
 size_t ResidentBytes() {
     malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
@@ -166,13 +174,12 @@ void BM_PushRound200(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         clients.push_back(std::make_unique<TTestClient>(s.port()));
         // Half watch a quote list of 20 securities, half a page; ten different of each.
-        const auto a = i % 2 == 0
-                           ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
-                                                 ListOf({codes.begin() + (i / 2 % 10) * 20,
-                                                         codes.begin() + (i / 2 % 10 + 1) * 20}))
-                           : clients.back()->Ask(
-                                 msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
-                                 PageOf(3, fidZhangFu, static_cast<uint16_t>(i / 2 % 10 * 60)));
+        const size_t variant = static_cast<size_t>(i / 2 % 10);
+        const auto a = i % 2 == 0 ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
+                                                        ListOf(Slice(codes, variant * 20, 20)))
+                                  : clients.back()->Ask(
+                                        msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
+                                        PageOf(3, fidZhangFu, static_cast<uint16_t>(variant * 60)));
         if (!a) return state.SkipWithError("subscription failed");
     }
     size_t pushes = 0;
@@ -225,9 +232,7 @@ void BM_Soak(benchmark::State& state) {
             for (int i = 0; i < 10; ++i) {
                 auto c = std::make_unique<TTestClient>(s.port());
                 const size_t at = (round * 10 + static_cast<uint32_t>(i)) % 80;
-                c->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
-                       ListOf({codes.begin() + static_cast<ptrdiff_t>(at),
-                               codes.begin() + static_cast<ptrdiff_t>(at + 20)}));
+                c->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000, ListOf(Slice(codes, at, 20)));
                 c->Ask(msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
                        PageOf(1 + round % 3, fidZhangFu, static_cast<uint16_t>(i * 30)));
                 clients.push_back(std::move(c));

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kPeriodMinutes[] = {1, 5, 15, 30, 60, 240};
 constexpr int kMaxIntradayBars = 100000;
+constexpr uint32_t kNoStartTime = 0xFFFFFFFFu;
 
 std::optional<TSecKey> Resolve(const TMarket& m, const TSeriesCode& c, bool headline) {
     if (!headline) return FindSecurity(m, c.prefix, c.code);
@@ -59,11 +60,12 @@ std::vector<TBarRow> Aggregate(const std::vector<TBarRow>& daily, bool monthly) 
     return out;
 }
 
-// Applies the request shape to bars in time order.
+// Applies the request shape to bars in time order (without a start, a positive count also
+// means the newest bars).
 std::vector<TBarRow> Shape(std::vector<TBarRow> all, uint32_t start, int32_t bars) {
-    const bool no_start = start == 0xFFFFFFFFu;
-    if (bars < 0) {
-        const auto want = static_cast<size_t>(-static_cast<int64_t>(bars));
+    const bool no_start = start == kNoStartTime;
+    if (bars < 0 || no_start) {
+        const auto want = static_cast<size_t>(bars < 0 ? -int64_t{bars} : int64_t{bars});
         auto end = all.end();
         if (!no_start) {
             end = std::lower_bound(all.begin(), all.end(), start,
@@ -74,11 +76,8 @@ std::vector<TBarRow> Shape(std::vector<TBarRow> all, uint32_t start, int32_t bar
                                : all.begin();
         return std::vector<TBarRow>(begin, end);
     }
-    auto begin = all.begin();
-    if (!no_start) {
-        begin = std::lower_bound(all.begin(), all.end(), start,
-                                 [](const TBarRow& b, uint32_t t) { return b.time < t; });
-    }
+    const auto begin = std::lower_bound(all.begin(), all.end(), start,
+                                        [](const TBarRow& b, uint32_t t) { return b.time < t; });
     const size_t n =
         std::min<size_t>(static_cast<size_t>(all.end() - begin), static_cast<size_t>(bars));
     return std::vector<TBarRow>(begin, begin + static_cast<ptrdiff_t>(n));
@@ -126,11 +125,20 @@ bool ReadKLine(const TMarketGate& gate, const TSeriesCode& code, uint8_t period,
         *prec = m.Static(*key)->mbyPrec;
         std::vector<TBarRow> all;
         if (period <= 5) {
-            const int cap =
-                bars < 0 && start == 0xFFFFFFFFu
-                    ? static_cast<int>(std::min<int64_t>(-int64_t{bars}, kMaxIntradayBars))
-                    : kMaxIntradayBars;
-            for (const TKLineInfo& k : m.IntradayBars(*key, kPeriodMinutes[period], cap)) {
+            // The model builds intraday bars day by day from today backwards, so ask only for
+            // as many as the shape can need: the bars after `start` number at most its
+            // minutes to now divided by the period.
+            const int64_t want = bars < 0 ? -int64_t{bars} : int64_t{bars};
+            int64_t cap = want;
+            if (start != kNoStartTime) {
+                const int64_t after = (m.Now() - static_cast<int64_t>(start)) /
+                                          (int64_t{kPeriodMinutes[period]} * 60) +
+                                      1;
+                cap = bars < 0 ? want + std::max<int64_t>(after, 0) : std::max<int64_t>(after, 0);
+            }
+            cap = std::clamp<int64_t>(cap, 1, kMaxIntradayBars);
+            for (const TKLineInfo& k :
+                 m.IntradayBars(*key, kPeriodMinutes[period], static_cast<int>(cap))) {
                 all.push_back(Row(k));
             }
         } else {
