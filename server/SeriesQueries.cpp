@@ -8,7 +8,9 @@
 namespace {
 
 constexpr int kPeriodMinutes[] = {1, 5, 15, 30, 60, 240};
-constexpr int kMaxIntradayBars = 100000;
+// The model builds intraday bars day by day, under the market lock that every other request
+// waits for, so one request reaches back at most this many trading days.
+constexpr int kIntradayDays = 60;
 constexpr uint32_t kNoStartTime = 0xFFFFFFFFu;
 
 std::optional<TSecKey> Resolve(const TMarket& m, const TSeriesCode& c, bool headline) {
@@ -136,7 +138,8 @@ bool ReadKLine(const TMarketGate& gate, const TSeriesCode& code, uint8_t period,
                                       1;
                 cap = bars < 0 ? want + std::max<int64_t>(after, 0) : std::max<int64_t>(after, 0);
             }
-            cap = std::clamp<int64_t>(cap, 1, kMaxIntradayBars);
+            const int64_t per_day = (240 + kPeriodMinutes[period] - 1) / kPeriodMinutes[period];
+            cap = std::clamp<int64_t>(cap, 1, kIntradayDays * per_day);
             for (const TKLineInfo& k :
                  m.IntradayBars(*key, kPeriodMinutes[period], static_cast<int>(cap))) {
                 all.push_back(Row(k));
