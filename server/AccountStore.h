@@ -1,6 +1,6 @@
-// TAccountStore: the accounts of zentaro-server in SQLite: registration, availability of
-// names, mobiles and e-mail addresses, login with throttling of repeated failures per account
-// and per client address, verification codes and password reset.
+// TAccountStore (AccountStore.cpp, AccountCodes.cpp): the accounts of zentaro-server in SQLite:
+// registration, availability of names, mobiles and e-mail addresses, login with throttling of
+// repeated failures per account and per client address, verification codes and password reset.
 //
 // Owns its TDatabase handle (shared with TSyncStore through db()). Thread-safe: any I/O
 // thread may call it; the database is used under mutex_, and the slow password derivation
@@ -100,6 +100,10 @@ class TAccountStore {
 
   private:
     TAccountStore(std::unique_ptr<TDatabase> db, const TAccountLimits& limits, TClock clock);
+
+    // Failure counters are kept per account name and per client address.
+    static constexpr const char* kScopeAccount = "account";
+    static constexpr const char* kScopeAddress = "address";
 
     struct TFailState {
         int64_t count = 0, firstAt = 0, lockedUntil = 0;
