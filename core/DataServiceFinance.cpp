@@ -110,7 +110,7 @@ void TDataService::mHandleFile(uint32_t tag, const TFileAnswer& answer) {
     }
     bool changed = answer.hasHead && answer.mark != *mark;
     if (changed) {
-        const TStatus s = WriteFileAtomic(mPath(file), answer.file.data(), answer.file.size());
+        const TStatus s = WriteFileAtomic(mPath(file), answer.content, answer.contentLength);
         if (!s.ok()) {
             // Without the new copy on disk the old mark stays, so the file is asked again.
             Notify().mRaiseError(s.ToString());
