@@ -421,6 +421,8 @@ private:
     // A security that quotes may be applied to: known, and its exchange not awaiting its
     // code table.
     bool mQuotable(const TCommodity* c) const { return c != nullptr && !c->IsInitial(FExcToInit); }
+    // The security at `position` of a subscription list (nullptr for an unknown code).
+    TCommodity* mListComm(const std::vector<std::string>& list, size_t position);
     bool mAwaiting(int32_t exchange) const {
         return exchange >= 0 && static_cast<size_t>(exchange) < FExcToInit.size() &&
                FExcToInit[static_cast<size_t>(exchange)];
@@ -487,6 +489,15 @@ private:
     // mAskCommList are then not routed through it.
     bool FCommonListIsBoards = false;
     uint32_t FQuoteListGen = 0;  // counts replacements of the lists answers are read against
+    // Securities of the subscription lists' positions, resolved once and checked against the
+    // code on every use, so pushes skip the code lookup; forgotten when securities are freed.
+    struct TResolvedList {
+        const std::vector<std::string>* list = nullptr;
+        std::vector<TCommodity*> comm;
+    };
+    std::array<TResolvedList, 8> FResolved;
+    uint64_t FMarketGen = 0;  // counts mFreeMarket
+    uint64_t FResolvedGen = 0;
     std::unordered_map<std::string, int32_t> FAskCodeIndex;  // positions in mAskCodeList
 
     // Sets, tabs, lists.

@@ -81,6 +81,7 @@ std::string TDataService::GetCommKBType(std::string_view fullCode) const {
 }
 
 void TDataService::mFreeMarket() {
+    ++FMarketGen;
     FCodeList.clear();
     FCommListArr.clear();
     FExcInfoList.clear();

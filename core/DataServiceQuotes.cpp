@@ -23,6 +23,34 @@ std::vector<std::string> FirstCodes(const std::vector<std::string>& codes) {
 
 }  // namespace
 
+TCommodity* TDataService::mListComm(const std::vector<std::string>& list, size_t position) {
+    if (FResolvedGen != FMarketGen) {
+        for (TResolvedList& r : FResolved) r = TResolvedList{};
+        FResolvedGen = FMarketGen;
+    }
+    TResolvedList* slot = nullptr;
+    for (TResolvedList& r : FResolved) {
+        if (r.list == &list || r.list == nullptr) {
+            slot = &r;
+            break;
+        }
+    }
+    const std::string& code = list[position];
+    if (slot == nullptr) return mGetCommByCode(code);
+    slot->list = &list;
+    if (slot->comm.size() != list.size()) slot->comm.assign(list.size(), nullptr);
+    TCommodity* c = slot->comm[position];
+    // The lists are replaced freely; a remembered security counts only while its code is
+    // still the one at that position.
+    if (c != nullptr && code.size() > 2 && c->mwExcPre() == MakePrefix(code[0], code[1]) &&
+        std::string_view(code).substr(2) == c->mstrCode()) {
+        return c;
+    }
+    c = mGetCommByCode(code);
+    slot->comm[position] = c;
+    return c;
+}
+
 void TDataService::mSendCodeList(uint16_t type, uint16_t attr, uint32_t tag, uint16_t fieldWord,
                                  const std::vector<std::string>& codes) {
     TDynaListRequest q;
@@ -192,7 +220,7 @@ void TDataService::mHandleDynaList(uint32_t tag, const uint8_t* body, size_t len
         const uint8_t position = raw[0];
         if (position >= a.count) break;  // the rest cannot be trusted
         if (position >= list->size()) continue;
-        TCommodity* c = mGetCommByCode((*list)[position]);
+        TCommodity* c = mListComm(*list, position);
         if (c == nullptr) continue;
         if (c->IsInitial(FExcToInit)) {
             suppressed = true;
