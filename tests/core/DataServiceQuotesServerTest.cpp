@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(QuotesServerTest, SubscribeReplaceAndCancelThePush) {
-    const Strings first = Shares(0, 4), dropped = Shares(1, 4), last = Shares(0, 4, 4);
+    // The last list is long enough that nearly every push round changes one of its shares.
+    const Strings first = Shares(0, 4), dropped = Shares(1, 4), last = Shares(0, 12, 4);
 
     // The first answer names every code; pushes follow as the market moves.
     ds().mAskDynaInfo(utDynaInfo, first, true);
@@ -83,12 +84,12 @@ TEST_F(QuotesServerTest, SubscribeReplaceAndCancelThePush) {
     EXPECT_EQ(ToldAny(dropped), 0u);
     EXPECT_EQ(ToldAny(first), 0u);
 
-    // A pushed page witnesses the push rounds; once the cancel is through, rounds go on
-    // without quote lists.
+    // A pushed page witnesses the push rounds. At most one round can run between the page's
+    // answer and the cancel, so from the second page push on, rounds carry no quote list.
     ds().mAskTypeList(0, 0, 10, fidZhangFu, stDescend, true, ds().PLReqID());
     ds().mAskCancelPush({msg::kDynaList});
     const size_t pages = Pages();
-    ASSERT_TRUE(PumpUntil([&] { return Pages() >= pages + 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return Pages() >= pages + 3; }));
     const size_t lists = Received(msg::kDynaList);
     ASSERT_TRUE(PumpUntil([&] { return Pages() >= pages + 5; }));
     EXPECT_EQ(Received(msg::kDynaList), lists);

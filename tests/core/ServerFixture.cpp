@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 // times as fast as real time so that quotes move every few hundred milliseconds.
 const std::vector<std::string> kServerArgs = {
     "--port", "0", "--universe", "100", "--kdf-iterations", "1000",
-    "--clock", "replay:2026-12-10T10:00@20", "--step-ms", "100", "--seed", "7"};
+    "--clock", "replay:2026-12-10T10:00@30", "--step-ms", "100", "--seed", "7",
+    "--history-start", "20261101"};
 
 // Starts `args` with stdout on a pipe (returned in *out_fd) and stderr into `log`.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log, int* out_fd) {
@@ -225,9 +226,9 @@ bool TNetTerminal::StartGuest(int timeout_ms) {
 
 TServerProcess* ServerFixture::server_ = nullptr;
 
-void ServerFixture::SetUpTestSuite() {
+void ServerFixture::StartServer(const std::vector<std::string>& extra) {
     server_ = new TServerProcess;
-    server_->Start();
+    server_->Start(extra);
 }
 
 void ServerFixture::TearDownTestSuite() {

@@ -82,12 +82,14 @@ private:
     std::unique_ptr<TDataService> ds_;
 };
 
-// A server shared by the tests of a suite and a fresh guest terminal per test. Tests are
-// skipped when the server cannot be started (the target was not built).
+// A server shared by the tests of a suite and a fresh guest terminal per test, past its
+// start-up chain. A suite that needs other server options defines its own SetUpTestSuite
+// calling StartServer with them.
 class ServerFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { StartServer({}); }
     static void TearDownTestSuite();
+    static void StartServer(const std::vector<std::string>& extra);
     void SetUp() override;
     void TearDown() override { term_.reset(); }
 
