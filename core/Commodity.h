@@ -209,6 +209,17 @@ public:
     int64_t mGetTotalAmnt(int group) const;
     void mSetTotalAmnt(int group, int64_t v);
 
+    // Applies one quote item: its time when `withTime`; open, high, low and last price (a
+    // last price of 0 takes msLastClose); the day's totals (mi64ManualNewVol follows the
+    // volume); the three ratios; the order book over the exchange's levels, or an index's
+    // member statistics and market values; open interest and settlement price. With
+    // `volumeChanges`, on an exchange that reports volumes, level i of mnBuyVolDiff
+    // (mnSellVolDiff) becomes the new bid (ask) volume at level i minus the old volume at the
+    // same price, or 0 when that price was not in the old book or the new price is 0.
+    void mApplyDynaItem(const TDYNAITEM& item, bool withTime, bool volumeChanges);
+    // Last price and totals before a quote is applied, for views that turn quotes into ticks.
+    TSavedCmdtRecord mSaveRecord() const;
+
     // ---- Derived quote values ----
     // Amount / (volume x lot) when both are positive, else the last price.
     float msAvg() const;

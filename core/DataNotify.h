@@ -60,6 +60,8 @@ public:
                                         const std::vector<TCommodity*>& /*list*/) {}
     // Quotes of the alert list arrived (the alerts are evaluated).
     virtual void mDispPreAlert() {}
+    // Quotes of the mock-trading list arrived (the mock-trading object's mDispDynaInfo).
+    virtual void mDispMockDynaInfo() {}
 
     // ---- Series ----
     virtual void mDispTrendInfo(TCommodity* /*security*/) {}

@@ -119,6 +119,7 @@ void TDataService::mDisconnect() {
     mStopWatchdog();
     if (mInitNet) mInitNet(nullptr, nullptr);
     FStatus &= ~dsbit::kDisconnectMask;
+    mMarketAskCount = 0;  // their answers will not come
 }
 
 bool TDataService::mSendRequest(uint16_t cmdType, uint16_t attr, uint32_t tag,
@@ -135,9 +136,18 @@ bool TDataService::mSendRequest(uint16_t cmdType, uint16_t attr, uint32_t tag,
 }
 
 int32_t TDataService::mAddAskCode(const std::string& fullCode) {
-    auto it = std::lower_bound(mAskCodeList.begin(), mAskCodeList.end(), fullCode);
-    if (it == mAskCodeList.end() || *it != fullCode) it = mAskCodeList.insert(it, fullCode);
-    return static_cast<int32_t>(it - mAskCodeList.begin());
+    // A sorted list would move the codes after an insertion, and an answer in flight would
+    // then be applied to the wrong security; positions are therefore kept in order added.
+    if (FAskCodeIndex.size() != mAskCodeList.size()) {  // the list was changed directly
+        FAskCodeIndex.clear();
+        for (size_t i = 0; i < mAskCodeList.size(); ++i) {
+            FAskCodeIndex.try_emplace(mAskCodeList[i], static_cast<int32_t>(i));
+        }
+    }
+    const auto [it, added] =
+        FAskCodeIndex.try_emplace(fullCode, static_cast<int32_t>(mAskCodeList.size()));
+    if (added) mAskCodeList.push_back(fullCode);
+    return it->second;
 }
 
 void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
@@ -168,6 +178,7 @@ void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
         default:
             // Deleting a catalogue member needs no answer; other types belong to the
             // quote, series, account and notice handlers.
+            mProcessQuotes(m.head, m.body, m.length);
             break;
     }
 }

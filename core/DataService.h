@@ -23,6 +23,9 @@
 //   DataServiceFields.cpp    the quote-board column model
 //   DataServiceZXG.cpp       watchlists and the strategy catalogue
 //   DataServiceSync.cpp      their cloud sync with the account server
+//   DataServiceQuotes.cpp    quote subscriptions and quote lists (33009), cancelling pushes
+//   DataServicePages.cpp     sorted pages of the quote board and board distributions
+//   DataServiceStats.cpp     market snapshots and statistics, day statistics, contributions
 #pragma once
 
 #include <pugixml.hpp>
@@ -178,6 +181,60 @@ public:
     bool mSendRequest(uint16_t cmdType, uint16_t attr, uint32_t tag,
                       std::span<const uint8_t> body);
 
+    // ---- Real-time quotes (DataServiceQuotes.cpp, DataServicePages.cpp,
+    //      DataServiceStats.cpp). Lists carry at most 255 codes; the rest are not asked. ----
+
+    // The quote subscription (33009). The list and single-code forms replace mDynaCodeList
+    // and advance mbyTag, so the answers of the subscription they replace are dropped.
+    void mAskDynaInfo(TDataUtilType kind, const std::vector<std::string>& codes, bool push);
+    void mAskDynaInfo(TDataUtilType kind, const std::string& fullCode, bool push);
+    // One code, once, outside the subscription (kind utIntegrate).
+    void mAskDynaInfo(const std::string& fullCode);
+    // Quotes of a local list, always pushed; the request number is a new PLReqID.
+    void mAskCommList(const std::vector<TCommodity*>& securities, TDataUtilType kind);
+    void mAskZhiShuListInfo(TDataUtilType kind, const std::vector<std::string>& codes);
+    // Quotes of the boards the security belongs to.
+    void mAskStkPlankList(const TCommodity* security);
+    // Quotes of the headline indexes.
+    void mAskPrimeIndex();
+    // Quotes of watchlist `listIndex` (an index into ZXGs()); a new PLReqID names the answers.
+    void mAskZXList(int32_t listIndex, bool push);
+    // Ends the pushes of these message types.
+    void mAskCancelPush(const std::vector<uint16_t>& types);
+
+    // Sorted pages of the quote board. `reqID` comes from PLReqID and returns in the
+    // answer; `sortField` is the column's net field code (TField::mbyNetField), sent as 0
+    // with stNoSort. The answers arrive as mDispPriceList.
+    void mAskTypeList(int32_t setIndex, uint16_t start, uint8_t count, uint8_t sortField,
+                      TSortType sortType, bool push, uint16_t reqID);
+    // A ranking page from the first row (kind utIntegrate or utCompositeSort); answered by
+    // mDispMarketUpDownInfo or mDispMarketUpDownInfo2.
+    void mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
+                            TSortType sortType, bool push, TDataUtilType kind, uint16_t reqID);
+    // Members of board set `setIndex` of the plank tab whose first set is `parentSet`.
+    void mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start, uint8_t count,
+                             uint8_t sortField, TSortType sortType, bool push, uint16_t reqID);
+    // The page of a set that holds `security`. setIndex -1 lets the server pick the
+    // security's market set; for a board set give its plank tab's first set as parentSet
+    // (else -1). kind: utPriceList, or utCommClass (answers of an older subscription dropped).
+    void mAskCommTypeList(int32_t setIndex, int32_t parentSet, const TCommodity* security,
+                          uint8_t count, uint8_t sortField, TSortType sortType, bool push,
+                          TDataUtilType kind, uint16_t reqID);
+    // Member count, rising and falling members and leader of board set `setIndex`.
+    void mAskPlankZDFB(int32_t setIndex, int32_t parentSet);
+
+    // Market-wide snapshot (33004) and day statistics (0x8100) of "SH" or "SZ"; other
+    // prefixes send nothing. mDispMktDyna follows once every outstanding one answered.
+    void mAskMktDynaInfo(uint16_t prefix);
+    void mAskMktCurStat(uint16_t prefix);
+    // Day statistics of one security for `days` days (33022): kind utStkFund for a code of
+    // the quote subscription, utPriceList for a code of a list; other kinds send nothing.
+    void mAskCommDayStat(TDataUtilType kind, const std::string& fullCode, int32_t days);
+    // Statistics of the three days before today (33033); answered by mDispFundInfo.
+    void mAskCommMulDayStat(const std::string& fullCode, bool fromList);
+    // The 15 members that move the index of `market` most (33029), members of `exchange`.
+    void mAskMktIndexOfUp(uint16_t market, int32_t exchange, bool descending);
+
     // ---- Exchanges and securities ----
     int32_t ExcCount() const { return static_cast<int32_t>(FExcInfoList.size()); }
     TExcInfo* mGetExcInfo(int32_t exchange) const;
@@ -290,7 +347,7 @@ public:
 
     // ---- Fields read and written by the Parts that own them ----
     uint8_t mbyTag = 0;
-    std::vector<std::string> mAskCodeList;  // sorted, no duplicates; see mAddAskCode
+    std::vector<std::string> mAskCodeList;  // no duplicates, in order added; see mAddAskCode
     std::vector<std::string> mDynaCodeList, mPrimeCodeList, mZXCodeList, mZhiShuList,
         mCommonList, mPreAlertList, mMockList;
     int32_t miZXIndex = 0;
@@ -310,7 +367,8 @@ public:
     std::vector<TPreAlertNotice> mPreAlertNoticeArys;
     std::array<uint8_t, kAskBufSize> mAskBuf{};
 
-    // Position of the code in mAskCodeList, adding it in sorted place when missing.
+    // Position of the code in mAskCodeList, adding it at the end when missing. Positions
+    // never move, so an answer still names the code it was asked for.
     int32_t mAddAskCode(const std::string& fullCode);
 
     // The watchdog timer and its tick count (for hosts and tests).
@@ -340,6 +398,35 @@ private:
     void mLoadCodeTableCache(int32_t exchange);
     void mFillCommodity(TCommodity* c, const TCodeItemFields& f, int32_t exchange);
     void mAddCommCmds(int32_t exchange);
+
+    // DataServiceQuotes.cpp, DataServicePages.cpp, DataServiceStats.cpp: answers of the
+    // quote messages; false for other types.
+    bool mProcessQuotes(const TCMDHEAD& head, const uint8_t* body, size_t length);
+    void mHandleDynaList(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandleSingleDyna(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body, size_t length);
+    void mHandlePlankZDFB(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandleMktDyna(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandleMktCurStat(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandleCommDayStat(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandleCommMulDayStat(uint32_t tag, const uint8_t* body, size_t length);
+    void mHandleIndexOfUp(uint32_t tag, const uint8_t* body, size_t length);
+    void mOnMarketAnswer();
+    // A changed code table reorders the exchange, so snapshots held so far no longer match.
+    void mForgetMarketMarks(uint16_t prefix);
+    // The security a day-statistics answer names, or nullptr.
+    TCommodity* mDayStatTarget(uint32_t tag, bool several, int* item) const;
+    void mSendCodeList(uint16_t type, uint16_t attr, uint32_t tag, uint16_t fieldWord,
+                       const std::vector<std::string>& codes);
+    // A security that quotes may be applied to: known, and its exchange not awaiting its
+    // code table.
+    bool mQuotable(const TCommodity* c) const { return c != nullptr && !c->IsInitial(FExcToInit); }
+    // The security at `position` of a subscription list (nullptr for an unknown code).
+    TCommodity* mListComm(const std::vector<std::string>& list, size_t position);
+    bool mAwaiting(int32_t exchange) const {
+        return exchange >= 0 && static_cast<size_t>(exchange) < FExcToInit.size() &&
+               FExcToInit[static_cast<size_t>(exchange)];
+    }
 
     // DataServiceSets.cpp
     bool mLoadTypeXML();
@@ -397,6 +484,21 @@ private:
     int32_t FCodeTableTicks = 0;
     bool FTypeXmlLoaded = false;
     bool FMarketBaseLoaded = false;
+
+    // Quotes. mCommonList holds a stock's boards after a kind-17 answer; list answers of
+    // mAskCommList are then not routed through it.
+    bool FCommonListIsBoards = false;
+    uint32_t FQuoteListGen = 0;  // counts replacements of the lists answers are read against
+    // Securities of the subscription lists' positions, resolved once and checked against the
+    // code on every use, so pushes skip the code lookup; forgotten when securities are freed.
+    struct TResolvedList {
+        const std::vector<std::string>* list = nullptr;
+        std::vector<TCommodity*> comm;
+    };
+    std::array<TResolvedList, 8> FResolved;
+    uint64_t FMarketGen = 0;  // counts mFreeMarket
+    uint64_t FResolvedGen = 0;
+    std::unordered_map<std::string, int32_t> FAskCodeIndex;  // positions in mAskCodeList
 
     // Sets, tabs, lists.
     std::vector<TCommSetRec> FCommSetList;

@@ -81,6 +81,7 @@ std::string TDataService::GetCommKBType(std::string_view fullCode) const {
 }
 
 void TDataService::mFreeMarket() {
+    ++FMarketGen;
     FCodeList.clear();
     FCommListArr.clear();
     FExcInfoList.clear();
@@ -236,6 +237,7 @@ void TDataService::mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer
         // mwID agree again.
         for (size_t i = 0; i < list.size(); ++i) list[i]->SetmwID(static_cast<uint16_t>(i));
         mAddCommCmds(exchange);
+        mForgetMarketMarks(exc->mwPrefix);
         if (s.ok()) {
             FCodeTableCRCs[exchange] = answer.mark;
             mStoreCodeTableMark(exchange, answer.mark);

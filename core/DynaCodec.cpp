@@ -27,12 +27,15 @@ int32_t Hundredths(double v) {
 
 void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx, bool with_time,
                     TDynamicInfo* out) {
-    const unsigned prec = ctx.prec;
+    // Fifteen prices per item: one multiplication each instead of a division. For every
+    // precision the terminal meets the float result equals ScaledToPrice's (tested).
+    const double unit = 1.0 / PowerOfTen(ctx.prec);
+    const auto price = [unit](uint32_t scaled) { return static_cast<float>(scaled * unit); };
     if (with_time) out->mTime = WireTimeToDateTime(item.time);
-    out->msOpen = ScaledToPrice(item.open, prec);
-    out->msHigh = ScaledToPrice(item.high, prec);
-    out->msLow = ScaledToPrice(item.low, prec);
-    out->msNew = item.last != 0 ? ScaledToPrice(item.last, prec) : ctx.lastClose;
+    out->msOpen = price(item.open);
+    out->msHigh = price(item.high);
+    out->msLow = price(item.low);
+    out->msNew = item.last != 0 ? price(item.last) : ctx.lastClose;
     out->mi64Volume = UnpackQuantity(item.volume);
     out->mi64Amount = UnpackQuantity(item.amount);
     out->mi64InnerVol = UnpackQuantity(item.innerVol);
@@ -43,9 +46,9 @@ void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx, bool with_ti
     if (!ctx.isIndex) {
         const int n = std::min<int>(ctx.levels, 5);
         for (int i = 0; i < n; ++i) {
-            out->v.book.msBuyPrice[i] = ScaledToPrice(item.v.book.buyPrice[i], prec);
+            out->v.book.msBuyPrice[i] = price(item.v.book.buyPrice[i]);
             out->v.book.mcBuyVol[i] = item.v.book.buyVol[i];
-            out->v.book.msSellPrice[i] = ScaledToPrice(item.v.book.sellPrice[i], prec);
+            out->v.book.msSellPrice[i] = price(item.v.book.sellPrice[i]);
             out->v.book.mcSellVol[i] = item.v.book.sellVol[i];
         }
     } else {
@@ -65,7 +68,7 @@ void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx, bool with_ti
         out->msiRedGreen = ReadAt<int8_t>(raw, dynaidx::kRedGreen);
     }
     out->mcOpenInterest = item.openInterest;
-    out->msSettlePrice = ScaledToPrice(item.settlePrice, prec);
+    out->msSettlePrice = price(item.settlePrice);
 }
 
 TDYNAITEM EncodeDynaItem(const TDynamicInfo& d, const TDynaContext& ctx) {

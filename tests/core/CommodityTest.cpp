@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "core/DynaCodec.h"
+
 namespace {
 
 class CommodityTest : public ::testing::Test {
@@ -83,6 +89,90 @@ TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {
     c_.Setmi64Volume(200);  // a new day or a corrected total
     EXPECT_EQ(c_.mManualNewVol(), 0);
     EXPECT_EQ(c_.mi64Volume(), 200);
+}
+
+// A quote item with a three-level bid and ask book; levels are {price, volume}.
+using TBook = std::vector<std::pair<float, uint32_t>>;
+TDYNAITEM BookItem(float last, int64_t volume, const TBook& bids, const TBook& asks) {
+    TDynamicInfo d;
+    d.mTime = EncodeDate(2024, 5, 6) + EncodeTime(10, 0, 0);
+    d.msNew = last;
+    d.mi64Volume = volume;
+    for (size_t i = 0; i < bids.size(); ++i) {
+        d.v.book.msBuyPrice[i] = bids[i].first;
+        d.v.book.mcBuyVol[i] = bids[i].second;
+    }
+    for (size_t i = 0; i < asks.size(); ++i) {
+        d.v.book.msSellPrice[i] = asks[i].first;
+        d.v.book.mcSellVol[i] = asks[i].second;
+    }
+    return EncodeDynaItem(d, TDynaContext{2, 5, false, 0});
+}
+
+TEST_F(CommodityTest, ApplyQuoteTakesPreviousCloseTimeAndVolume) {
+    c_.mApplyDynaItem(BookItem(0, 1000, {}, {}), false, false);
+    EXPECT_FLOAT_EQ(c_.msNew(), 10.0f);  // nothing traded yet
+    EXPECT_EQ(c_.mTime(), 0);            // not asked for the time
+    EXPECT_EQ(c_.mi64ManualNewVol, 1000);
+    c_.mApplyDynaItem(BookItem(10.5f, 1300, {{10.49f, 5}}, {}), true, false);
+    EXPECT_EQ(FormatDateTime(c_.mTime()), "2024-05-06 10:00:00");
+    EXPECT_EQ(c_.mi64NewVol(), 300);
+    EXPECT_FLOAT_EQ(c_.mGetBuyPrice(0), 10.49f);
+
+    // Levels past the exchange's book depth are not written.
+    c_.mSetBuyVol(4, 77);
+    c_.mApplyDynaItem(BookItem(10.5f, 1300, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, {}),
+                      false, false);
+    EXPECT_EQ(c_.mGetBuyVol(2), 1u);
+    EXPECT_EQ(c_.mGetBuyVol(4), 77u);
+
+    // A future on an exchange with settlement prices takes the previous settlement.
+    exc_.mwMarketAttr = 0x040F;
+    c_.SetmeCommType(ctFUTURE);
+    c_.Setmi64TotalIssued(3845);
+    c_.mApplyDynaItem(BookItem(0, 1300, {}, {}), false, false);
+    EXPECT_FLOAT_EQ(c_.msNew(), 38.45f);
+}
+
+TEST_F(CommodityTest, OrderBookChangesAreMeasuredAtTheSamePrice) {
+    const TBook old_bids = {{10.00f, 100}, {9.99f, 200}, {9.98f, 300}};
+    const TBook old_asks = {{10.01f, 400}, {10.02f, 500}, {10.03f, 600}};
+    struct Case {
+        const char* what;
+        TBook bids, asks;
+        std::array<int32_t, 3> buy_diff, sell_diff;
+    } cases[] = {
+        {"volumes change in place", {{10.00f, 150}, {9.99f, 200}, {9.98f, 250}}, old_asks,
+         {50, 0, -50}, {0, 0, 0}},
+        // 10.01 was not bid before; the other levels compare with their old prices.
+        {"bid moves up a tick", {{10.01f, 80}, {10.00f, 100}, {9.99f, 260}},
+         {{10.02f, 450}, {10.03f, 600}, {10.04f, 10}}, {0, 0, 60}, {-50, 0, 0}},
+        {"bid moves down a tick", {{9.99f, 180}, {9.98f, 300}, {9.97f, 50}}, old_asks,
+         {-20, 0, 0}, {0, 0, 0}},
+        // A level without a price shows no change, even against an old empty level.
+        {"book thins out", {{10.00f, 100}, {0, 0}, {0, 0}}, {{10.01f, 0}}, {0, 0, 0},
+         {-400, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        TCommodity c;
+        c.mExcInfo = &exc_;
+        c.SetmeCommType(ctSTOCK);
+        c.SetmbyPrec(2);
+        c.mApplyDynaItem(BookItem(10, 100, old_bids, old_asks), false, true);
+        c.mApplyDynaItem(BookItem(10, 200, k.bids, k.asks), false, true);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.mnBuyVolDiff[i], k.buy_diff[i]) << k.what << " bid level " << i;
+            EXPECT_EQ(c.mnSellVolDiff[i], k.sell_diff[i]) << k.what << " ask level " << i;
+        }
+    }
+
+    // Without the request, or on an exchange that reports no volumes, the changes stay.
+    c_.mApplyDynaItem(BookItem(10, 100, old_bids, old_asks), false, true);
+    c_.mApplyDynaItem(BookItem(10, 100, {{10.00f, 150}}, old_asks), false, false);
+    EXPECT_EQ(c_.mnBuyVolDiff[0], 0);
+    exc_.mwMarketAttr = 0;
+    c_.mApplyDynaItem(BookItem(10, 100, {{10.00f, 190}}, old_asks), false, true);
+    EXPECT_EQ(c_.mnBuyVolDiff[0], 0);
 }
 
 TEST_F(CommodityTest, QuarterAndPriceEarnings) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -100,6 +101,41 @@ TEST(DynaCodecTest, IndexFieldsSitAtTheirOffsets) {
     EXPECT_NEAR(out.mi64TotalMktValue, 50'000'000'000'000, 50'000'000'000'000 >> 26);
     EXPECT_EQ(out.msiRedGreen, -3);
     EXPECT_FLOAT_EQ(out.msSettlePrice, 3051.0f);
+}
+
+TEST(DynaCodecTest, PricesEqualScaledToPriceExactly) {
+    // Book prices are matched by equality against prices decoded elsewhere, so the decoder's
+    // fast path must give the very same floats.
+    std::mt19937 rng(5);
+    for (uint8_t prec = 0; prec <= 6; ++prec) {
+        const TDynaContext ctx{prec, 5, false, 0};
+        uint32_t next = 0;
+        for (int n = 0; n < 20000; ++n) {
+            TDYNAITEM item{};
+            uint32_t values[15];
+            for (uint32_t& v : values) v = n % 2 == 0 ? ++next : static_cast<uint32_t>(rng());
+            item.open = values[0];
+            item.high = values[1];
+            item.low = values[2];
+            item.last = values[3];
+            item.settlePrice = values[4];
+            for (int i = 0; i < 5; ++i) {
+                item.v.book.buyPrice[i] = values[5 + i];
+                item.v.book.sellPrice[i] = values[10 + i];
+            }
+            TDynamicInfo d;
+            DecodeDynaItem(item, ctx, false, &d);
+            const float got[15] = {d.msOpen, d.msHigh, d.msLow, d.msNew, d.msSettlePrice,
+                                   d.v.book.msBuyPrice[0], d.v.book.msBuyPrice[1], d.v.book.msBuyPrice[2],
+                                   d.v.book.msBuyPrice[3], d.v.book.msBuyPrice[4], d.v.book.msSellPrice[0],
+                                   d.v.book.msSellPrice[1], d.v.book.msSellPrice[2], d.v.book.msSellPrice[3],
+                                   d.v.book.msSellPrice[4]};
+            for (int i = 0; i < 15; ++i) {
+                if (i == 3 && values[i] == 0) continue;  // no last price: the previous close
+                ASSERT_EQ(got[i], ScaledToPrice(values[i], prec)) << values[i] << " prec " << int{prec};
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -81,6 +81,28 @@ public:
     void mShowHint(std::string_view text) override { hints.emplace_back(text); }
     void mDispUploadZX(int32_t) override { ++calls["mDispUploadZX"]; }
     void mDispDownloadZX(int32_t result) override { downloadResults.push_back(result); }
+
+    // Quote notifications in order, as text: the operation, then its arguments, securities
+    // by full code ("mDispDynaInfo SH600000"; lists as "[SH600000,SZ000001]").
+    std::vector<std::string> quotes;
+    std::vector<TSavedCmdtRecord> saved;  // the records of mDispDynaInfo(security, record)
+    void mDispDynaInfo(TCommodity* c) override;
+    void mDispDynaInfo(TCommodity* c, const TSavedCmdtRecord& before) override;
+    void mDispPrimIndex() override;
+    void mDispPriceList(const std::vector<TCommodity*>& list, uint16_t reqID, uint16_t total,
+                        uint16_t pos, uint8_t count, int32_t setIndex, int32_t tabIndex) override;
+    void mDispPlankZDFB(TCommodity* board) override;
+    void mDispZXList(int32_t zxIndex) override;
+    void mDispZSListInfo() override;
+    void mDispZSOffer() override;
+    void mDispStkPlankList(TCommodity* stock) override;
+    void mDispConSelList() override;
+    void mDispFundInfo(TCommodity* c) override;
+    void mDispMktDyna() override;
+    void mDispMarketUpDownInfo(uint16_t reqID, const std::vector<TCommodity*>& list) override;
+    void mDispMarketUpDownInfo2(uint16_t reqID, const std::vector<TCommodity*>& list) override;
+    void mDispPreAlert() override;
+    void mDispMockDynaInfo() override;
 };
 
 // A temporary program folder, removed with the object.
