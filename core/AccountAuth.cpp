@@ -122,7 +122,7 @@ std::string TrimBlanks(std::string_view text) {
 
 std::string AuthFileText(std::string_view user_name, std::string_view digest) {
     const std::string name = TrimBlanks(user_name);
-    std::string text = name.empty() ? std::string() : AuthString(user_name, digest);
+    std::string text = name.empty() ? std::string() : AuthString(name, digest);
     text += "\r\n";
     text += Utf8ToAnsi(name);
     text += "\r\n";
