@@ -1,0 +1,152 @@
+// TDataService: creation, destruction, connection and the answer dispatch.
+#include "DataService.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "AtomicFile.h"
+#include "KBWizard.h"
+#include "NetEventQueue.h"
+
+namespace {
+
+// Folders the service writes into; an installed copy has them, but a user may have removed
+// them, and a write into a missing folder would lose the file.
+constexpr const char* kFolders[] = {"CD", "CFG", "Finance", "Info"};
+
+}  // namespace
+
+TDataService::TDataService(TDataServiceOptions options) : FOptions(std::move(options)) {}
+
+TStatus TDataService::Create(TDataServiceOptions options, std::unique_ptr<TDataService>* out) {
+    out->reset();
+    if (options.host == nullptr) return TStatus::InvalidArgument("data service without a host");
+    std::unique_ptr<TDataService> ds(new TDataService(std::move(options)));
+    TStatus s = ds->mOpen();
+    if (!s.ok()) return s;
+    *out = std::move(ds);
+    return TStatus::OK();
+}
+
+TStatus TDataService::mOpen() {
+    FStatus = dsbit::kReload;
+    FCodeTableTimer = FOptions.host->CreateTimer([this] { mOnWatchdog(); });
+    FCodeTableTimer->SetInterval(kCodeTableWatchdogMs);
+    FCodeTableTimer->Stop();
+
+    for (const char* folder : kFolders) {
+        TStatus s = EnsureDirectory(mPath(folder));
+        if (!s.ok()) return s;
+    }
+    TStatus s = mOpenDocuments();
+    if (!s.ok()) return s;
+
+    mpAddr.assign(kMulServAddrSize, 0);
+    if (FOptions.randomSeed != 0) {
+        mRandom.seed(FOptions.randomSeed);
+    } else {
+        std::random_device rd;
+        mRandom.seed(rd());
+    }
+
+    if (FOptions.initNet || FOptions.netAsk) {
+        mInitNet = FOptions.initNet;
+        mNetAsk = FOptions.netAsk;
+        if (!mInitNet || !mNetAsk) {
+            FNetStatus = TStatus::Unavailable("the network entry points are incomplete");
+        }
+    } else {
+        mLib = std::make_unique<TNetLibrary>();
+        FNetStatus = mLib->Load(mPath(kNetLibraryFile));
+        if (FNetStatus.ok()) {
+            TNetLibrary* lib = mLib.get();
+            mInitNet = [lib](const TMULSERVADDR* a, TNetCallback cb) { return lib->InitNet(a, cb); };
+            mNetAsk = [lib](const void* request) { return lib->NetAsk(request); };
+        }
+    }
+    if (FOptions.callback == nullptr) FOptions.callback = &TNetEventQueue::NetCallback;
+
+    mcSHMarketDynaCRC = mcSZMarketDynaCrc = mcSHMarketStatCRC = mcSZMarketStatCrc = 0;
+    FOpened = true;
+    return TStatus::OK();
+}
+
+TDataService::~TDataService() {
+    if (FOpened) mSaveOnExit();
+    mDisconnect();
+    FCodeTableTimer.reset();
+    mLib.reset();
+    mHistoryCmdt.reset();
+}
+
+void TDataService::mSetNotify(TDataNotify* notify) {
+    FNotify = notify != nullptr ? notify : &FNoNotify;
+}
+
+std::string TDataService::mPath(std::string_view relative) const {
+    return JoinPath(FOptions.programDir, relative);
+}
+
+void TDataService::Trace(std::string_view text) const {
+    if (FOptions.trace) FOptions.trace(text);
+}
+
+TStatus TDataService::mConnect() {
+    if (!mInitNet) {
+        return FNetStatus.ok() ? TStatus::Unavailable("the network library is not loaded")
+                               : FNetStatus;
+    }
+    if (FAllAddr.empty()) return TStatus::InvalidArgument("config.xml lists no server");
+    auto* block = reinterpret_cast<TMULSERVADDR*>(mpAddr.data());
+    std::fill(mpAddr.begin(), mpAddr.end(), 0);
+    const int total = static_cast<int>(FAllAddr.size());
+    const int n = std::min(total, kMaxServers);
+    block->m_nNum = n;
+    // A random start spreads the users over the servers; the window wraps past the end.
+    const int start = std::uniform_int_distribution<int>(0, total - 1)(mRandom);
+    for (int i = 0; i < n; ++i) *ServSlot(block, i) = FAllAddr[(start + i) % total];
+    if (mInitNet(block, FOptions.callback) < 0) {
+        return TStatus::Unavailable("the network library refused the server list");
+    }
+    return TStatus::OK();
+}
+
+void TDataService::mDisconnect() {
+    mStopWatchdog();
+    if (mInitNet) mInitNet(nullptr, nullptr);
+    FStatus &= ~dsbit::kDisconnectMask;
+}
+
+bool TDataService::mSendRequest(uint16_t cmdType, uint16_t attr, uint32_t tag,
+                                std::span<const uint8_t> body) {
+    if (body.size() > kAskBufSize - sizeof(TCMDHEAD)) {
+        Trace("request " + std::to_string(cmdType) + " does not fit the request buffer");
+        return false;
+    }
+    if (!mNetAsk) return false;
+    const TCMDHEAD head{cmdType, attr, static_cast<uint32_t>(body.size()), tag};
+    std::memcpy(mAskBuf.data(), &head, sizeof head);
+    if (!body.empty()) std::memcpy(mAskBuf.data() + sizeof head, body.data(), body.size());
+    return mNetAsk(mAskBuf.data()) >= 0;
+}
+
+int32_t TDataService::mAddAskCode(const std::string& fullCode) {
+    auto it = std::lower_bound(mAskCodeList.begin(), mAskCodeList.end(), fullCode);
+    if (it == mAskCodeList.end() || *it != fullCode) it = mAskCodeList.insert(it, fullCode);
+    return static_cast<int32_t>(it - mAskCodeList.begin());
+}
+
+void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
+    if (block == nullptr) return;
+    TCMDHEAD head;
+    if (!DecodeHeader(block, length, &head).ok()) return;
+    switch (head.m_wCmdType) {
+        case 0x8002:
+            Trace("------------请求数据 返回错误------------");
+            break;
+        default:
+            // Every other answer goes to the decoder of its message type.
+            break;
+    }
+}

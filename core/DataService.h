@@ -1,0 +1,458 @@
+// TDataService: the one object through which the program gets market data and account
+// services. It owns the exchanges and their securities, the security sets and quote-board
+// tabs, the configuration documents, the column model, the watchlists and the strategy
+// catalogue, the network entry points and the one request buffer. It sends requests
+// (operations named mAsk...), receives every answer through mProcessData, decodes it into
+// the security model and tells its host through TDataNotify.
+//
+// Threads: everything runs on the main thread. The network library's callback only queues
+// events (TNetEventQueue); the host drains the queue on the main thread and passes answers
+// to mProcessData.
+//
+// Life cycle: Create (opens the documents of the program folder and loads the network
+// library), mBeforeInit (servers and web addresses), mConnect, the start-up chain started
+// by mInitial, then answers and timers until destruction, which saves the user documents
+// and disconnects. The implementation is split by concern:
+//   DataService.cpp          creation, destruction, status, connection, dispatch
+//   DataServiceInit.cpp      mInitial, the start-up chain, re-initialisation, watchdog
+//   DataServiceRequests.cpp  the start-up requests
+//   DataServiceMarket.cpp    exchanges, code tables, lookups
+//   DataServiceSets.cpp      security sets, quote-board tabs, boards and memberships
+//   DataServiceFinance.cpp   finance and price-adjustment files
+//   DataServiceConfig.cpp    documents, web addresses, marks, tags, menus, commands
+//   DataServiceFields.cpp    the quote-board column model
+//   DataServiceZXG.cpp       watchlists and the strategy catalogue
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "BaseTypes.h"
+#include "Catalog.h"
+#include "Commodity.h"
+#include "DataNotify.h"
+#include "Field.h"
+#include "NetApi.h"
+#include "NetLibrary.h"
+#include "NetTypes.h"
+#include "ServiceHost.h"
+#include "Status.h"
+#include "Watchlist.h"
+#include "XmlDocument.h"
+
+class TCommandManager;
+
+// Bits of miStatus.
+namespace dsbit {
+constexpr int32_t kConnected = 0x0001;
+constexpr int32_t kTypeXML = 0x0002;      // security-set tree loaded
+constexpr int32_t kMarketBase = 0x0004;   // exchanges loaded
+constexpr int32_t kCodeTables = 0x0008;   // every code table arrived
+constexpr int32_t kPlankClasses = 0x0010; // boards of every plank tab arrived
+constexpr int32_t kFinance = 0x0020;
+constexpr int32_t kPower = 0x0040;
+constexpr int32_t kZXGs = 0x0080;         // watchlists downloaded
+constexpr int32_t kCatalog = 0x0100;      // strategy catalogue downloaded
+constexpr int32_t kStkPlank = 0x0200;     // stock-to-board membership of SH and SZ
+constexpr int32_t kLoggedIn = 0x0400;
+constexpr int32_t kLoggingIn = 0x0800;
+constexpr int32_t kReload = 0x1000;       // local data must be (re)loaded
+constexpr int32_t kServerInit = 0x2000;   // a server re-initialisation is running
+constexpr int32_t kDisconnectMask = 0x2FFF;
+}  // namespace dsbit
+
+// Code-table watchdog.
+constexpr int kCodeTableWatchdogMs = 30000;
+constexpr int kCodeTableWatchdogTicks = 10;
+inline constexpr const char* kCodeTableTimeoutHint = "未能成功获取市场品种信息";
+
+constexpr size_t kAskBufSize = 8192;
+constexpr int kPLTabsKinds = 5;       // TListFieldsType values
+constexpr int kPLSpecFirst = pltPlate;
+constexpr int kPLSpecLast = pltMiniPlateMem;
+
+struct TDataServiceOptions {
+    std::string programDir;            // the program folder; documents are relative to it
+    TServiceHost* host = nullptr;      // required: timers
+    TCommandManager* commands = nullptr;  // the keyboard wizard's list, fed as tables load
+    // Network entry points. When both are empty the library is loaded from the program
+    // folder; tests put a fake here.
+    std::function<int32_t(const TMULSERVADDR*, TNetCallback)> initNet;
+    std::function<int32_t(const void*)> netAsk;
+    TNetCallback callback = nullptr;   // given to InitNet; default TNetEventQueue::NetCallback
+    uint32_t randomSeed = 0;           // 0: seeded from the system
+    std::function<void(std::string_view)> trace;  // debug trace (rejected requests)
+};
+
+// Web addresses read from element "URLs" of "config.xml".
+struct TWebAddresses {
+    std::string FWebClose, FWebHome, FUserHome, FQQLogURL, FF10Home, FIdxF10Home,
+        FFundF10Home, FBundF10Home, FMarketF10Home;
+    std::string FNewsInfoListRoot, FStkInfoListRoot, FOilInfoListRoot,
+        FForeignExchangeInfoListRoot, FGoldInfoListRoot, FSilverInfoListRoot,
+        FCopperInfoListRoot, FAluminumInfoListRoot, FGoodsFuturesInfoListRoot,
+        FStockFuturesInfoListRoot, FForeignStockInfoListRoot, FFundInfoListRoot,
+        FDebenturesInfoListRoot;
+    std::string FPopInfoRoot, FQuickKeyUrl, FHistoryMineURL, FCurrentMineURL, FRollURL;
+    std::vector<TUrlRec> FInfoURLs;
+};
+
+// ---- Decoded answers handed to the handlers ----
+
+// 33003: one exchange's code table.
+struct TCodeTableAnswer {
+    bool hasHead = false;  // the body held the 12-byte head
+    uint32_t mark = 0;
+    uint32_t date = 0;
+    std::vector<TCODEITEM> items;
+};
+
+// 33013: a cached file. `file` is empty when the server's copy equals the cache.
+struct TFileAnswer {
+    bool hasHead = false;  // the body held mark and version
+    uint32_t mark = 0;
+    uint32_t version = 0;
+    std::span<const uint8_t> file;
+};
+
+// 33018: one board of a plank tab.
+struct TPlankItem {
+    std::string code;  // without "B$"
+    std::string name;
+};
+
+// 33020 / 33030: one board a security belongs to.
+struct TStkPlankEntry {
+    uint32_t setId = 0;     // mcID of the plank tab's parent set
+    uint16_t subIndex = 0;  // the board's position in that tab's 33018 answer
+};
+
+class TDataService {
+public:
+    using TCommList = std::vector<std::unique_ptr<TCommodity>>;
+
+    // Opens the documents and loads the network library. A missing or unparsable
+    // "config.xml", "custom.xml", "CFG/catalog.dat" or "CFG/PreAlert.dat" fails with a
+    // message naming the file; a missing network library does not fail creation (see
+    // NetStatus()).
+    static TStatus Create(TDataServiceOptions options, std::unique_ptr<TDataService>* out);
+    // Saves "custom.xml", "CD/CodeCRCs.xml" and the catalogue, then disconnects.
+    ~TDataService();
+    TDataService(const TDataService&) = delete;
+    TDataService& operator=(const TDataService&) = delete;
+
+    // The host's notification receiver; nullptr switches notifications off.
+    void mSetNotify(TDataNotify* notify);
+    // Why the network library could not be loaded (OK when it was).
+    const TStatus& NetStatus() const { return FNetStatus; }
+    const std::string& ProgramDir() const { return FOptions.programDir; }
+    std::string mPath(std::string_view relative) const;
+
+    // ---- Life cycle and state ----
+    void mBeforeInit();
+    void mInitial();
+    // Offers up to three configured servers, from a random start, to the library.
+    TStatus mConnect();
+    void mDisconnect();
+    // The connection is down, so the start-up chain must stop.
+    bool mCanBreakInit() const { return (FStatus & dsbit::kConnected) == 0; }
+    int32_t miStatus() const { return FStatus; }
+    void SetmiStatus(int32_t status) { FStatus = status; }
+    const TSERVADDR& mAddrConnected() const { return FAddrConnected; }
+    void SetmAddrConnected(const TSERVADDR& addr) { FAddrConnected = addr; }
+    const TUserInfo& mUserInfo() const { return FUserInfo; }
+    void SetmUserInfo(const TUserInfo& info) { FUserInfo = info; }
+    const std::vector<TSERVADDR>& mAllAddr() const { return FAllAddr; }
+
+    // One answer block (header and body) as the library delivered it. Never frees it.
+    void mProcessData(const uint8_t* block, uint32_t length);
+
+    // ---- Answers of the start-up chain (decoded) ----
+    // 33001 / 33002: `mark` is null when the body was too short to hold one.
+    void mHandleTypeXML(const uint16_t* mark, std::span<const uint8_t> document);
+    void mHandleMarketInfo(const uint16_t* mark, std::span<const uint8_t> marketBase);
+    void mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer);
+    void mHandleServerInit(const std::vector<uint16_t>& prefixes);  // 33011
+    void mHandleFile(uint32_t tag, const TFileAnswer& answer);      // 33013
+    void mHandlePlankSubClass(uint32_t tag, const std::vector<TPlankItem>& items);  // 33018
+    void mHandleStkPlank(uint32_t tag, const std::vector<TStkPlankEntry>& entries);  // 33020
+    // 33030: one entry list per security of the exchange, in code-table order.
+    void mHandleMktStkPlank(uint32_t tag,
+                            const std::vector<std::vector<TStkPlankEntry>>& records);
+
+    // ---- Requests of the start-up chain ----
+    void mAskTypeXML();
+    void mAskMarketInfo();
+    void mAskCodeTable(int32_t exchange, bool serverTriggered);
+    // kind: utFinance, utPower or utRoll; anything else sends nothing.
+    void mAskFile(TDataUtilType kind, std::string_view fileName);
+    void mAskPlankSubClass();
+    void mAskStkPlank(const TCommodity* security);
+    void mAskMktStkPlank(int32_t exchange);
+    // Fills mAskBuf with the header and `body` and hands it to the library. False when the
+    // body does not fit the buffer or the library is unavailable.
+    bool mSendRequest(uint16_t cmdType, uint16_t attr, uint32_t tag,
+                      std::span<const uint8_t> body);
+
+    // ---- Exchanges and securities ----
+    int32_t ExcCount() const { return static_cast<int32_t>(FExcInfoList.size()); }
+    TExcInfo* mGetExcInfo(int32_t exchange) const;
+    // Updates attributes, book levels and trading date; prefix and trade times stay.
+    void mSetExcInfo(int32_t exchange, const TExcInfo& info);
+    // Index of the exchange with that prefix word, or -1.
+    int32_t mGetExcIndex(uint16_t prefix) const;
+    const TCommList* mGetMktCommoditList(uint16_t prefix) const;
+    const TCommList* mGetCommList(int32_t exchange) const;
+    TCommodity* mGetCommByCode(std::string_view fullCode) const;
+    TCommodity* mGetCommBySecID(TSEC_ID id) const;
+    TCommodity* mGetCommBySecID(uint32_t secId) const { return mGetCommBySecID(SecIdFromWord(secId)); }
+    TCommodity* mGetCommByExcAndID(int32_t exchange, uint16_t id) const;
+    // Position of the security in its exchange's list, searched from its mwID on; 0xFFFF
+    // when not found.
+    uint16_t mGetCommIdxInExc(const TCommodity* security, int32_t exchange) const;
+    // The kind label the keyboard wizard shows ("沪A", "指数", ...); "" for unknown codes.
+    std::string GetCommKBType(std::string_view fullCode) const;
+    const TInitExcSet& InitialingExc() const { return FExcToInit; }
+    size_t CodeCount() const { return FCodeList.size(); }
+    const std::vector<uint32_t>& mcCodeTableCRCs() const { return FCodeTableCRCs; }
+
+    // ---- Sets, tabs, boards ----
+    const std::vector<TCommSetRec>& CommSetList() const { return FCommSetList; }
+    const std::vector<std::vector<int32_t>>& PLTabs() const { return FPLTabs; }
+    const std::vector<std::vector<TPLTabObj>>& PLTabs2() const { return FPlTabs2; }
+    const std::vector<int32_t>& PlankTabIdxes() const { return FPlankTabIdxes; }
+    int32_t OilTabIdx() const { return FOilTabIdx; }
+    // First tab whose list holds the set, or -1.
+    int32_t mGetTabBySet(int32_t setIndex) const;
+    // The set of that tab whose mcID equals the sub-index, or -1.
+    int32_t mGetPlankByTabAndSubIdx(int32_t tab, int32_t subIndex) const;
+    // The first board with that code over the plank tabs; -1 for both when none.
+    void mFindPlankByCode(std::string_view code, int32_t* setIndex, int32_t* parentSet) const;
+    // The first set with that name, or -1.
+    int32_t mFindSetByName(std::string_view name) const;
+    const std::vector<TClsRightMnuRec>& CRMItems() const { return FCRMItems; }
+    const std::vector<TPrimeIndex>& PrimeIdxes() const { return FPrimeIdxes; }
+
+    // ---- Finance and rights ----
+    void mClearFinanceByExc(uint16_t prefix);
+    void mClearPowerByExc(uint16_t prefix);
+    void mLoadFinanceFile();
+    void mLoadPowerFile();
+
+    // ---- Documents and configuration ----
+    TXmlDocument& TypeXML() { return mTypeXML; }
+    TXmlDocument& ConfigXML() { return mConfigXML; }
+    TXmlDocument& CustomXML() { return mCustomXML; }
+    TXmlDocument& CodeXML() { return mCodeXML; }
+    TXmlDocument& CatalogXML() { return mCatalogXML; }
+    TXmlDocument& PreAlertXML() { return mPreAlertXML; }
+    TXmlDocument& StkInfoXML() { return mStkInfoXML; }
+    pugi::xml_node UINode() const { return mCustomXML.Child("UI"); }
+    pugi::xml_node ZSNode() const { return mCustomXML.Child("ZS"); }
+    pugi::xml_node ASNode() const { return mCustomXML.Child("AS"); }
+    pugi::xml_node OverlyNode() const { return mCustomXML.Child("Overly"); }
+    pugi::xml_node CSSNode() const { return mCustomXML.Child("CSS"); }
+    pugi::xml_node CommIndexNode() const { return mConfigXML.Child("CommIndex"); }
+    const TWebAddresses& WebAddresses() const { return FURLs; }
+    const std::string& FCurrInfoURL() const { return FCurrInfoURLText; }
+    void SetFCurrInfoURL(std::string url) { FCurrInfoURLText = std::move(url); }
+    // Tag -1 removes the security's "StockTags" entry; another tag sets or adds it. The
+    // caller sets the security's Tag itself.
+    void mSetTagInXML(const TCommodity* security, int32_t tag);
+    void mSetAutoLogin(bool on);
+    // Saves "custom.xml" now (the login window stores the account settings).
+    TStatus mSaveCustomXML();
+
+    // ---- Quote-board column model ----
+    const std::vector<TField>& PLFields() const { return FPLFields; }
+    const std::vector<TField>& mGetDefFields(TListFieldsType kind) const;
+    const std::vector<TField>& mGetCusFields(TListFieldsType kind) const;
+    int32_t mGetFixedColCnt(TListFieldsType kind) const;
+    // kind: pltPlate .. pltMiniPlateMem; others give an empty set and 0.
+    const std::vector<TField>& mGetSpecFields(TPLType kind) const;
+    int32_t mGetSpecFixedColCnt(TPLType kind) const;
+    void mPLBackToDefault(TListFieldsType kind);
+    void mPLReplaceField(TListFieldsType kind, int32_t index, int32_t fieldID);
+    void mPLDeleteField(TListFieldsType kind, int32_t index);
+    void mPLInsertField(TListFieldsType kind, int32_t index);
+    void mPLSetFieldSize(TListFieldsType kind, int32_t index, int32_t width);
+    // The current request id, then counts on (wrapping at 65535).
+    uint16_t PLReqID() { return FPLReqID++; }
+
+    // ---- Watchlists and the strategy catalogue ----
+    const std::vector<TCusPlank>& ZXGs() const { return FZXGs; }
+    std::vector<TCusPlank>& ZXGs() { return FZXGs; }
+    TCatalog* Ctlg() const { return FCtlg.get(); }
+    void mLoadZXGs();
+    void mLoadCatalog();
+    void mAddZXGNode(bool cloud, int32_t listID, const TZXMember& member);
+    void mDelZXGNode(bool cloud, int32_t listID, std::string_view fullCode);
+    void mSetZXG(int32_t listIndex);
+    void mDelZXG(int32_t listIndex);
+    int32_t GetNewZXGID() const;
+    bool mGetEnteredZX() const;
+    void mSetEnteredZX();
+    TStatus mSaveCtlgToXML();
+    // Registers a watchlist as a commodity set and returns its set index.
+    int32_t mRegisterZXGSet(const std::string& name);
+    // Account-server sync of watchlists (group) and catalogue (group, 127 for all).
+    void mAskDownloadZX(int32_t group);
+    void mAskDownloadCtlg(int32_t group);
+
+    // ---- Fields read and written by the Parts that own them ----
+    uint8_t mbyTag = 0;
+    std::vector<std::string> mAskCodeList;  // sorted, no duplicates; see mAddAskCode
+    std::vector<std::string> mDynaCodeList, mPrimeCodeList, mZXCodeList, mZhiShuList,
+        mCommonList, mPreAlertList, mMockList;
+    int32_t miZXIndex = 0;
+    uint16_t mwZXReqID = 0;
+    uint16_t mwCommonReqID = 0;
+    const std::vector<std::string>* mInterestList = nullptr;
+    std::unique_ptr<TCommodity> mHistoryCmdt;
+    int32_t mMarketAskCount = 0;
+    uint32_t mcNoticeID = 0;
+    uint16_t mwTypeXmlCRC = 0, mwMarketBaseCRC = 0;
+    uint32_t mcFinanceCRC = 0, mcFinanceVer = 0, mcPowerCRC = 0, mcPowerVer = 0, mcRollCRC = 0,
+             mcRollVer = 0;
+    uint32_t mcSHMarketDynaCRC = 0, mcSZMarketDynaCrc = 0, mcSHMarketStatCRC = 0,
+             mcSZMarketStatCrc = 0;
+    std::vector<TIndexOfUp> ArrIndexOfUp;
+    std::vector<TShortNotice> mShortNoticeArys;
+    std::vector<TPreAlertNotice> mPreAlertNoticeArys;
+    std::array<uint8_t, kAskBufSize> mAskBuf{};
+
+    // Position of the code in mAskCodeList, adding it in sorted place when missing.
+    int32_t mAddAskCode(const std::string& fullCode);
+
+    // The watchdog timer and its tick count (for hosts and tests).
+    TServiceTimer* CodeTableTimer() const { return FCodeTableTimer.get(); }
+    int32_t CodeTableTicks() const { return FCodeTableTicks; }
+
+private:
+    explicit TDataService(TDataServiceOptions options);
+    TStatus mOpen();
+    TDataNotify& Notify() { return *FNotify; }
+    void Trace(std::string_view text) const;
+
+    // DataServiceInit.cpp
+    void mReloadLocal();
+    void mOnCodeTableArrived(int32_t exchange);
+    void mOnAllCodeTables();
+    void mStartWatchdog();
+    void mStopWatchdog();
+    void mOnWatchdog();
+    bool mNamesShSz(const std::vector<int32_t>& exchanges) const;
+    bool mNamesShSzPlank(const std::vector<int32_t>& exchanges) const;
+    std::vector<int32_t> mAwaitedList() const;
+
+    // DataServiceMarket.cpp
+    void mFreeMarket();
+    bool mLoadMarketBase();
+    void mLoadCodeTableCache(int32_t exchange);
+    void mFillCommodity(TCommodity* c, const TCodeItemFields& f, int32_t exchange);
+    void mAddCommCmds(int32_t exchange);
+
+    // DataServiceSets.cpp
+    bool mLoadTypeXML();
+    void mLoadPLTabs();
+    void mFillPlanks(TCommodity* security, const std::vector<TStkPlankEntry>& entries) const;
+
+    // DataServiceConfig.cpp
+    TStatus mOpenDocuments();
+    void mLoadURLs();
+    void mLoadServers();
+    void mLoadCRMItems();
+    void mLoadCommands();
+    void mReadMarks();
+    void mStoreMark16(const char* child, uint16_t mark);
+    void mStoreMark32(const char* child, uint32_t mark, uint32_t version);
+    void mStoreCodeTableMark(int32_t exchange, uint32_t mark);
+    void mApplyStockTags();
+    bool mCacheFileValid(TDataUtilType kind) const;
+    void mSaveOnExit();
+
+    // DataServiceFields.cpp
+    void mLoadPLFields();
+    void mLoadPLDefFields();
+    void mLoadPLSpecFields();
+    void mResetPLCusFields();
+    void mLoadPLCusFields();
+    pugi::xml_node mCusFieldsNode(TListFieldsType kind) const;
+
+    // DataServiceZXG.cpp
+    pugi::xml_node mUserZXGItem(bool create);
+    std::string mAccountName() const { return FUserInfo.strUserName; }
+
+    TDataServiceOptions FOptions;
+    TDataNotify FNoNotify;
+    TDataNotify* FNotify = &FNoNotify;
+    bool FOpened = false;
+
+    // Account and connection.
+    TUserInfo FUserInfo;
+    TSERVADDR FAddrConnected{};
+    int32_t FStatus = dsbit::kReload;
+
+    // Exchanges and securities.
+    std::vector<std::unique_ptr<TExcInfo>> FExcInfoList;
+    std::vector<TCommList> FCommListArr;
+    std::unordered_map<std::string, TCommodity*> FCodeList;
+    std::vector<uint32_t> FCodeTableCRCs;
+    TInitExcSet FExcToInit;
+    std::vector<int32_t> FExcSrvInit;
+    std::unique_ptr<TServiceTimer> FCodeTableTimer;
+    int32_t FCodeTableTicks = 0;
+    bool FTypeXmlLoaded = false;
+    bool FMarketBaseLoaded = false;
+
+    // Sets, tabs, lists.
+    std::vector<TCommSetRec> FCommSetList;
+    std::vector<TPrimeIndex> FPrimeIdxes;
+    std::vector<std::vector<int32_t>> FPLTabs;
+    std::vector<std::vector<TPLTabObj>> FPlTabs2;
+    std::vector<int32_t> FPlankTabIdxes;
+    std::vector<bool> FPlankTabAnswered;  // plank tabs answered since the last ask
+    int32_t FPlankLoaded = 0;
+    int32_t FOilTabIdx = -1;
+    std::vector<bool> FStkPlankAnswered;  // exchanges answered since the last ask
+    int32_t FExcStkPlankLoaded = 0;
+    std::vector<TCusPlank> FZXGs;
+    std::vector<int32_t> FZXGSetSlots;    // set indexes used by watchlists, reused on reload
+    size_t FZXGSetsUsed = 0;
+    std::unique_ptr<TCatalog> FCtlg;
+    std::vector<TField> FPLFields;
+    std::array<std::vector<TField>, kPLTabsKinds> FPLDefFields;
+    std::array<std::vector<TField>, kPLTabsKinds> FPLCusFields;
+    std::array<int32_t, kPLTabsKinds> FPLFixedColCnt{};
+    std::array<std::vector<TField>, kPLSpecLast + 1> FPLSpecFields;
+    std::array<int32_t, kPLSpecLast + 1> FPLSpecFixedColCnt{};
+    uint16_t FPLReqID = 0;
+    std::vector<TClsRightMnuRec> FCRMItems;
+
+    // Web addresses.
+    TWebAddresses FURLs;
+    std::string FCurrInfoURLText;
+
+    // Documents.
+    TXmlDocument mTypeXML, mConfigXML, mCustomXML, mCodeXML, mCatalogXML, mPreAlertXML,
+        mStkInfoXML;
+
+    // Network.
+    std::unique_ptr<TNetLibrary> mLib;
+    std::function<int32_t(const TMULSERVADDR*, TNetCallback)> mInitNet;
+    std::function<int32_t(const void*)> mNetAsk;
+    std::vector<uint8_t> mpAddr;  // kMulServAddrSize bytes
+    std::vector<TSERVADDR> FAllAddr;
+    TStatus FNetStatus;
+    std::mt19937 mRandom;
+};

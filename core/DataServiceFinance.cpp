@@ -1,0 +1,159 @@
+// TDataService: the finance and price-adjustment files (and the ticker file, which travels
+// by the same request): caching by mark, loading into the securities.
+#include "AtomicFile.h"
+#include "DataService.h"
+#include "MarketFiles.h"
+
+void TDataService::mClearFinanceByExc(uint16_t prefix) {
+    if (const TCommList* list = mGetMktCommoditList(prefix)) {
+        for (const auto& c : *list) {
+            c->mpCommFin.mpFinance.clear();
+            c->mpCommFin.mpFinance.shrink_to_fit();
+        }
+    }
+}
+
+void TDataService::mClearPowerByExc(uint16_t prefix) {
+    if (const TCommList* list = mGetMktCommoditList(prefix)) {
+        for (const auto& c : *list) {
+            c->mpCommPower.mpPower.clear();
+            c->mpCommPower.mpPower.shrink_to_fit();
+        }
+    }
+}
+
+void TDataService::mLoadFinanceFile() {
+    const std::string path = mPath(kFinanceFile);
+    if (!FileExists(path)) return;
+    // Cleared before the file is checked: a damaged file leaves SH and SZ without finance
+    // data rather than with a stale copy.
+    mClearFinanceByExc(kPrefixSH);
+    mClearFinanceByExc(kPrefixSZ);
+    std::vector<uint8_t> bytes;
+    std::vector<TBASIC_FINANCE> records;
+    if (ReadWholeFile(path, &bytes).ok() &&
+        DecodeFinanceFile(bytes.data(), bytes.size(), &records).ok()) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (TCommodity* c = mGetCommByCode(FinanceFullCode(records[i]))) {
+                c->mpCommFin.mpFinance.push_back(records[i]);
+            }
+            if (i % 500 == 0) Notify().mDispFinance();
+        }
+    }
+    if (mCanBreakInit()) mStopWatchdog();
+}
+
+void TDataService::mLoadPowerFile() {
+    const std::string path = mPath(kPowerFile);
+    if (!FileExists(path)) return;
+    std::vector<uint8_t> bytes;
+    std::vector<TPowerFileRecord> records;
+    if (ReadWholeFile(path, &bytes).ok() &&
+        DecodePowerFile(bytes.data(), bytes.size(), &records).ok()) {
+        TCommodity* current = nullptr;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const TPowerFileRecord& r = records[i];
+            if (r.isSecurity) {
+                // A named security starts over, so a reload does not double its events.
+                current = mGetCommByCode(r.fullCode);
+                if (current != nullptr) current->mpCommPower.mpPower.clear();
+            } else if (current != nullptr) {
+                TPower p;
+                p.mDate = WireTimeToDateTime(r.time);
+                p.msGive = r.give;
+                p.msPei = r.pei;
+                p.msPeiPrice = r.peiPrice;
+                p.msProfit = r.profit;
+                current->mpCommPower.mpPower.push_back(p);
+            }
+            if (i % 1000 == 0) Notify().mDispPower();
+        }
+    }
+    if (mCanBreakInit()) mStopWatchdog();
+}
+
+bool TDataService::mCacheFileValid(TDataUtilType kind) const {
+    std::vector<uint8_t> bytes;
+    switch (kind) {
+        case utFinance: {
+            std::vector<TBASIC_FINANCE> unused;
+            return ReadWholeFile(mPath(kFinanceFile), &bytes).ok() &&
+                   DecodeFinanceFile(bytes.data(), bytes.size(), &unused).ok();
+        }
+        case utPower: {
+            std::vector<TPowerFileRecord> unused;
+            return ReadWholeFile(mPath(kPowerFile), &bytes).ok() &&
+                   DecodePowerFile(bytes.data(), bytes.size(), &unused).ok();
+        }
+        case utRoll: return FileExists(mPath(kRollFile));
+        default: return false;
+    }
+}
+
+void TDataService::mHandleFile(uint32_t tag, const TFileAnswer& answer) {
+    const TDataUtilType kind = static_cast<TDataUtilType>(TagKind(tag));
+    const char* file = nullptr;
+    const char* mark_name = nullptr;
+    uint32_t* mark = nullptr;
+    uint32_t* version = nullptr;
+    switch (kind) {
+        case utFinance:
+            file = kFinanceFile, mark_name = "FinanceCRC", mark = &mcFinanceCRC, version = &mcFinanceVer;
+            break;
+        case utPower:
+            file = kPowerFile, mark_name = "PowerCRC", mark = &mcPowerCRC, version = &mcPowerVer;
+            break;
+        case utRoll:
+            file = kRollFile, mark_name = "RollCRC", mark = &mcRollCRC, version = &mcRollVer;
+            break;
+        default: return;
+    }
+    bool changed = answer.hasHead && answer.mark != *mark;
+    if (changed) {
+        const TStatus s = WriteFileAtomic(mPath(file), answer.file.data(), answer.file.size());
+        if (!s.ok()) {
+            // Without the new copy on disk the old mark stays, so the file is asked again.
+            Notify().mRaiseError(s.ToString());
+            changed = false;
+        }
+    }
+    const auto keep_mark = [&] {
+        if (!changed) return;
+        *mark = answer.mark;
+        *version = answer.version;
+        mStoreMark32(mark_name, *mark, *version);
+    };
+    switch (kind) {
+        case utFinance:
+            mLoadFinanceFile();
+            if (mCanBreakInit()) {
+                mStopWatchdog();
+                return;
+            }
+            keep_mark();
+            FStatus |= dsbit::kFinance;
+            mAskFile(utPower, "full.PWR");
+            break;
+        case utPower:
+            mLoadPowerFile();
+            if (mCanBreakInit()) {
+                mStopWatchdog();
+                return;
+            }
+            keep_mark();
+            FStatus |= dsbit::kPower;
+            if ((FStatus & dsbit::kServerInit) && (FStatus & dsbit::kPlankClasses)) {
+                FStatus &= ~dsbit::kServerInit;
+                Notify().mMarketInitalHandledNotify(FExcSrvInit);
+            } else {
+                mAskPlankSubClass();
+            }
+            break;
+        default:
+            if (changed) {
+                keep_mark();
+                Notify().mDispRoll();
+            }
+            break;
+    }
+}
