@@ -141,6 +141,7 @@ void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
     if (block == nullptr) return;
     TCMDHEAD head;
     if (!DecodeHeader(block, length, &head).ok()) return;
+    if (mProcessAccount(head, block + sizeof head, head.m_nLen)) return;
     switch (head.m_wCmdType) {
         case 0x8002:
             Trace("------------请求数据 返回错误------------");
