@@ -14,7 +14,6 @@
 
 #include <QDialog>
 #include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 #include <string>
 
@@ -138,8 +137,8 @@ private:
     TImageButton* imgGuest_ = nullptr;
     TImageButton* imgClose_ = nullptr;
     QLabel* lblHint_ = nullptr;
-    QPointer<TNewRegForm> regForm_;
-    QPointer<TFindPwdForm> findPwdForm_;
+    TNewRegForm* regForm_ = nullptr;     // while the registration window is open
+    TFindPwdForm* findPwdForm_ = nullptr;  // while the reset window is open
 };
 
 // The login button: shows a caption over the loading progress and acts as a button.
