@@ -1,0 +1,209 @@
+#include "core/Commodity.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommodityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exc_.mwPrefix = kPrefixSH;
+        exc_.mwMarketAttr = 0x0003;
+        exc_.mbyDynaBSNum = 3;
+        c_.mExcInfo = &exc_;
+        c_.SetmwExcPre(kPrefixSH);
+        c_.SetmstrCode("600000");
+        c_.SetmeCommType(ctSTOCK);
+        c_.SetmbyPrec(2);
+        c_.SetmwVolUnit(100);
+        c_.SetmsLastClose(10.0f);
+    }
+    void AddFinance(uint32_t repTime, float eps, float assetPS) {
+        TBASIC_FINANCE f{};
+        f.m_tRepTime = repTime;
+        f.m_fEarnPS = eps;
+        f.m_fAssetPS = assetPS;
+        c_.mpCommFin.mpFinance.push_back(f);
+    }
+    TExcInfo exc_;
+    TCommodity c_;
+};
+
+TEST_F(CommodityTest, HaltAndRiseFollowTheLastPrice) {
+    struct Case {
+        TCommodityType type;
+        float last;
+        bool halt;
+        float rise_percent;
+    } cases[] = {
+        {ctSTOCK, 0, true, 0},           // nothing traded: halted, no change shown
+        {ctETF, 0, false, 0},            // an ETF without trades is not halted
+        {ctSTOCK, 11.0f, false, 10.0f},  // limit-up on a 10% board
+        {ctSTOCK, 9.0f, false, -10.0f},
+    };
+    for (const Case& k : cases) {
+        c_.SetmeCommType(k.type);
+        c_.SetmsNew(k.last);
+        EXPECT_EQ(c_.mbIsHalt(), k.halt) << int{k.type} << " " << k.last;
+        EXPECT_NEAR(c_.msRisePercent(), k.rise_percent, 1e-4);
+    }
+    c_.SetmsLastClose(0);
+    c_.SetmsNew(5);
+    EXPECT_EQ(c_.msRisePercent(), 0);  // no previous close, no percentage
+    EXPECT_EQ(c_.msSwingPercent(), 0);
+}
+
+TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
+    exc_.mwPrefix = MakePrefix('S', 'F');
+    exc_.mwMarketAttr = 0x040F;  // settlement prices
+    c_.SetmeCommType(ctFUTURE);
+    c_.SetmbyPrec(1);
+    c_.Setmi64TotalIssued(38455);  // 3845.5
+    EXPECT_FLOAT_EQ(c_.msLastClose(), 3845.5f);
+    EXPECT_FLOAT_EQ(c_.StoredLastClose(), 10.0f);
+    c_.Setmi64TotalIssued(0);
+    EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
+    // Without settlement prices the stored close stands, and stocks never use the rule.
+    c_.Setmi64TotalIssued(38455);
+    exc_.mwMarketAttr = 0x0003;
+    EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
+    exc_.mwMarketAttr = 0x040F;
+    c_.SetmeCommType(ctSTOCK);
+    EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
+    EXPECT_EQ(c_.DrawModeType(), dmtStock);
+    c_.SetmeCommType(ctFUTURE);
+    EXPECT_EQ(c_.DrawModeType(), dmtFurtrue);
+}
+
+TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {
+    c_.Setmi64Volume(1000);
+    EXPECT_EQ(c_.mi64ManualNewVol, 1000);
+    c_.Setmi64Volume(1500);
+    EXPECT_EQ(c_.mi64NewVol(), 500);
+    c_.Setmi64Volume(200);  // a new day or a corrected total
+    EXPECT_EQ(c_.mManualNewVol(), 0);
+    EXPECT_EQ(c_.mi64Volume(), 200);
+}
+
+TEST_F(CommodityTest, QuarterAndPriceEarnings) {
+    c_.SetmsNew(12.0f);
+    EXPECT_EQ(c_.mbyPeriod(), 255);  // no finance data
+    EXPECT_EQ(c_.msPE(), 0);
+    struct Case {
+        uint32_t rep;
+        uint8_t period;
+    } cases[] = {{20240331, 1}, {20240630, 2}, {20240930, 3}, {20241231, 4}, {20240515, 255}};
+    for (const Case& k : cases) {
+        c_.mpCommFin.mpFinance.clear();
+        AddFinance(k.rep, 0.6f, 4.0f);
+        EXPECT_EQ(c_.mbyPeriod(), k.period) << k.rep;
+    }
+    c_.mpCommFin.mpFinance.clear();
+    AddFinance(20240930, 0.6f, 4.0f);
+    AddFinance(20240630, 9.0f, 9.0f);  // derived values read the first record only
+    EXPECT_NEAR(c_.msPE(), 3 * 12.0 / (0.6 * 4), 1e-4);
+    EXPECT_FLOAT_EQ(c_.msPB(), 3.0f);
+    // A report that is no quarter end gives no ratio rather than a 64-fold one.
+    c_.mpCommFin.mpFinance.clear();
+    AddFinance(20240515, 0.6f, 4.0f);
+    EXPECT_EQ(c_.msPE(), 0);
+    c_.mpCommFin.mpFinance.clear();
+    AddFinance(20241231, 0, 0);
+    EXPECT_EQ(c_.msPE(), 0);
+    EXPECT_EQ(c_.msPB(), 0);
+}
+
+TEST_F(CommodityTest, VolumesValuesAndBook) {
+    c_.SetmsNew(0);
+    c_.Setmi64TotalIssued(1000);
+    c_.Setmi64FloatIssued(0);
+    // Without a trade the previous close prices the shares.
+    EXPECT_EQ(c_.mi64TotalValue(), 1000 * 10 * 100);
+    EXPECT_EQ(c_.msTurnover(), -1);
+    c_.Setmi64FloatIssued(500);
+    c_.Setmi64Volume(50);
+    c_.Setmi64InnerVol(20);
+    c_.Setmi64Amount(55000);
+    EXPECT_FLOAT_EQ(c_.msTurnover(), 10.0f);
+    EXPECT_FLOAT_EQ(c_.msFloatPercent(), 50.0f);
+    EXPECT_FLOAT_EQ(c_.msAvg(), 11.0f);
+    EXPECT_EQ(c_.mi64OuterVol(), 30);
+    EXPECT_NEAR(c_.msInOutRate(), 20.0 / 30.0, 1e-6);
+    c_.Setmi64InnerVol(50);
+    EXPECT_EQ(c_.msInOutRate(), -1);
+
+    // Only the exchange's book depth counts.
+    for (int i = 0; i < 5; ++i) {
+        c_.mSetBuyVol(i, 10);
+        c_.mSetSellVol(i, 4);
+    }
+    EXPECT_EQ(c_.mnBuy(), 30);
+    EXPECT_EQ(c_.mnBuySellDiff(), 18);
+    c_.mSetBuyVol(7, 99);  // out of range: ignored
+    EXPECT_EQ(c_.mGetBuyVol(7), 0u);
+    c_.mExcInfo = nullptr;
+    EXPECT_EQ(c_.mnBuy(), 0);
+    // Indexes keep their own market values; writing them elsewhere has no effect.
+    c_.Setmi64TotalValue(7);
+    EXPECT_NE(c_.mi64TotalValue(), 7);
+    c_.SetmeCommType(ctINDEX);
+    c_.Setmi64TotalValue(7);
+    EXPECT_EQ(c_.mi64TotalValue(), 7);
+}
+
+TEST_F(CommodityTest, FundFlowIndustryAndInterest) {
+    EXPECT_EQ(c_.msInflow(), 0);
+    auto day = std::make_unique<TSTKDayStat>();
+    day->mi64TotalAmt = 1000000;
+    day->mBuyOrderRatios[1] = 300;
+    day->mSellOrderRatios[1] = 200;
+    c_.mSetDayStat(0, std::move(day));
+    EXPECT_FLOAT_EQ(c_.msInflow(), 100000.0f);
+    EXPECT_FLOAT_EQ(c_.msOutflow(), -100000.0f);
+
+    EXPECT_EQ(c_.mstrIndustry(), "");
+    TCommodity board;
+    board.SetmstrName("银行");
+    c_.mPlanks.push_back(&board);
+    EXPECT_EQ(c_.mstrIndustry(), "银行");
+
+    c_.SetmcOpenInterest(1200);
+    c_.Setmi64FloatIssued(1000);
+    EXPECT_EQ(c_.miAddInterest(), 200);
+}
+
+TEST_F(CommodityTest, InitialForgetsSeriesButKeepsDataAndStatistics) {
+    c_.mSetDayStat(0, std::make_unique<TSTKDayStat>());
+    AddFinance(20240930, 1, 1);
+    c_.MinAry.resize(241);
+    c_.miTimeCount = 1;
+    c_.CJMXAry.resize(3);
+    c_.mSetKLineAry(kKLineDay, std::vector<TKLineInfo>(20));
+    c_.KLineFirstReqFinished[kKLineDay] = true;
+    c_.SetmsNew(10.5f);
+    c_.mInitial();
+    EXPECT_TRUE(c_.MinAry.empty());
+    EXPECT_EQ(c_.miTimeCount, 0);
+    EXPECT_EQ(c_.miCJMXNum(), 0);
+    EXPECT_EQ(c_.KLineNums(kKLineDay), 0);
+    EXPECT_FALSE(c_.KLineFirstReqFinished[kKLineDay]);
+    EXPECT_NE(c_.mGetDayStat(0), nullptr);
+    EXPECT_TRUE(c_.HasFinance());
+    EXPECT_FLOAT_EQ(c_.msNew(), 10.5f);
+    EXPECT_EQ(c_.mstrFullCode(), "SH600000");
+}
+
+TEST(CommodityNamesTest, NamesAreCutToTheirAnsiWidth) {
+    TCommodity c;
+    // 17 CJK characters take 34 ANSI bytes; 16 fit in 32.
+    std::string name;
+    for (int i = 0; i < 17; ++i) name += "银";
+    c.SetmstrName(name);
+    EXPECT_EQ(c.mstrName().size(), 16 * 3u);
+    c.SetmstrPY("ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(c.mstrPY(), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(KLinePeriodName(7), "日线");
+    EXPECT_EQ(KLinePeriodName(6), "");
+}
+
+}  // namespace
