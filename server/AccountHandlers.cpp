@@ -1,0 +1,96 @@
+// Account messages: login (34013), registration (34012), availability (34011), verification
+// codes (34017) and password reset (34020). They run on the account pool because checking a
+// password derives its hash, which takes long on purpose.
+#include "AccountStore.h"
+#include "Dispatcher.h"
+#include "Handlers.h"
+#include "Log.h"
+#include "core/ProtoAccount.h"
+
+namespace {
+
+std::vector<uint8_t> Encoded(auto&& encode) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    encode(w);
+    return body;
+}
+
+void Login(TContext& ctx, const TRequest& req, TReply& reply) {
+    TLoginRequest q;
+    if (!DecodeLoginRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
+    int64_t user = 0, rights = 0;
+    const TLoginResult r = ctx.services.accounts->Login(q.userName, q.digest,
+                                                        ctx.session.peerAddress(), &user, &rights);
+    if (r == TLoginResult::Accepted) {
+        ctx.session.SetLogin(user, q.userName, q.digest);
+    } else {
+        ctx.session.ClearLogin();
+        if (r != TLoginResult::Wrong) {
+            LogLine("login refused while locked: account '" + q.userName + "' from " +
+                    ctx.session.peerAddress());
+        }
+    }
+    reply.Answer(Encoded([&](TWireWriter& w) {
+        EncodeLoginAnswer(w, static_cast<uint8_t>(r), rights);
+    }));
+}
+
+void Register(TContext& ctx, const TRequest& req, TReply& reply) {
+    TRegisterRequest q;
+    if (!DecodeRegisterRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
+    TRegistration r;
+    r.userName = q.userName;
+    r.digest = q.digest;
+    r.mobile = q.mobile;
+    r.email = q.email;
+    r.nickname = q.nickname;
+    r.sex = q.sex;
+    r.birth = q.birth;
+    r.referrer = q.referrer;
+    const uint8_t result = ctx.services.accounts->Register(r);
+    if (result == reg::kOk) LogLine("account registered: '" + q.userName + "'");
+    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+}
+
+void KeyTaken(TContext& ctx, const TRequest& req, TReply& reply) {
+    TAccountKeyRequest q;
+    if (!DecodeAccountKeyRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
+    const uint8_t result = ctx.services.accounts->KeyTaken(q.kind, q.key);
+    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+}
+
+void IssueCode(TContext& ctx, const TRequest& req, TReply& reply) {
+    TAccountKeyRequest q;
+    if (!DecodeAccountKeyRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
+    std::string code_text, user;
+    const uint8_t result = ctx.services.accounts->IssueCode(q.kind, q.key, &code_text, &user);
+    if (result == code::kOk) {
+        // No mail or SMS: the operator reads the code here and passes it on.
+        LogLine(std::string("verification code for ") + (q.kind == 1 ? "mobile " : "e-mail ") +
+                q.key + " (account '" + user + "'): " + code_text);
+    }
+    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+}
+
+void ResetPassword(TContext& ctx, const TRequest& req, TReply& reply) {
+    TResetPassRequest q;
+    if (!DecodeResetPassRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
+    std::string user;
+    const uint8_t result =
+        ctx.services.accounts->ResetPassword(q.kind, q.key, q.code, q.digest, &user);
+    if (result == code::kOk) LogLine("password reset for account '" + user + "'");
+    reply.Answer(Encoded([&](TWireWriter& w) {
+        EncodeResetPassAnswer(w, result, result == code::kOk ? user : std::string());
+    }));
+}
+
+}  // namespace
+
+void AddAccountHandlers(TDispatcher& d) {
+    d.Add(msg::kLogin, TPool::Account, Login);
+    d.Add(msg::kRegister, TPool::Account, Register);
+    d.Add(msg::kAccUsed, TPool::Account, KeyTaken);
+    d.Add(msg::kGetCode, TPool::Account, IssueCode);
+    d.Add(msg::kResetPass, TPool::Account, ResetPassword);
+}

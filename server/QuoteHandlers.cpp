@@ -1,0 +1,236 @@
+// Real-time quote messages: quote lists (33009), market snapshots (33004) and statistics
+// (0x8100), one security's statistics (33022, 33033), sorted pages (33008, 33019, 33027),
+// index contribution (33029) and cancelling pushes (33010). Every answer is a function of
+// the market and the request body, so the same functions serve push rounds.
+#include <algorithm>
+
+#include "Digest.h"
+#include "Dispatcher.h"
+#include "Handlers.h"
+#include "MarketDates.h"
+#include "MarketGate.h"
+#include "Pages.h"
+#include "core/ProtoQuotes.h"
+
+namespace {
+
+template <class F>
+std::vector<uint8_t> Encoded(F&& encode) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    encode(w);
+    return body;
+}
+
+TMarketGate& Gate(TServices& s) { return *s.market; }
+
+bool DynaList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TDynaListRequest q;
+    if (!DecodeDynaListRequest(req.data(), req.length(), &q).ok()) return false;
+    std::vector<TListDynaItem> items = Gate(s).Read([&](const TMarket& m) {
+        std::vector<TListDynaItem> list;
+        for (size_t i = 0; i < q.codes.size(); ++i) {
+            const auto key = FindSecurity(m, q.codes[i].prefix, q.codes[i].code);
+            if (!key) continue;  // unknown codes get no item; the terminal skips the position
+            list.push_back(TListDynaItem{static_cast<uint8_t>(i), m.QuoteItem(*key)});
+        }
+        return list;
+    });
+    *out = Encoded([&](TWireWriter& w) {
+        EncodeDynaListAnswer(w, static_cast<uint8_t>(q.codes.size()), items);
+    });
+    return true;
+}
+
+bool MktDyna(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TMarketMarkRequest q;
+    if (!DecodeMarketMarkRequest(req.data(), req.length(), &q).ok()) return false;
+    return Gate(s).Read([&](const TMarket& m) {
+        const auto exc = ExchangeOfPrefix(m, q.prefix);
+        if (!exc) return false;
+        uint32_t mark = 0;
+        std::vector<TDYNAITEM> items = m.Snapshot(*exc, &mark);
+        if (mark == q.mark) items.clear();  // the client holds this snapshot
+        *out = Encoded([&](TWireWriter& w) { EncodeMktDynaAnswer(w, q.prefix, mark, items); });
+        return true;
+    });
+}
+
+TDayStatRecord StatRecord(const TSTKDayStat& st, uint32_t date_time) {
+    TDayStatRecord rec{};
+    rec.date = date_time;
+    rec.amount = PackQuantity(st.mi64TotalAmt);
+    std::copy(std::begin(st.mBuyOrderRatios), std::end(st.mBuyOrderRatios), rec.buyRatios);
+    std::copy(std::begin(st.mSellOrderRatios), std::end(st.mSellOrderRatios), rec.sellRatios);
+    return rec;
+}
+
+bool MktCurStat(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TMarketMarkRequest q;
+    if (!DecodeMarketMarkRequest(req.data(), req.length(), &q).ok()) return false;
+    return Gate(s).Read([&](const TMarket& m) {
+        const auto exc = ExchangeOfPrefix(m, q.prefix);
+        if (!exc) return false;
+        const uint32_t day = ChinaMidnight(m.Exchange(*exc).mcDate);
+        std::vector<TDayStatRecord> records;
+        const int n = m.SecurityCount(*exc);
+        records.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const TSecKey key{static_cast<uint16_t>(*exc), static_cast<uint16_t>(i)};
+            const auto st = m.DayStat(key, 0);
+            // Every security keeps its place in code-table order, with or without statistics.
+            records.push_back(st ? StatRecord(*st, day) : TDayStatRecord{day, 0, 0, {}, {}});
+        }
+        // The statistics carry no mark of their own: the mark is a digest of the records.
+        const uint32_t mark = ContentMark(records.data(), records.size() * sizeof records[0]);
+        if (mark == q.mark) records.clear();
+        *out = Encoded([&](TWireWriter& w) { EncodeMktCurStatAnswer(w, mark, records); });
+        return true;
+    });
+}
+
+bool CommDayStat(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TCommDayStatRequest q;
+    if (!DecodeCommDayStatRequest(req.data(), req.length(), &q).ok() || q.days < 1) return false;
+    return Gate(s).Read([&](const TMarket& m) {
+        const auto key = FindSecurity(m, q.code.prefix, q.code.code);
+        if (!key) return false;
+        const std::vector<uint32_t> dates = RecentTradingDates(m, *key, std::min(q.days, 4));
+        std::vector<TDayStatRecord> records;
+        for (size_t d = 0; d < dates.size(); ++d) {
+            const auto st = m.DayStat(*key, static_cast<int>(d));
+            if (!st) break;
+            records.push_back(StatRecord(*st, ChinaMidnight(dates[d])));
+        }
+        *out = Encoded([&](TWireWriter& w) { EncodeCommDayStatAnswer(w, records); });
+        return true;
+    });
+}
+
+bool CommMulDayStat(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TCodeEntry code;
+    if (!DecodeCommMulDayStatRequest(req.data(), req.length(), &code).ok()) return false;
+    return Gate(s).Read([&](const TMarket& m) {
+        const auto key = FindSecurity(m, code.prefix, code.code);
+        if (!key) return false;
+        std::vector<TMulDayStatRecord> records;
+        for (int d = 1; d <= 3; ++d) {
+            const auto st = m.DayStat(*key, d);
+            if (!st) break;
+            TMulDayStatRecord rec{};
+            // The field is an unsigned word of yuan; larger turnovers saturate.
+            rec.amount = static_cast<uint32_t>(
+                std::clamp<int64_t>(st->mi64TotalAmt, 0, int64_t{UINT32_MAX}));
+            std::copy(std::begin(st->mBuyOrderRatios), std::end(st->mBuyOrderRatios),
+                      rec.buyRatios);
+            std::copy(std::begin(st->mSellOrderRatios), std::end(st->mSellOrderRatios),
+                      rec.sellRatios);
+            records.push_back(rec);
+        }
+        *out = Encoded([&](TWireWriter& w) { EncodeCommMulDayStatAnswer(w, records); });
+        return true;
+    });
+}
+
+bool TypeList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TTypeListRequest q;
+    if (!DecodeTypeListRequest(req.data(), req.length(), &q).ok()) return false;
+    Gate(s).Read([&](const TMarket& m) {
+        const auto sorted = SortMembers(m, m.SetMembers(q.setId), q.sortField, q.descending);
+        TPageHead head;
+        std::vector<TPageDynaItem> items;
+        BuildPage(m, sorted, q.start, q.count, &head, &items);
+        *out = Encoded([&](TWireWriter& w) { EncodePageAnswer(w, head, items); });
+        return true;
+    });
+    return true;
+}
+
+bool PlankMembers(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TPlankMemberRequest q;
+    if (!DecodePlankMemberRequest(req.data(), req.length(), &q).ok()) return false;
+    Gate(s).Read([&](const TMarket& m) {
+        const auto sorted =
+            SortMembers(m, m.BoardMembers(q.parentId, q.subIndex), q.sortField, q.descending);
+        TPageHead head;
+        std::vector<TPageDynaItem> items;
+        BuildPage(m, sorted, q.start, q.count, &head, &items);
+        *out = Encoded([&](TWireWriter& w) { EncodePageAnswer(w, head, items); });
+        return true;
+    });
+    return true;
+}
+
+bool CommTypeList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TCommTypeListRequest q;
+    if (!DecodeCommTypeListRequest(req.data(), req.length(), &q).ok()) return false;
+    const TMarketGate& gate = Gate(s);
+    return gate.Read([&](const TMarket& m) {
+        const auto key = FindSecurity(m, q.prefix, q.code);
+        if (!key) return false;
+        uint32_t set_id = static_cast<uint32_t>(q.setId);
+        std::vector<TSecKey> members;
+        if (q.subIndex != 0xFFFF) {
+            members = m.BoardMembers(set_id, q.subIndex);
+        } else if (q.setId >= 0) {
+            members = m.SetMembers(set_id);
+        } else {
+            // No set named: the first set of the type document that lists the security.
+            for (uint32_t id : gate.SetIdsLocked()) {
+                std::vector<TSecKey> candidate = m.SetMembers(id);
+                if (std::find(candidate.begin(), candidate.end(), *key) != candidate.end()) {
+                    set_id = id;
+                    members = std::move(candidate);
+                    break;
+                }
+            }
+        }
+        const auto sorted = SortMembers(m, std::move(members), q.sortField, q.descending);
+        const auto at = std::find(sorted.begin(), sorted.end(), *key);
+        const size_t pos = at == sorted.end() ? 0 : static_cast<size_t>(at - sorted.begin());
+        const size_t per_page = std::max<size_t>(q.count, 1);
+        const auto start = static_cast<uint16_t>(std::min<size_t>(pos / per_page * per_page, 0xFFFF));
+        TPageHead head;
+        std::vector<TPageDynaItem> items;
+        BuildPage(m, sorted, start, q.count, &head, &items);
+        *out = Encoded([&](TWireWriter& w) {
+            EncodeCommTypePageAnswer(w, head, set_id, q.subIndex, items);
+        });
+        return true;
+    });
+}
+
+bool IndexOfUp(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
+    TIndexOfUpRequest q;
+    if (!DecodeIndexOfUpRequest(req.data(), req.length(), &q).ok()) return false;
+    return Gate(s).Read([&](const TMarket& m) {
+        const auto exc = ExchangeOfPrefix(m, q.prefix);
+        if (!exc) return false;
+        std::vector<TIndexOfUpEntry> entries;
+        for (const TContribution& c : m.IndexContribution(*exc, q.wanted, q.descending != 0)) {
+            entries.push_back(TIndexOfUpEntry{c.id, c.value});
+        }
+        *out = Encoded([&](TWireWriter& w) { EncodeIndexOfUpAnswer(w, entries); });
+        return true;
+    });
+}
+
+void CancelPush(TContext& ctx, const TRequest& req, TReply& reply) {
+    if (req.length() % 2 != 0) return reply.Reject();
+    ctx.session.subscriptions().CancelTypes(DecodeCancelPushRequest(req.data(), req.length()));
+}
+
+}  // namespace
+
+void AddQuoteHandlers(TDispatcher& d) {
+    d.AddAnswer(msg::kDynaList, DynaList, TPushStyle::ChangedItems);
+    d.AddAnswer(msg::kMktDyna, MktDyna, TPushStyle::WholeAnswer);
+    d.AddAnswer(msg::kMktCurStat, MktCurStat, TPushStyle::WholeAnswer);
+    d.AddAnswer(msg::kCommDayStat, CommDayStat, TPushStyle::None);
+    d.AddAnswer(msg::kCommMulDayStat, CommMulDayStat, TPushStyle::None);
+    d.AddAnswer(msg::kTypeList, TypeList, TPushStyle::WholeAnswer);
+    d.AddAnswer(msg::kPlankMember, PlankMembers, TPushStyle::WholeAnswer);
+    d.AddAnswer(msg::kCommTypeList, CommTypeList, TPushStyle::WholeAnswer);
+    d.AddAnswer(msg::kIndexOfUp, IndexOfUp, TPushStyle::WholeAnswer);
+    d.Add(msg::kCancelPush, TPool::Market, CancelPush);
+}
