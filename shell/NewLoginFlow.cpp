@@ -15,10 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr uint32_t kConnectLimitMs = 30000;
-constexpr uint32_t kLoginLimitMs = 30000;
-constexpr int kReconnectSeconds = 30;
-
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
 pugi::xml_node UserNode(TDataService& ds) {
@@ -153,7 +149,7 @@ void TNewLoginForm::OnConnectTick() {
         }
         return;
     }
-    if (mcConnectTime >= kConnectLimitMs) {
+    if (mcConnectTime >= limits_.connectMs) {
         ConnectTimer.stop();
         mCancelLogin();
         ShowMessage(u"对不起，暂时无法连接到服务器，请稍后再试。"_s);
@@ -162,7 +158,7 @@ void TNewLoginForm::OnConnectTick() {
 
 void TNewLoginForm::OnLoginTick() {
     mcLoginTime += 50;
-    if (mcLoginTime >= kLoginLimitMs) {
+    if (mcLoginTime >= limits_.loginMs) {
         LoginTimer.stop();
         mCancelLogin();
         ShowMessage(u"对不起，暂时无法登录，请稍后再试。"_s);
@@ -209,9 +205,9 @@ void TNewLoginForm::mCancelLogin() {
 
 void TNewLoginForm::mDoReLogin(const QString& hint) {
     btnLogin_->SetText(u"立即登录"_s);
-    lblHint_->setText(hint + u"，"_s + QString::number(kReconnectSeconds) + u"秒后自动重连"_s);
+    lblHint_->setText(hint + u"，"_s + QString::number(limits_.reconnectSeconds) + u"秒后自动重连"_s);
     lblHint_->show();
-    reconnectSeconds_ = kReconnectSeconds;
+    reconnectSeconds_ = limits_.reconnectSeconds;
     ReConnectTimer.start();
     if (!isVisible()) {
         ds_.mSetAutoLogin(false);

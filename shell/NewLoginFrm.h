@@ -28,6 +28,14 @@ class TImageButton;
 class TLoginButton;
 class TNewRegForm;
 
+// How long an attempt may take: 30 s to connect, 30 s for the login answer, and a 30 s
+// countdown before a new attempt after a lost connection.
+struct TLoginLimits {
+    uint32_t connectMs = 30000;
+    uint32_t loginMs = 30000;
+    int reconnectSeconds = 30;
+};
+
 class TNewLoginForm : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +72,7 @@ public:
     // The end of start-up: progress 100, tag 1, closed with OK.
     void mFinishStartup();
     void SetLoginCaption(const QString& text);
+    void SetLimits(const TLoginLimits& limits) { limits_ = limits; }
 
     // Widgets, for the main window and tests.
     QLineEdit* edtID() const { return edtID_; }
@@ -121,6 +130,7 @@ private:
     uint32_t mcConnectTime = 0;
     uint32_t mcLoginTime = 0;
     int reconnectSeconds_ = 0;
+    TLoginLimits limits_;
     bool busyCursor_ = false;
     QPixmap mBackBmp;
 
