@@ -23,9 +23,11 @@ TConnection::TConnection(asio::ip::tcp::socket socket, TServer& server, uint64_t
       work_(asio::make_strand(server.marketPool().get_executor())),
       readTimer_(io_),
       writeTimer_(io_),
-      session_(std::move(peer_address), server.options().maxSubscriptions) {}
+      session_(std::move(peer_address), server.options().maxSubscriptions) {
+    ++server_.liveConnections();
+}
 
-TConnection::~TConnection() = default;
+TConnection::~TConnection() { --server_.liveConnections(); }
 
 void TConnection::Start() {
     asio::post(io_, [self = shared_from_this()] {

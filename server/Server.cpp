@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include <asio/post.hpp>
+#include <chrono>
 
 #include "Connection.h"
 #include "Log.h"
@@ -38,15 +39,22 @@ TStatus TServer::Start() {
 
 void TServer::Stop() {
     if (stopped_.exchange(true)) return;
-    asio::post(io_, [this] {
-        asio::error_code ignored;
-        acceptor_.close(ignored);
-    });
-    for (const auto& c : Connections()) c->Close();
-    // Let the closes run, then end the threads. Jobs still queued in the pools are dropped
-    // with the pools; they hold only shared references to their connections.
-    marketPool_.stop();
-    accountPool_.stop();
+    if (!ioThreads_.empty()) {
+        asio::post(io_, [this] {
+            asio::error_code ignored;
+            acceptor_.close(ignored);
+        });
+        // A connection holds executors of both the I/O context and a pool, so every one of
+        // them must be gone while both still run: close them all and wait.
+        for (int i = 0; i < 5000 && liveConnections_.load() > 0; ++i) {
+            for (const auto& c : Connections()) c->Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (liveConnections_.load() > 0) {
+            LogLine("stopping with " + std::to_string(liveConnections_.load()) +
+                    " connections still referenced");
+        }
+    }
     marketPool_.join();
     accountPool_.join();
     io_.stop();
@@ -61,7 +69,8 @@ void TServer::Accept() {
         if (!ec) {
             asio::error_code peer_ec;
             const auto peer = socket.remote_endpoint(peer_ec);
-            if (connectionCount() >= static_cast<size_t>(options_.maxConnections) || peer_ec) {
+            if (stopped_.load() || peer_ec ||
+                connectionCount() >= static_cast<size_t>(options_.maxConnections)) {
                 asio::error_code ignored;
                 socket.close(ignored);
             } else {
@@ -79,17 +88,19 @@ void TServer::Accept() {
 }
 
 void TServer::Unregister(uint64_t id) {
+    std::shared_ptr<TConnection> gone;  // released after the lock
     std::lock_guard lock(mutex_);
-    connections_.erase(id);
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    gone = std::move(it->second);
+    connections_.erase(it);
 }
 
 std::vector<std::shared_ptr<TConnection>> TServer::Connections() const {
     std::vector<std::shared_ptr<TConnection>> out;
     std::lock_guard lock(mutex_);
     out.reserve(connections_.size());
-    for (const auto& [id, weak] : connections_) {
-        if (auto c = weak.lock()) out.push_back(std::move(c));
-    }
+    for (const auto& [id, c] : connections_) out.push_back(c);
     return out;
 }
 
@@ -118,7 +129,7 @@ void TServer::SetPaused(bool paused) {
 }
 
 void TServer::PushRound() {
-    if (paused_.load()) return;
+    if (paused_.load() || stopped_.load()) return;
     auto round = std::make_shared<TPushRound>(&services_);
     for (const auto& c : Connections()) c->Push(round);
 }

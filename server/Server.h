@@ -59,6 +59,8 @@ public:
     asio::thread_pool& marketPool() { return marketPool_; }
     asio::thread_pool& accountPool() { return accountPool_; }
     void Unregister(uint64_t id);
+    // Counts TConnection objects alive (not only registered), so Stop can wait for them.
+    std::atomic<int>& liveConnections() { return liveConnections_; }
 
 private:
     void Accept();
@@ -77,8 +79,11 @@ private:
     uint16_t port_ = 0;
     std::atomic<bool> paused_{false};
     std::atomic<bool> stopped_{false};
+    std::atomic<int> liveConnections_{0};
     uint64_t nextId_ = 1;  // accept handler only
 
     mutable std::mutex mutex_;
-    std::unordered_map<uint64_t, std::weak_ptr<TConnection>> connections_;  // GUARDED_BY(mutex_)
+    // Owning: an idle connection (paused, or waiting for nothing) has no pending handler to
+    // keep it alive. Closing a connection unregisters it.
+    std::unordered_map<uint64_t, std::shared_ptr<TConnection>> connections_;  // GUARDED_BY(mutex_)
 };

@@ -1,0 +1,270 @@
+// The network layer over real sockets, with a dispatch table of test answers: framing,
+// rejection, limits, slow readers, pushes and their cancellation, operator controls.
+#include "server/Server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <cstring>
+#include <thread>
+
+#include "TestClient.h"
+#include "core/ProtoQuotes.h"
+#include "server/Dispatcher.h"
+
+namespace {
+
+constexpr uint16_t kCounter = 40001;  // answer: the counter (4 bytes), then the request body
+constexpr uint16_t kBig = 40002;      // answer: 256 KiB stamped with the counter
+
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        options_.port = 0;
+        options_.ioThreads = 2;
+        options_.maxSubscriptions = 3;
+        options_.maxRequestBytes = 1024;
+        options_.maxQueuedBytes = 1 << 20;
+        options_.writeStallSeconds = 1;
+        options_.partialReadSeconds = 1;
+        dispatcher_.AddAnswer(
+            kCounter,
+            [this](TServices&, const TRequest& req, std::vector<uint8_t>* out) {
+                if (req.length() > 0 && req.data()[0] == 0xEE) return false;  // "malformed"
+                const uint32_t v = counter_.load();
+                out->resize(4);
+                std::memcpy(out->data(), &v, 4);
+                out->insert(out->end(), req.body.begin(), req.body.end());
+                return true;
+            },
+            TPushStyle::WholeAnswer);
+        dispatcher_.AddAnswer(
+            kBig,
+            [this](TServices&, const TRequest&, std::vector<uint8_t>* out) {
+                out->assign(256 * 1024, static_cast<uint8_t>(counter_.load()));
+                return true;
+            },
+            TPushStyle::WholeAnswer);
+        // Quote lists: item i of the request's list carries price prices_[i].
+        dispatcher_.AddAnswer(
+            msg::kDynaList,
+            [this](TServices&, const TRequest& req, std::vector<uint8_t>* out) {
+                TDynaListRequest q;
+                if (!DecodeDynaListRequest(req.data(), req.length(), &q).ok()) return false;
+                std::vector<TListDynaItem> items;
+                for (size_t i = 0; i < q.codes.size(); ++i) {
+                    TListDynaItem it{};
+                    it.position = static_cast<uint8_t>(i);
+                    it.item.last = prices_[i % 4].load();
+                    items.push_back(it);
+                }
+                TWireWriter w(out);
+                EncodeDynaListAnswer(w, static_cast<uint8_t>(q.codes.size()), items);
+                return true;
+            },
+            TPushStyle::ChangedItems);
+        dispatcher_.Add(msg::kCancelPush, TPool::Market,
+                        [](TContext& ctx, const TRequest& req, TReply& reply) {
+                            if (req.length() % 2) return reply.Reject();
+                            ctx.session.subscriptions().CancelTypes(
+                                DecodeCancelPushRequest(req.data(), req.length()));
+                        });
+    }
+    void Start() {
+        server_ = std::make_unique<TServer>(options_, services_, &dispatcher_);
+        ASSERT_TRUE(server_->Start().ok());
+    }
+    void TearDown() override { server_.reset(); }
+
+    static uint32_t CounterOf(const TAnswer& a) {
+        uint32_t v = 0;
+        if (a.body.size() >= 4) std::memcpy(&v, a.body.data(), 4);
+        return v;
+    }
+    static std::vector<uint8_t> ListRequest(int n) {
+        std::vector<uint8_t> body;
+        TWireWriter w(&body);
+        TDynaListRequest q;
+        for (int i = 0; i < n; ++i) q.codes.push_back(TCodeEntry{kPrefixSH, "60000" + std::to_string(i)});
+        EncodeDynaListRequest(w, q);
+        return body;
+    }
+
+    TServerOptions options_;
+    TDispatcher dispatcher_;
+    TServices services_;
+    std::unique_ptr<TServer> server_;
+    std::atomic<uint32_t> counter_{7};
+    std::atomic<uint32_t> prices_[4] = {100, 200, 300, 400};
+};
+
+}  // namespace
+
+TEST_F(ServerTest, AnswersInOrderEchoingTagsAndRejectsWhatItCannotTake) {
+    Start();
+    TTestClient c(server_->port());
+    ASSERT_TRUE(c.connected());
+    // Pipelined: an unknown type, a malformed body, a good request; answers keep that order.
+    ASSERT_TRUE(c.Send(41000, 0, 0x11111111, std::vector<uint8_t>{1, 2}));
+    ASSERT_TRUE(c.Send(kCounter, 0, 0x22222222, std::vector<uint8_t>{0xEE}));
+    ASSERT_TRUE(c.Send(kCounter, 0, 0x33333333, std::vector<uint8_t>{5}));
+    const auto a1 = c.Receive(), a2 = c.Receive(), a3 = c.Receive();
+    ASSERT_TRUE(a1 && a2 && a3);
+    EXPECT_EQ(a1->type(), msg::kReject);
+    EXPECT_EQ(a1->tag(), 0x11111111u);
+    EXPECT_TRUE(a1->body.empty());
+    EXPECT_EQ(a2->type(), msg::kReject);
+    EXPECT_EQ(a2->tag(), 0x22222222u);
+    EXPECT_EQ(a3->type(), kCounter);
+    EXPECT_EQ(a3->tag(), 0x33333333u);
+    EXPECT_EQ(a3->body, (std::vector<uint8_t>{7, 0, 0, 0, 5}));
+}
+
+TEST_F(ServerTest, ByteByByteRequestsAreFramed) {
+    Start();
+    TTestClient c(server_->port());
+    const std::vector<uint8_t> m = BuildMessage(kCounter, 0, 9, std::vector<uint8_t>{1, 2, 3});
+    for (uint8_t b : m) {
+        ASSERT_TRUE(c.SendRaw(&b, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto a = c.Receive();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->body, (std::vector<uint8_t>{7, 0, 0, 0, 1, 2, 3}));
+}
+
+TEST_F(ServerTest, OversizedRequestIsRefusedAndTheConnectionClosed) {
+    Start();
+    TTestClient bad(server_->port()), good(server_->port());
+    TCMDHEAD head{kCounter, 0, options_.maxRequestBytes + 1, 0x44};
+    ASSERT_TRUE(bad.SendRaw(&head, sizeof head));
+    const auto a = bad.Receive();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type(), msg::kReject);
+    EXPECT_EQ(a->tag(), 0x44u);
+    EXPECT_TRUE(bad.WaitClosed());
+    EXPECT_EQ(good.Ask(kCounter, 0, 1, nullptr)->type(), kCounter);
+}
+
+TEST_F(ServerTest, MessageLeftUnfinishedClosesTheConnection) {
+    Start();
+    TTestClient c(server_->port());
+    const std::vector<uint8_t> m = BuildMessage(kCounter, 0, 1, std::vector<uint8_t>(100, 1));
+    ASSERT_TRUE(c.SendRaw(m.data(), 50));
+    EXPECT_TRUE(c.WaitClosed(5000));
+}
+
+TEST_F(ServerTest, PushesOnChangeUntilReplacedOrCancelled) {
+    Start();
+    TTestClient c(server_->port());
+    // Family 4 subscribes; family 5 too; same type, so both are kept.
+    ASSERT_EQ(CounterOf(*c.Ask(kCounter, msg::kAttrPush, 0x04000001, nullptr)), 7u);
+    ASSERT_EQ(CounterOf(*c.Ask(kCounter, msg::kAttrPush, 0x05000001, nullptr)), 7u);
+    server_->PushRound();  // nothing changed: nothing sent
+    EXPECT_FALSE(c.Receive(300));
+
+    counter_ = 8;
+    server_->PushRound();
+    std::set<uint32_t> tags;
+    for (int i = 0; i < 2; ++i) {
+        const auto p = c.Receive();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(CounterOf(*p), 8u);
+        tags.insert(p->tag());
+    }
+    EXPECT_EQ(tags, (std::set<uint32_t>{0x04000001, 0x05000001}));
+
+    // A one-off request of family 4 ends that family's pushes; kind 6 replaces kind 5 (one
+    // quote subscription family), with its own tag.
+    ASSERT_TRUE(c.Ask(kCounter, 0, 0x04000002, nullptr));
+    ASSERT_TRUE(c.Ask(kCounter, msg::kAttrPush, 0x06000003, nullptr));
+    counter_ = 9;
+    server_->PushRound();
+    const auto p = c.Receive();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->tag(), 0x06000003u);
+    EXPECT_FALSE(c.Receive(300));
+
+    // 33010 naming the type ends the rest; it has no answer.
+    ASSERT_TRUE(c.Send(msg::kCancelPush, msg::kAttrCancel, 0, [](TWireWriter& w) {
+        EncodeCancelPushRequest(w, {kCounter});
+    }));
+    EXPECT_EQ(c.Ask(kCounter, 0, 0x01000000, nullptr)->type(), kCounter);  // cancel handled first
+    counter_ = 10;
+    server_->PushRound();
+    EXPECT_FALSE(c.Receive(300));
+}
+
+TEST_F(ServerTest, QuoteListPushesCarryOnlyChangedItems) {
+    Start();
+    TTestClient c(server_->port());
+    const auto first = c.Send(msg::kDynaList, msg::kAttrPush, 0x05010000, ListRequest(4));
+    ASSERT_TRUE(first);
+    const auto a = c.Receive();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(DecodeDynaListAnswer(a->body.data(), a->body.size()).items.size(), 4u);
+
+    prices_[2] = 301;
+    server_->PushRound();
+    const auto p = c.Receive();
+    ASSERT_TRUE(p);
+    const TDynaListAnswer d = DecodeDynaListAnswer(p->body.data(), p->body.size());
+    EXPECT_EQ(d.count, 4);  // the request's count, so positions stay meaningful
+    ASSERT_EQ(d.items.size(), 1u);
+    const TListDynaItem item = d.items[0];
+    EXPECT_EQ(item.position, 2);
+    const uint32_t last = item.item.last;
+    EXPECT_EQ(last, 301u);
+}
+
+TEST_F(ServerTest, SubscriptionsAreLimitedPerConnection) {
+    Start();
+    TTestClient c(server_->port());
+    for (uint32_t kind = 1; kind <= 3; ++kind) {
+        EXPECT_EQ(c.Ask(kCounter, msg::kAttrPush, kind << 24, nullptr)->type(), kCounter);
+    }
+    EXPECT_EQ(c.Ask(kCounter, msg::kAttrPush, 4u << 24, nullptr)->type(), msg::kReject);
+    // Replacing an existing family is not a new subscription.
+    EXPECT_EQ(c.Ask(kCounter, msg::kAttrPush, (2u << 24) | 9, nullptr)->type(), kCounter);
+}
+
+TEST_F(ServerTest, SlowReaderIsDroppedWhileOthersAreServed) {
+    Start();
+    TTestClient slow(server_->port()), fast(server_->port());
+    ASSERT_TRUE(slow.Send(kBig, msg::kAttrPush, 0x04000000, nullptr));
+    // The slow client never reads; the fast one asks between push rounds.
+    bool dropped = false;
+    for (int round = 0; round < 200 && !dropped; ++round) {
+        counter_ = counter_ + 1;
+        server_->PushRound();
+        const auto a = fast.Ask(kCounter, 0, static_cast<uint32_t>(round), nullptr, 2000);
+        ASSERT_TRUE(a) << "round " << round;
+        ASSERT_EQ(a->type(), kCounter);
+        dropped = server_->connectionCount() == 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(slow.WaitClosed());
+}
+
+TEST_F(ServerTest, PauseHoldsAnswersAndDropClosesEveryConnection) {
+    Start();
+    TTestClient a(server_->port()), b(server_->port());
+    ASSERT_TRUE(a.Ask(kCounter, 0, 1, nullptr));
+    server_->SetPaused(true);
+    ASSERT_TRUE(a.Send(kCounter, 0, 2, std::vector<uint8_t>{}));
+    EXPECT_FALSE(a.Receive(300));
+    server_->SetPaused(false);
+    const auto held = a.Receive();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->tag(), 2u);
+
+    server_->Broadcast(MakeMessage(msg::kServerInit, 0, 0, MakeBody({0x53, 0x48})));
+    EXPECT_EQ(a.ReceiveType(msg::kServerInit)->body, (std::vector<uint8_t>{0x53, 0x48}));
+    EXPECT_EQ(b.ReceiveType(msg::kServerInit)->body, (std::vector<uint8_t>{0x53, 0x48}));
+
+    server_->DropAll();
+    EXPECT_TRUE(a.WaitClosed());
+    EXPECT_TRUE(b.WaitClosed());
+}
