@@ -8,6 +8,9 @@
 #include "AtomicFile.h"
 #include "KBWizard.h"
 #include "NetEventQueue.h"
+#include "ProtoStartup.h"
+#include "ProtoSync.h"
+#include "Protocol.h"
 
 namespace {
 
@@ -139,15 +142,33 @@ int32_t TDataService::mAddAskCode(const std::string& fullCode) {
 
 void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
     if (block == nullptr) return;
-    TCMDHEAD head;
-    if (!DecodeHeader(block, length, &head).ok()) return;
-    if (mProcessAccount(head, block + sizeof head, head.m_nLen)) return;
-    switch (head.m_wCmdType) {
-        case 0x8002:
-            Trace("------------请求数据 返回错误------------");
+    TMessageView m;
+    if (!SplitMessage(block, length, &m).ok()) return;
+    if (mProcessAccount(m.head, m.body, m.length)) return;
+    const uint32_t tag = m.head.m_nExpandInfo;
+    switch (m.head.m_wCmdType) {
+        case msg::kReject: Trace("------------请求数据 返回错误------------"); break;
+        case msg::kTypeXml: mHandleTypeXML(DecodeTypeXmlAnswer(m.body, m.length)); break;
+        case msg::kMarketBase: mHandleMarketInfo(DecodeMarketBaseAnswer(m.body, m.length)); break;
+        case msg::kCodeTable: mHandleCodeTable(tag, DecodeCodeTableAnswer(m.body, m.length)); break;
+        case msg::kServerInit: mHandleServerInit(DecodeServerInit(m.body, m.length)); break;
+        case msg::kFile: mHandleFile(tag, DecodeFileAnswer(m.body, m.length)); break;
+        case msg::kPlankSubClass:
+            mHandlePlankSubClass(tag, DecodePlankSubClassAnswer(m.body, m.length));
+            break;
+        case msg::kStkPlank: mHandleStkPlank(tag, DecodeStkPlankAnswer(m.body, m.length)); break;
+        case msg::kMktStkPlank:
+            mHandleMktStkPlank(tag, DecodeMktStkPlankAnswer(m.body, m.length));
+            break;
+        case msg::kSyncUpload:
+            mHandleSyncUpload(tag, DecodeSyncUploadAnswer(m.body, m.length, IsCatalogTag(tag)));
+            break;
+        case msg::kSyncDownload:
+            mHandleSyncDownload(tag, DecodeSyncDownloadAnswer(m.body, m.length, IsCatalogTag(tag)));
             break;
         default:
-            // Every other answer goes to the decoder of its message type.
+            // Deleting a catalogue member needs no answer; other types belong to the
+            // quote, series, account and notice handlers.
             break;
     }
 }

@@ -22,6 +22,7 @@
 //   DataServiceConfig.cpp    documents, web addresses, marks, tags, menus, commands
 //   DataServiceFields.cpp    the quote-board column model
 //   DataServiceZXG.cpp       watchlists and the strategy catalogue
+//   DataServiceSync.cpp      their cloud sync with the account server
 #pragma once
 
 #include <pugixml.hpp>
@@ -45,6 +46,8 @@
 #include "NetApi.h"
 #include "NetLibrary.h"
 #include "NetTypes.h"
+#include "ProtoStartup.h"
+#include "ProtoSync.h"
 #include "ServiceHost.h"
 #include "Status.h"
 #include "Watchlist.h"
@@ -107,36 +110,6 @@ struct TWebAddresses {
     std::vector<TUrlRec> FInfoURLs;
 };
 
-// ---- Decoded answers handed to the handlers ----
-
-// 33003: one exchange's code table.
-struct TCodeTableAnswer {
-    bool hasHead = false;  // the body held the 12-byte head
-    uint32_t mark = 0;
-    uint32_t date = 0;
-    std::vector<TCODEITEM> items;
-};
-
-// 33013: a cached file. `file` is empty when the server's copy equals the cache.
-struct TFileAnswer {
-    bool hasHead = false;  // the body held mark and version
-    uint32_t mark = 0;
-    uint32_t version = 0;
-    std::span<const uint8_t> file;
-};
-
-// 33018: one board of a plank tab.
-struct TPlankItem {
-    std::string code;  // without "B$"
-    std::string name;
-};
-
-// 33020 / 33030: one board a security belongs to.
-struct TStkPlankEntry {
-    uint32_t setId = 0;     // mcID of the plank tab's parent set
-    uint16_t subIndex = 0;  // the board's position in that tab's 33018 answer
-};
-
 class TDataService {
 public:
     using TCommList = std::vector<std::unique_ptr<TCommodity>>;
@@ -178,18 +151,19 @@ public:
     // One answer block (header and body) as the library delivered it. Never frees it.
     void mProcessData(const uint8_t* block, uint32_t length);
 
-    // ---- Answers of the start-up chain (decoded) ----
-    // 33001 / 33002: `mark` is null when the body was too short to hold one.
-    void mHandleTypeXML(const uint16_t* mark, std::span<const uint8_t> document);
-    void mHandleMarketInfo(const uint16_t* mark, std::span<const uint8_t> marketBase);
-    void mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer);
-    void mHandleServerInit(const std::vector<uint16_t>& prefixes);  // 33011
-    void mHandleFile(uint32_t tag, const TFileAnswer& answer);      // 33013
-    void mHandlePlankSubClass(uint32_t tag, const std::vector<TPlankItem>& items);  // 33018
-    void mHandleStkPlank(uint32_t tag, const std::vector<TStkPlankEntry>& entries);  // 33020
-    // 33030: one entry list per security of the exchange, in code-table order.
-    void mHandleMktStkPlank(uint32_t tag,
-                            const std::vector<std::vector<TStkPlankEntry>>& records);
+    // ---- Answers of the start-up chain, decoded by the ProtoStartup codecs ----
+    void mHandleTypeXML(const TTypeXmlAnswer& answer);                   // 33001
+    void mHandleMarketInfo(const TMarketBaseAnswer& answer);             // 33002
+    void mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer); // 33003
+    void mHandleServerInit(const std::vector<uint16_t>& prefixes);      // 33011
+    void mHandleFile(uint32_t tag, const TFileAnswer& answer);          // 33013
+    void mHandlePlankSubClass(uint32_t tag, const std::vector<TBoardEntry>& boards);  // 33018
+    void mHandleStkPlank(uint32_t tag, TRecordSpan<TPlankRef> refs);     // 33020
+    // 33030: one record per security of the exchange, in code-table order.
+    void mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord> records);
+    // Cloud sync answers.
+    void mHandleSyncUpload(uint32_t tag, const TSyncUploadAnswer& answer);      // 34031
+    void mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& answer);  // 34032
 
     // ---- Requests of the start-up chain ----
     void mAskTypeXML();
@@ -306,9 +280,14 @@ public:
     TStatus mSaveCtlgToXML();
     // Registers a watchlist as a commodity set and returns its set index.
     int32_t mRegisterZXGSet(const std::string& name);
-    // Account-server sync of watchlists (group) and catalogue (group, 127 for all).
+    // Cloud sync with the account server. Watchlists by group (the first cloud list of
+    // that group; nothing is sent without one); the catalogue by group, 0 for its order
+    // text, 1-10 for a strategy, 127 to download every group.
+    void mAskUploadZX(int32_t group);
     void mAskDownloadZX(int32_t group);
+    void mAskUploadCtlg(int32_t group);
     void mAskDownloadCtlg(int32_t group);
+    void mAskDeleteCtlg(int32_t group);
 
     // ---- Accounts (DataServiceAccount.cpp) ----
     // The digest the server knows a password by: MD5 of the password and the salt that
@@ -391,7 +370,8 @@ private:
     // DataServiceSets.cpp
     bool mLoadTypeXML();
     void mLoadPLTabs();
-    void mFillPlanks(TCommodity* security, const std::vector<TStkPlankEntry>& entries) const;
+    template <class Refs>
+    void mFillPlanks(TCommodity* security, const Refs& refs, int count) const;
 
     // DataServiceConfig.cpp
     TStatus mOpenDocuments();
@@ -418,8 +398,10 @@ private:
     // DataServiceAccount.cpp: answers 34011-34020; false for other types.
     bool mProcessAccount(const TCMDHEAD& head, const uint8_t* body, size_t length);
 
-    // DataServiceZXG.cpp
+    // DataServiceZXG.cpp, DataServiceSync.cpp
     pugi::xml_node mUserZXGItem(bool create);
+    int32_t mFindCloudZXG(int32_t group) const;
+    TSyncHead mSyncHead(uint8_t object, int32_t group, int64_t version) const;
     std::string mAccountName() const { return FUserInfo.strUserName; }
 
     TDataServiceOptions FOptions;

@@ -92,25 +92,26 @@ bool TDataService::mCacheFileValid(TDataUtilType kind) const {
 
 void TDataService::mHandleFile(uint32_t tag, const TFileAnswer& answer) {
     const TDataUtilType kind = static_cast<TDataUtilType>(TagKind(tag));
-    const char* file = nullptr;
-    const char* mark_name = nullptr;
-    uint32_t* mark = nullptr;
-    uint32_t* version = nullptr;
+    struct TCachedFile {
+        const char* file;
+        const char* markName;
+        uint32_t* mark;
+        uint32_t* version;
+    };
+    TCachedFile f{};
     switch (kind) {
-        case utFinance:
-            file = kFinanceFile, mark_name = "FinanceCRC", mark = &mcFinanceCRC, version = &mcFinanceVer;
-            break;
-        case utPower:
-            file = kPowerFile, mark_name = "PowerCRC", mark = &mcPowerCRC, version = &mcPowerVer;
-            break;
-        case utRoll:
-            file = kRollFile, mark_name = "RollCRC", mark = &mcRollCRC, version = &mcRollVer;
-            break;
+        case utFinance: f = {kFinanceFile, "FinanceCRC", &mcFinanceCRC, &mcFinanceVer}; break;
+        case utPower: f = {kPowerFile, "PowerCRC", &mcPowerCRC, &mcPowerVer}; break;
+        case utRoll: f = {kRollFile, "RollCRC", &mcRollCRC, &mcRollVer}; break;
         default: return;
     }
+    const char* file = f.file;
+    const char* mark_name = f.markName;
+    uint32_t* mark = f.mark;
+    uint32_t* version = f.version;
     bool changed = answer.hasHead && answer.mark != *mark;
     if (changed) {
-        const TStatus s = WriteFileAtomic(mPath(file), answer.file.data(), answer.file.size());
+        const TStatus s = WriteFileAtomic(mPath(file), answer.content, answer.contentLength);
         if (!s.ok()) {
             // Without the new copy on disk the old mark stays, so the file is asked again.
             Notify().mRaiseError(s.ToString());

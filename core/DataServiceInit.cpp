@@ -72,18 +72,18 @@ void TDataService::mReloadLocal() {
     FStatus &= ~dsbit::kReload;
 }
 
-void TDataService::mHandleTypeXML(const uint16_t* mark, std::span<const uint8_t> document) {
+void TDataService::mHandleTypeXML(const TTypeXmlAnswer& answer) {
     if (mCanBreakInit()) return;
-    if (mark != nullptr && *mark != mwTypeXmlCRC) {
+    if (answer.hasMark && answer.mark != mwTypeXmlCRC) {
         // A document that does not parse would leave the program without sets at the next
         // start; keep the cached one and its mark so the server sends it again.
         TXmlDocument check;
-        const std::string_view text(reinterpret_cast<const char*>(document.data()),
-                                    document.size());
+        const std::string_view text(reinterpret_cast<const char*>(answer.document),
+                                    answer.documentLength);
         TStatus s = check.LoadText(text, kTypeXmlFile);
-        if (s.ok()) s = WriteFileAtomic(mPath(kTypeXmlFile), document.data(), document.size());
+        if (s.ok()) s = WriteFileAtomic(mPath(kTypeXmlFile), text);
         if (s.ok()) {
-            mwTypeXmlCRC = *mark;
+            mwTypeXmlCRC = answer.mark;
             mStoreMark16("TypeXmlCRC", mwTypeXmlCRC);
             FStatus |= dsbit::kReload;
         } else {
@@ -95,16 +95,14 @@ void TDataService::mHandleTypeXML(const uint16_t* mark, std::span<const uint8_t>
     if (!mCanBreakInit()) mAskMarketInfo();
 }
 
-void TDataService::mHandleMarketInfo(const uint16_t* mark, std::span<const uint8_t> marketBase) {
+void TDataService::mHandleMarketInfo(const TMarketBaseAnswer& answer) {
     if (mCanBreakInit()) return;
-    if (mark != nullptr && *mark != mwMarketBaseCRC) {
+    if (answer.hasContent && answer.mark != mwMarketBaseCRC) {
         std::vector<TExcInfo> check;
-        TStatus s = DecodeMarketBase(marketBase.data(), marketBase.size(), &check);
+        TStatus s = DecodeMarketBase(answer.content, answer.contentLength, &check);
+        if (s.ok()) s = WriteFileAtomic(mPath(kMarketBaseFile), answer.content, answer.contentLength);
         if (s.ok()) {
-            s = WriteFileAtomic(mPath(kMarketBaseFile), marketBase.data(), marketBase.size());
-        }
-        if (s.ok()) {
-            mwMarketBaseCRC = *mark;
+            mwMarketBaseCRC = answer.mark;
             mStoreMark16("MarketBaseCRC", mwMarketBaseCRC);
             FStatus |= dsbit::kReload;
         } else {

@@ -181,54 +181,64 @@ void TDataService::mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer
     const bool server_triggered = TagSmall(tag) != 0;
     TExcInfo* exc = mGetExcInfo(exchange);
     if (exc == nullptr) return;
-    if (answer.hasHead) exc->mcDate = answer.date;
-    if (answer.hasHead && answer.mark != FCodeTableCRCs[exchange]) {
+    if (!answer.hasHead) {
+        // Too short to say anything; the exchange stays awaited and is asked again.
+        Notify().mDispCodeTable();
+        return;
+    }
+    exc->mcDate = answer.date;
+    if (answer.mark != FCodeTableCRCs[exchange]) {
+        std::vector<TCODEITEM> items;
         std::vector<TCodeItemFields> fields;
+        items.reserve(answer.items.size());
         fields.reserve(answer.items.size());
-        bool ok = answer.items.size() <= 0xFFFF;
-        for (const TCODEITEM& item : answer.items) {
+        // A table cut short of its count, or with an item that does not decode, is not
+        // taken: its mark would make the server think the cache is whole. The exchange stays
+        // awaited, so the watchdog asks it again.
+        bool ok = answer.items.size() == answer.declaredCount;
+        for (size_t i = 0; ok && i < answer.items.size(); ++i) {
+            items.push_back(answer.items[i]);
             TCodeItemFields f;
-            if (!ok || !DecodeCodeItem(item, &f).ok()) {
-                ok = false;
-                break;
-            }
+            ok = DecodeCodeItem(items.back(), &f).ok();
             fields.push_back(std::move(f));
         }
-        if (ok) {
-            const TStatus s = WriteFileAtomic(mPath(CodeTableFileName(exc->mwPrefix)),
-                                              EncodeCodeTableFile(answer.items));
-            if (!s.ok()) Notify().mRaiseError(s.ToString());
-            TCommList& list = FCommListArr[exchange];
-            const std::string letters = PrefixLetters(exc->mwPrefix);
-            size_t k = 0;  // position of the next listed security
-            for (const TCodeItemFields& f : fields) {
-                const std::string full = letters + f.code;
-                TCommodity* c = mGetCommByCode(full);
-                if (c == nullptr) {
-                    auto made = std::make_unique<TCommodity>();
-                    c = made.get();
-                    FCodeList[full] = c;
-                    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(k, list.size())),
-                                std::move(made));
-                } else {
-                    // Positions before k are settled; a code found there is listed twice.
-                    size_t at = k;
-                    while (at < list.size() && list[at].get() != c) ++at;
-                    if (at == list.size()) continue;
-                    if (at != k) std::swap(list[k], list[at]);
-                    if (server_triggered) c->mInitial();
-                }
-                mFillCommodity(c, f, exchange);
-                ++k;
+        if (!ok) {
+            Notify().mDispCodeTable();
+            return;
+        }
+        const TStatus s = WriteFileAtomic(mPath(CodeTableFileName(exc->mwPrefix)),
+                                          EncodeCodeTableFile(items));
+        if (!s.ok()) Notify().mRaiseError(s.ToString());
+        TCommList& list = FCommListArr[exchange];
+        const std::string letters = PrefixLetters(exc->mwPrefix);
+        size_t k = 0;  // position of the next listed security
+        for (const TCodeItemFields& f : fields) {
+            const std::string full = letters + f.code;
+            TCommodity* c = mGetCommByCode(full);
+            if (c == nullptr) {
+                auto made = std::make_unique<TCommodity>();
+                c = made.get();
+                FCodeList[full] = c;
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(k, list.size())),
+                            std::move(made));
+            } else {
+                // Positions before k are settled; a code found there is listed twice.
+                size_t at = k;
+                while (at < list.size() && list[at].get() != c) ++at;
+                if (at == list.size()) continue;
+                if (at != k) std::swap(list[k], list[at]);
+                if (server_triggered) c->mInitial();
             }
-            // Securities that left the table stay after the listed ones; every position and
-            // mwID agree again.
-            for (size_t i = 0; i < list.size(); ++i) list[i]->SetmwID(static_cast<uint16_t>(i));
-            mAddCommCmds(exchange);
-            if (s.ok()) {
-                FCodeTableCRCs[exchange] = answer.mark;
-                mStoreCodeTableMark(exchange, answer.mark);
-            }
+            mFillCommodity(c, f, exchange);
+            ++k;
+        }
+        // Securities that left the table stay after the listed ones; every position and
+        // mwID agree again.
+        for (size_t i = 0; i < list.size(); ++i) list[i]->SetmwID(static_cast<uint16_t>(i));
+        mAddCommCmds(exchange);
+        if (s.ok()) {
+            FCodeTableCRCs[exchange] = answer.mark;
+            mStoreCodeTableMark(exchange, answer.mark);
         }
     }
     mOnCodeTableArrived(exchange);

@@ -1,33 +1,22 @@
 // TDataService: the requests of the start-up chain.
 #include "DataService.h"
 #include "MarketFiles.h"
+#include "ProtoStartup.h"
 #include "WireCodec.h"
 
-namespace {
-
-constexpr uint16_t kAskTypeXML = 33001;
-constexpr uint16_t kAskMarketInfo = 33002;
-constexpr uint16_t kAskCodeTable = 33003;
-constexpr uint16_t kAskFile = 33013;
-constexpr uint16_t kAskPlankSubClass = 33018;
-constexpr uint16_t kAskStkPlank = 33020;
-constexpr uint16_t kAskMktStkPlank = 33030;
-
-}  // namespace
 
 void TDataService::mAskTypeXML() {
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    w.U8(0);
-    w.U16(mwTypeXmlCRC);
-    mSendRequest(kAskTypeXML, 0, 0, body);
+    EncodeTypeXmlRequest(w, TTypeXmlRequest{mwTypeXmlCRC});
+    mSendRequest(msg::kTypeXml, 0, 0, body);
 }
 
 void TDataService::mAskMarketInfo() {
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    w.U16(0);
-    mSendRequest(kAskMarketInfo, 0, MakeTag(utMarketBase, 0, 0), body);
+    EncodeMarketBaseRequest(w);
+    mSendRequest(msg::kMarketBase, 0, kMarketBaseTag, body);
 }
 
 void TDataService::mAskCodeTable(int32_t exchange, bool serverTriggered) {
@@ -35,13 +24,8 @@ void TDataService::mAskCodeTable(int32_t exchange, bool serverTriggered) {
     if (exc == nullptr) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    w.U16(exc->mwPrefix);
-    w.U16(0);
-    w.U32(FCodeTableCRCs[exchange]);
-    w.U32(0);
-    mSendRequest(kAskCodeTable, 0,
-                 MakeTag(utCodeTable, serverTriggered ? 1 : 0, static_cast<uint16_t>(exchange)),
-                 body);
+    EncodeCodeTableRequest(w, TCodeTableRequest{exc->mwPrefix, FCodeTableCRCs[exchange]});
+    mSendRequest(msg::kCodeTable, 0, CodeTableTag(exchange, serverTriggered), body);
 }
 
 void TDataService::mAskFile(TDataUtilType kind, std::string_view fileName) {
@@ -58,10 +42,8 @@ void TDataService::mAskFile(TDataUtilType kind, std::string_view fileName) {
     if (!mCacheFileValid(kind)) *mark = 0;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    w.U32(*mark);
-    w.U32(version);
-    w.PackedString(fileName, TTextEncoding::Ansi);
-    mSendRequest(kAskFile, 0, MakeTag(kind, 0, 0), body);
+    EncodeFileRequest(w, TFileRequest{*mark, version, std::string(fileName)});
+    mSendRequest(msg::kFile, 0, FileTag(kind), body);
 }
 
 void TDataService::mAskPlankSubClass() {
@@ -74,9 +56,8 @@ void TDataService::mAskPlankSubClass() {
         }
         std::vector<uint8_t> body;
         TWireWriter w(&body);
-        w.U16(0);
-        w.U32(FCommSetList[list[0]].mcID);
-        mSendRequest(kAskPlankSubClass, 0, (uint32_t{utPlankSubClass} << 24) + uint32_t(tab), body);
+        EncodePlankSubClassRequest(w, TPlankSubClassRequest{FCommSetList[list[0]].mcID});
+        mSendRequest(msg::kPlankSubClass, 0, PlankSubClassTag(tab), body);
     }
 }
 
@@ -84,12 +65,8 @@ void TDataService::mAskStkPlank(const TCommodity* security) {
     if (security == nullptr) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    w.U16(security->mwExcPre());
-    w.PackedString(security->mstrCode(), TTextEncoding::Ansi);
-    const uint32_t tag = (uint32_t{utStkPlank} << 24) +
-                         (static_cast<uint32_t>(security->miExc() & 0xFF) << 16) +
-                         security->mwID();
-    mSendRequest(kAskStkPlank, 0, tag, body);
+    EncodeStkPlankRequest(w, TStkPlankRequest{TCodeEntry{security->mwExcPre(), security->mstrCode()}});
+    mSendRequest(msg::kStkPlank, 0, StkPlankTag(security->miExc(), security->mwID()), body);
 }
 
 void TDataService::mAskMktStkPlank(int32_t exchange) {
@@ -97,6 +74,6 @@ void TDataService::mAskMktStkPlank(int32_t exchange) {
     if (exc == nullptr) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    w.U16(exc->mwPrefix);
-    mSendRequest(kAskMktStkPlank, 0, (uint32_t{utStkPlank} << 24) + uint32_t(exchange), body);
+    EncodeMktStkPlankRequest(w, exc->mwPrefix);
+    mSendRequest(msg::kMktStkPlank, 0, MktStkPlankTag(exchange), body);
 }

@@ -142,7 +142,7 @@ int32_t TDataService::mFindSetByName(std::string_view name) const {
     return -1;
 }
 
-void TDataService::mHandlePlankSubClass(uint32_t tag, const std::vector<TPlankItem>& items) {
+void TDataService::mHandlePlankSubClass(uint32_t tag, const std::vector<TBoardEntry>& items) {
     if (mCanBreakInit()) return;
     const uint32_t tab = tag & 0xFFFFFF;
     if (tab >= FPLTabs.size() || FPLTabs[tab].empty() ||
@@ -196,13 +196,14 @@ void TDataService::mHandlePlankSubClass(uint32_t tag, const std::vector<TPlankIt
     }
 }
 
-void TDataService::mFillPlanks(TCommodity* security,
-                               const std::vector<TStkPlankEntry>& entries) const {
+template <class Refs>
+void TDataService::mFillPlanks(TCommodity* security, const Refs& refs, int count) const {
     security->mPlanks.clear();
-    for (const TStkPlankEntry& e : entries) {
+    for (int i = 0; i < count; ++i) {
+        const TPlankRef e = refs[i];
         for (int32_t tab : FPlankTabIdxes) {
             const std::vector<int32_t>& sets = FPLTabs[tab];
-            if (FCommSetList[sets[0]].mcID != e.setId) continue;
+            if (FCommSetList[sets[0]].mcID != e.parentId) continue;
             const size_t at = size_t{e.subIndex} + 1;
             if (at < sets.size()) {
                 if (TCommodity* board = mGetCommByCode(FCommSetList[sets[at]].mstrCode)) {
@@ -214,20 +215,22 @@ void TDataService::mFillPlanks(TCommodity* security,
     }
 }
 
-void TDataService::mHandleStkPlank(uint32_t tag, const std::vector<TStkPlankEntry>& entries) {
+void TDataService::mHandleStkPlank(uint32_t tag, TRecordSpan<TPlankRef> refs) {
     TCommodity* security = mGetCommByExcAndID(TagSmall(tag), TagNumber(tag));
-    if (security == nullptr || entries.empty()) return;
-    mFillPlanks(security, entries);
+    if (security == nullptr || refs.empty()) return;
+    mFillPlanks(security, refs, static_cast<int>(refs.size()));
     Notify().mDispStkPlank(security);
 }
 
-void TDataService::mHandleMktStkPlank(uint32_t tag,
-                                      const std::vector<std::vector<TStkPlankEntry>>& records) {
+void TDataService::mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord> records) {
     if (mCanBreakInit()) return;
     const int32_t exchange = static_cast<int32_t>(tag & 0xFFFFFF);
     if (const TCommList* list = mGetCommList(exchange)) {
         const size_t n = std::min(list->size(), records.size());
-        for (size_t i = 0; i < n; ++i) mFillPlanks((*list)[i].get(), records[i]);
+        for (size_t i = 0; i < n; ++i) {
+            const TPlankRefRecord rec = records[i];
+            mFillPlanks((*list)[i].get(), rec.refs, RefCount(rec));
+        }
     }
     // The chain goes on once both SH and SZ answered; a repeated answer counts once.
     if (exchange < 0 || exchange > 1) return;

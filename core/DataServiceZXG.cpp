@@ -233,6 +233,3 @@ TStatus TDataService::mSaveCtlgToXML() {
     }
     return mCatalogXML.Save();
 }
-
-void TDataService::mAskDownloadZX(int32_t /*group*/) {}
-void TDataService::mAskDownloadCtlg(int32_t /*group*/) {}

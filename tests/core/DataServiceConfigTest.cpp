@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DataServiceFixture.h"
+#include "core/Protocol.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ TEST_F(DataServiceConfigTest, BoardsSetsAndMemberships) {
     StartToCodeTables();
     AnswerCodeTables();
     const int32_t tab = ds_->PlankTabIdxes()[0];  // 行业
-    const uint32_t tag = (uint32_t{utPlankSubClass} << 24) + uint32_t(tab);
-    ds_->mHandlePlankSubClass(tag, {{"880101", "银行"}, {"880102", "白酒"}});
+    AnswerPlanks(tab, {{"880101", "银行"}, {"880102", "白酒"}});
     const std::vector<int32_t> sets = ds_->PLTabs()[tab];
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(ds_->mGetPlankByTabAndSubIdx(tab, 1), sets[2]);
@@ -124,23 +124,27 @@ TEST_F(DataServiceConfigTest, BoardsSetsAndMemberships) {
 
     // A repeated answer reuses the set indexes instead of appending copies.
     const size_t set_count = ds_->CommSetList().size();
-    ds_->mHandlePlankSubClass(tag, {{"880101", "银行"}, {"880102", "白酒"}});
+    AnswerPlanks(tab, {{"880101", "银行"}, {"880102", "白酒"}});
     EXPECT_EQ(ds_->CommSetList().size(), set_count);
     EXPECT_EQ(ds_->PLTabs()[tab], sets);
 
     // Memberships: the parent set's id and the board's sub-index name the board.
     const uint32_t parent_id = ds_->CommSetList()[sets[0]].mcID;
     TCommodity* pufa = ds_->mGetCommByCode("SH600000");
-    ds_->mHandleStkPlank((uint32_t{utStkPlank} << 24) + 1,
-                         {{parent_id, 1}, {parent_id, 9}, {12345, 0}});
+    const auto stk_plank = [&](const std::vector<TPlankRef>& refs) {
+        std::vector<uint8_t> body;
+        TWireWriter w(&body);
+        EncodeStkPlankAnswer(w, refs);
+        Deliver(msg::kStkPlank, StkPlankTag(0, 1), body);
+    };
+    stk_plank({{parent_id, 1}, {parent_id, 9}, {12345, 0}});
     ASSERT_EQ(pufa->Planks().size(), 1u);
     EXPECT_EQ(pufa->mstrIndustry(), "白酒");
     EXPECT_EQ(notify_.Count("mDispStkPlank"), 1);
-    ds_->mHandleStkPlank((uint32_t{utStkPlank} << 24) + 1, {});  // empty: nothing happens
+    stk_plank({});  // empty: nothing happens
     EXPECT_EQ(pufa->Planks().size(), 1u);
     // A whole exchange; records past the list are not read.
-    std::vector<std::vector<TStkPlankEntry>> records(6, {{parent_id, 0}});
-    ds_->mHandleMktStkPlank((uint32_t{utStkPlank} << 24) + 1, records);
+    AnswerMktStkPlank(1, std::vector<std::vector<TPlankRef>>(6, {{parent_id, 0}}));
     EXPECT_EQ(ds_->mGetCommByCode("SZ000001")->mstrIndustry(), "银行");
     EXPECT_EQ(ds_->mGetCommByCode("SZ399001")->mstrIndustry(), "银行");
 }

@@ -5,6 +5,7 @@
 
 #include "DataServiceFixture.h"
 #include "core/MarketFiles.h"
+#include "core/Protocol.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     TCommodity* C(const char* code) const { return ds_->mGetCommByCode(code); }
     void Answer(TDataUtilType kind, uint32_t mark, uint32_t version,
                 const std::vector<uint8_t>& file) {
-        ds_->mHandleFile(MakeTag(kind, 0, 0), TFileAnswer{true, mark, version, file});
+        AnswerFile(kind, mark, version, file);
     }
 };
 
@@ -118,7 +119,7 @@ TEST_F(DataServiceFinanceTest, RightsEventsResetPerNamedSecurity) {
 TEST_F(DataServiceFinanceTest, ShortAnswersAndTheTicker) {
     Answer(utFinance, 1, 1, EncodeFinanceFile({Fin(kPrefixSH, "600000", 1.0f)}));
     // An answer too short for its head writes nothing and keeps the mark.
-    ds_->mHandleFile(MakeTag(utFinance, 0, 0), TFileAnswer{false, 0, 0, {}});
+    Deliver(msg::kFile, FileTag(utFinance), {1, 2, 3, 4, 5, 6, 7});
     EXPECT_EQ(ds_->mcFinanceCRC, 1u);
     EXPECT_TRUE(C("SH600000")->HasFinance());
 
@@ -130,7 +131,10 @@ TEST_F(DataServiceFinanceTest, ShortAnswersAndTheTicker) {
     Answer(utRoll, 5, 2, {});  // unchanged: not shown again
     EXPECT_EQ(notify_.Count("mDispRoll"), 1);
     // Another kind is ignored.
-    ds_->mHandleFile(MakeTag(utKLine, 0, 0), TFileAnswer{true, 9, 9, bytes});
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeFileAnswer(w, 9, 9, bytes.data(), bytes.size());
+    Deliver(msg::kFile, FileTag(utKLine), body);
     EXPECT_EQ(ds_->mcRollCRC, 5u);
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/MarketFiles.h"
+#include "core/Protocol.h"
 
 namespace {
 
@@ -44,6 +45,58 @@ void DataServiceFixture::Create() {
     ASSERT_TRUE(s.ok()) << s.ToString();
 }
 
+void DataServiceFixture::Deliver(uint16_t type, uint32_t tag, const std::vector<uint8_t>& body,
+                                 uint16_t attr) {
+    const std::vector<uint8_t> msg = BuildMessage(type, attr, tag, body);
+    ds_->mProcessData(msg.data(), static_cast<uint32_t>(msg.size()));
+}
+
+void DataServiceFixture::AnswerTypeXml(uint16_t mark, const std::string& document) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeTypeXmlAnswer(w, mark, document);
+    Deliver(msg::kTypeXml, 0, body);
+}
+
+void DataServiceFixture::AnswerMarketBase(uint16_t mark, const std::vector<uint8_t>& base) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeMarketBaseAnswer(w, mark, base.empty() ? EncodeMarketBase(SmallMarket()) : base);
+    Deliver(msg::kMarketBase, kMarketBaseTag, body);
+}
+
+void DataServiceFixture::AnswerTable(int exchange, const std::vector<TCODEITEM>& items,
+                                     uint32_t mark, bool server, uint32_t date) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    const TExcInfo* exc = ds_->mGetExcInfo(exchange);
+    EncodeCodeTableAnswer(w, exc ? exc->mwPrefix : 0, mark, date, items);
+    Deliver(msg::kCodeTable, CodeTableTag(exchange, server), body);
+}
+
+void DataServiceFixture::AnswerFile(TDataUtilType kind, uint32_t mark, uint32_t version,
+                                    const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeFileAnswer(w, mark, version, file.data(), file.size());
+    Deliver(msg::kFile, FileTag(kind), body);
+}
+
+void DataServiceFixture::AnswerPlanks(int tab, const std::vector<TBoardEntry>& boards) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodePlankSubClassAnswer(w, boards);
+    Deliver(msg::kPlankSubClass, PlankSubClassTag(tab), body);
+}
+
+void DataServiceFixture::AnswerMktStkPlank(int exchange,
+                                           const std::vector<std::vector<TPlankRef>>& refs) {
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeMktStkPlankAnswer(w, refs);
+    Deliver(msg::kMktStkPlank, MktStkPlankTag(exchange), body);
+}
+
 void DataServiceFixture::InstallMarketFiles() {
     dir_.Write("classdict.xml", ReadText(ZT_CLASSDICT_FILE));
     dir_.Write("marketbase.dat", EncodeMarketBase(SmallMarket()));
@@ -53,25 +106,14 @@ void DataServiceFixture::StartToCodeTables() {
     InstallMarketFiles();
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     ds_->mInitial();
-    const uint16_t mark = 0;
-    ds_->mHandleTypeXML(&mark, {});
-    ds_->mHandleMarketInfo(&mark, {});
-}
-
-TCodeTableAnswer DataServiceFixture::Table(const std::vector<TCODEITEM>& items, uint32_t mark,
-                                           uint32_t date) const {
-    TCodeTableAnswer a;
-    a.hasHead = true;
-    a.mark = mark;
-    a.date = date;
-    a.items = items;
-    return a;
+    AnswerTypeXml(ds_->mwTypeXmlCRC);
+    AnswerMarketBase(ds_->mwMarketBaseCRC);
 }
 
 void DataServiceFixture::AnswerCodeTables(uint32_t mark) {
-    ds_->mHandleCodeTable(MakeTag(utCodeTable, 0, 0), Table(sh_, mark));
-    ds_->mHandleCodeTable(MakeTag(utCodeTable, 0, 1), Table(sz_, mark));
-    ds_->mHandleCodeTable(MakeTag(utCodeTable, 0, 2), Table(planks_, mark));
+    AnswerTable(0, sh_, mark);
+    AnswerTable(1, sz_, mark);
+    AnswerTable(2, planks_, mark);
 }
 
 void DataServiceFixture::StartAll() {
@@ -81,14 +123,11 @@ void DataServiceFixture::StartAll() {
 }
 
 void DataServiceFixture::FinishAfterCodeTables() {
-    ds_->mHandleFile(MakeTag(utFinance, 0, 0), TFileAnswer{true, 0, 0, {}});
-    ds_->mHandleFile(MakeTag(utPower, 0, 0), TFileAnswer{true, 0, 0, {}});
-    for (int32_t tab : ds_->PlankTabIdxes()) {
-        const std::vector<TPlankItem> boards = {{"880101", "银行"}, {"880102", "白酒"}};
-        ds_->mHandlePlankSubClass((uint32_t{utPlankSubClass} << 24) + uint32_t(tab), boards);
-    }
-    ds_->mHandleMktStkPlank(uint32_t{utStkPlank} << 24, {});
-    ds_->mHandleMktStkPlank((uint32_t{utStkPlank} << 24) + 1, {});
+    AnswerFile(utFinance, 0, 0);
+    AnswerFile(utPower, 0, 0);
+    for (int32_t tab : ds_->PlankTabIdxes()) AnswerPlanks(tab, {{"880101", "银行"}, {"880102", "白酒"}});
+    AnswerMktStkPlank(0, {});
+    AnswerMktStkPlank(1, {});
 }
 
 std::vector<std::string> DataServiceFixture::Codes(int32_t exchange) const {

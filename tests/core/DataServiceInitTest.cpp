@@ -5,6 +5,7 @@
 
 #include "DataServiceFixture.h"
 #include "core/MarketFiles.h"
+#include "core/Protocol.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(DataServiceInitTest, GuestChainEndsInAfterInitAndTheWatchdogStops) {
     EXPECT_EQ(files[0].body.size(), 8 + 1 + std::strlen("full.FIN"));
 
     FinishAfterCodeTables();
-    ds_->mHandleMktStkPlank(uint32_t{utStkPlank} << 24, {});  // a repeated answer counts once
+    AnswerMktStkPlank(0, {});  // a repeated answer counts once
     EXPECT_EQ(notify_.Count("mAfterInit"), 1);
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x0278);
     EXPECT_EQ(net_.Of(33030).size(), 2u);
@@ -75,9 +76,7 @@ TEST_F(DataServiceInitTest, GuestChainEndsInAfterInitAndTheWatchdogStops) {
 TEST_F(DataServiceInitTest, UnchangedTypeDocumentIsNotRewritten) {
     StartToCodeTables();
     const std::string before = dir_.Read("classdict.xml");
-    const uint16_t same = 0;
-    const std::string other = "<classdict/>";
-    ds_->mHandleTypeXML(&same, {reinterpret_cast<const uint8_t*>(other.data()), other.size()});
+    AnswerTypeXml(0, "<classdict/>");
     EXPECT_EQ(dir_.Read("classdict.xml"), before);
     EXPECT_FALSE(ds_->miStatus() & dsbit::kReload);
 }
@@ -88,29 +87,28 @@ TEST_F(DataServiceInitTest, ChangedMarketBaseRunsOneExtraPass) {
     std::vector<TExcInfo> market = SmallMarket();
     market.pop_back();  // the server dropped the board exchange
     const std::vector<uint8_t> base = EncodeMarketBase(market);
-    const uint16_t mark = 77;
-    ds_->mHandleMarketInfo(&mark, base);
+    AnswerMarketBase(77, base);
     EXPECT_EQ(ds_->ExcCount(), 2);
     EXPECT_EQ(net_.Of(33001).size(), 1u);  // the chain starts over
     EXPECT_TRUE(net_.Of(33003).empty());
-    const uint16_t type_mark = 0;
-    ds_->mHandleTypeXML(&type_mark, {});
-    ds_->mHandleMarketInfo(&mark, base);  // now the marks match
+    AnswerTypeXml(0);
+    AnswerMarketBase(77, base);  // now the marks match
     EXPECT_EQ(net_.Of(33001).size(), 1u);
     EXPECT_EQ(net_.Of(33003).size(), 2u);
     EXPECT_NE(ds_->CustomXML().ToText().find("<MarketBaseCRC value=\"77\""), std::string::npos);
 
     // A market base that does not decode is neither written nor taken.
-    const uint16_t bad_mark = 78;
-    const uint8_t junk[] = {5, 1, 2};
-    ds_->mHandleMarketInfo(&bad_mark, junk);
+    AnswerMarketBase(78, {5, 1, 2});
     EXPECT_EQ(ds_->mwMarketBaseCRC, 77);
     EXPECT_EQ(notify_.errors.size(), 1u);
 }
 
 TEST_F(DataServiceInitTest, ServerInitialisationNamesExchanges) {
     StartAll();
-    ds_->mHandleServerInit({MakePrefix('H', 'K')});  // not in the list
+    std::vector<uint8_t> hk;
+    TWireWriter w(&hk);
+    EncodeServerInit(w, {MakePrefix('H', 'K')});  // not in the list
+    Deliver(msg::kServerInit, 0, hk);
     ASSERT_EQ(notify_.initalNotified.size(), 1u);
     EXPECT_EQ(notify_.initalNotified[0], std::vector<int32_t>{-1});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x0278);  // no bit changed
@@ -123,16 +121,14 @@ TEST_F(DataServiceInitTest, ServerInitialisationNamesExchanges) {
     const std::vector<TSentRequest> asks = net_.Of(33003);
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(asks[0].head.m_nExpandInfo, 0x02010001u);
-    ds_->mHandleCodeTable(asks[0].head.m_nExpandInfo, Table(sz_, 1));
+    AnswerTable(1, sz_, 1, true);
     // Finance and rights come again, then the boards; then the update is reported done.
-    ds_->mHandleFile(MakeTag(utFinance, 0, 0), TFileAnswer{true, 0, 0, {}});
-    ds_->mHandleFile(MakeTag(utPower, 0, 0), TFileAnswer{true, 0, 0, {}});
+    AnswerFile(utFinance, 0, 0);
+    AnswerFile(utPower, 0, 0);
     EXPECT_TRUE(notify_.initalHandled.empty());
-    for (int32_t tab : ds_->PlankTabIdxes()) {
-        ds_->mHandlePlankSubClass((uint32_t{utPlankSubClass} << 24) + uint32_t(tab), {});
-    }
-    ds_->mHandleMktStkPlank(uint32_t{utStkPlank} << 24, {});
-    ds_->mHandleMktStkPlank((uint32_t{utStkPlank} << 24) + 1, {});
+    for (int32_t tab : ds_->PlankTabIdxes()) AnswerPlanks(tab, {});
+    AnswerMktStkPlank(0, {});
+    AnswerMktStkPlank(1, {});
     ASSERT_EQ(notify_.initalHandled.size(), 1u);
     EXPECT_EQ(notify_.initalHandled[0], std::vector<int32_t>{1});
     EXPECT_EQ(notify_.Count("mAfterInit"), 1);
@@ -141,7 +137,7 @@ TEST_F(DataServiceInitTest, ServerInitialisationNamesExchanges) {
 
 TEST_F(DataServiceInitTest, WatchdogReasksThenGivesUp) {
     StartToCodeTables();
-    ds_->mHandleCodeTable(MakeTag(utCodeTable, 0, 2), Table(planks_, 1));
+    AnswerTable(2, planks_, 1);
     for (int tick = 1; tick < kCodeTableWatchdogTicks; ++tick) {
         net_.Clear();
         host_.Advance(kCodeTableWatchdogMs);

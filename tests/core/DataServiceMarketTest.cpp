@@ -3,6 +3,7 @@
 
 #include "DataServiceFixture.h"
 #include "core/MarketFiles.h"
+#include "core/Protocol.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ protected:
         StartToCodeTables();
         AnswerCodeTables(1);
     }
-    uint32_t ShTag(bool server = false) const { return MakeTag(utCodeTable, server ? 1 : 0, 0); }
 };
 
 TEST_F(DataServiceMarketTest, FirstTablesBuildTheUniverse) {
@@ -41,7 +41,7 @@ TEST_F(DataServiceMarketTest, UnchangedMarkWritesNothingAndKeepsIDs) {
     TCommodity* moutai = ds_->mGetCommByCode("SH600519");
     dir_.Remove("CD/SH.dat");
     std::vector<TCODEITEM> reordered = {sh_[2], sh_[0], sh_[1], sh_[3]};
-    ds_->mHandleCodeTable(ShTag(), Table(reordered, 1, 20240108));
+    AnswerTable(0, reordered, 1, false, 20240108);
     EXPECT_FALSE(dir_.Exists("CD/SH.dat"));
     EXPECT_EQ(Codes(0), (CodeList{"000001", "600000", "600519", "510300"}));
     EXPECT_EQ(moutai->mwID(), 2);
@@ -52,7 +52,7 @@ TEST_F(DataServiceMarketTest, InsertedSecurityShiftsFollowingIDs) {
     TCommodity* moutai = ds_->mGetCommByCode("SH600519");
     std::vector<TCODEITEM> grown = sh_;
     grown.insert(grown.begin() + 3, Item("601398", "工商银行", ctSTOCK, 5, "GSYH"));
-    ds_->mHandleCodeTable(ShTag(), Table(grown, 2));
+    AnswerTable(0, grown, 2);
     EXPECT_EQ(Codes(0), (CodeList{"000001", "600000", "600519", "601398", "510300"}));
     EXPECT_EQ(moutai, ds_->mGetCommByCode("SH600519"));  // the same object stays
     TCommodity* icbc = ds_->mGetCommByCode("SH601398");
@@ -68,7 +68,7 @@ TEST_F(DataServiceMarketTest, SwappedSecuritiesSwapPlacesAndIDs) {
     TCommodity* etf = ds_->mGetCommByCode("SH510300");
     pufa->mSetKLineAry(kKLineDay, std::vector<TKLineInfo>(5));
     std::vector<TCODEITEM> swapped = {sh_[0], sh_[3], sh_[2], sh_[1]};
-    ds_->mHandleCodeTable(ShTag(), Table(swapped, 3));
+    AnswerTable(0, swapped, 3);
     EXPECT_EQ(Codes(0), (CodeList{"000001", "510300", "600519", "600000"}));
     EXPECT_EQ(etf->mwID(), 1);
     EXPECT_EQ(pufa->mwID(), 3);
@@ -76,24 +76,36 @@ TEST_F(DataServiceMarketTest, SwappedSecuritiesSwapPlacesAndIDs) {
     EXPECT_EQ(pufa->KLineNums(kKLineDay), 5);  // a client-asked reload keeps series
 
     // A server-triggered reload resets the series of existing securities.
-    ds_->mHandleCodeTable(ShTag(true), Table(sh_, 4));
+    AnswerTable(0, sh_, 4, true);
     EXPECT_EQ(pufa->mwID(), 1);
     EXPECT_EQ(pufa->KLineNums(kKLineDay), 0);
 }
 
 TEST_F(DataServiceMarketTest, VanishedSecuritiesStayAtTheEndAndDuplicatesAreSkipped) {
     std::vector<TCODEITEM> shrunk = {sh_[2], sh_[0], sh_[2]};  // 600000 and the ETF left
-    ds_->mHandleCodeTable(ShTag(), Table(shrunk, 5));
+    AnswerTable(0, shrunk, 5);
     EXPECT_EQ(Codes(0), (CodeList{"600519", "000001", "600000", "510300"}));
     EXPECT_EQ(ds_->CodeCount(), 10u);
 }
 
-TEST_F(DataServiceMarketTest, DamagedAnswerChangesNothing) {
+TEST_F(DataServiceMarketTest, DamagedAnswersChangeNothingAndStayAwaited) {
+    ds_->mHandleServerInit({kPrefixSH});  // SH is awaited again
     TCODEITEM bad = sh_[1];
     bad.code[0] = 40;  // a packed length beyond the 32-byte field
-    ds_->mHandleCodeTable(ShTag(), Table({sh_[0], bad}, 9));
+    AnswerTable(0, {sh_[0], bad}, 9);
+    // A table cut short of its declared count.
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeCodeTableAnswer(w, kPrefixSH, 9, 20240105, sh_);
+    body.resize(body.size() - 1);
+    Deliver(msg::kCodeTable, CodeTableTag(0, true), body);
+    Deliver(msg::kCodeTable, CodeTableTag(0, true), {1, 2, 3});  // no head at all
     EXPECT_EQ(Codes(0).size(), 4u);
     EXPECT_EQ(ds_->mcCodeTableCRCs()[0], 1u);
+    EXPECT_TRUE(ds_->InitialingExc().test(0));
+    AnswerTable(0, sh_, 9, true);
+    EXPECT_FALSE(ds_->InitialingExc().test(0));
+    EXPECT_EQ(ds_->mcCodeTableCRCs()[0], 9u);
 }
 
 TEST_F(DataServiceMarketTest, Lookups) {
@@ -133,9 +145,8 @@ TEST_F(DataServiceMarketTest, NextStartLoadsTheCacheAndAsksWithItsMarks) {
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     dir_.Write("CD/SZ.dat", std::string("\x05\x00garbage", 9));  // damaged cache
     ds_->mInitial();
-    const uint16_t mark = 0;
-    ds_->mHandleTypeXML(&mark, {});
-    ds_->mHandleMarketInfo(&mark, {});
+    AnswerTypeXml(0);
+    AnswerMarketBase(0);
     EXPECT_EQ(Codes(0), (CodeList{"000001", "600000", "600519", "510300"}));
     EXPECT_TRUE(Codes(1).empty());
     const std::vector<TSentRequest> asks = net_.Of(33003);
@@ -155,9 +166,8 @@ TEST_F(DataServiceMarketTest, ReconnectionKeepsTheSecuritiesOnce) {
     ds_->mDisconnect();
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     ds_->mInitial();  // no local reload: bit 0x1000 is clear
-    const uint16_t mark = 0;
-    ds_->mHandleTypeXML(&mark, {});
-    ds_->mHandleMarketInfo(&mark, {});
+    AnswerTypeXml(0);
+    AnswerMarketBase(0);
     EXPECT_EQ(Codes(0).size(), 4u);
     EXPECT_EQ(ds_->mGetCommByCode("SH600000"), pufa);
 }

@@ -58,6 +58,7 @@ public:
     std::map<std::string, int> calls;
     std::vector<std::vector<int32_t>> initalNotified, initalHandled;
     std::vector<std::string> errors, hints, restartHints;
+    std::vector<int32_t> downloadResults;
 
     int Count(const std::string& name) const {
         auto it = calls.find(name);
@@ -78,6 +79,8 @@ public:
     void mRestartLogin(std::string_view hint) override { restartHints.emplace_back(hint); }
     void mRaiseError(std::string_view text) override { errors.emplace_back(text); }
     void mShowHint(std::string_view text) override { hints.emplace_back(text); }
+    void mDispUploadZX(int32_t) override { ++calls["mDispUploadZX"]; }
+    void mDispDownloadZX(int32_t result) override { downloadResults.push_back(result); }
 };
 
 // A temporary program folder, removed with the object.
