@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DynaCodec.h"
 #include "server/market/MarketTypes.h"
 
 class TMarketState;

@@ -288,6 +288,7 @@ void TUniverseBuilder::AddFunds() {
             s.floatShares0 = s.totalShares0;
             s.initPrice = 1.0 + 3.0 * rs.Unit();
             s.track = ResolveIndex(theme.tracks);
+            if (s.track >= 0) s.trackRatio = s.initPrice / u_->indexes_[static_cast<size_t>(s.track)].base;
             s.listDay = rs.Chance(0.5) ? 0 : ListDay(rs.Next(), rs.Unit(), 0);
         }
     }

@@ -1,0 +1,197 @@
+#include "server/market/Market.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "server/market/MarketState.h"
+#include "server/market/Sessions.h"
+
+namespace {
+
+constexpr int kLastCalendarYear = 2030;
+
+}  // namespace
+
+TMarketState::TMarketState(const TMarketOptions& opts, TSimTime start) : options(opts) {
+    china = std::make_unique<TTradingCalendar>(TCalendarKind::China, options.historyStart,
+                                               kLastCalendarYear, options.extraHolidays);
+    weekdays = std::make_unique<TTradingCalendar>(TCalendarKind::Weekdays, options.historyStart,
+                                                  kLastCalendarYear, std::vector<uint32_t>{});
+    universe = std::make_unique<TUniverse>(options.seed, options.size, *china, *weekdays, 0);
+    history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(), options.seed);
+    live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals, options.seed);
+    codeTables.resize(kExchangeCount);
+    codeTableBytes.resize(kExchangeCount);
+    codeTableDay.assign(kExchangeCount, -2);
+    BuildTypeDocument();
+    BuildMarketBase();
+    Move(start, true);
+}
+
+void TMarketState::Move(TSimTime t, bool restart) {
+    if (restart && history->ChinaDay() >= 0) {
+        // Going back: the history pass only runs forward, so it starts again.
+        TSessionDay ses;
+        const TTradeTime& tt = universe->Exchanges()[kExcSH].mpTradeTime[0];
+        const int day = live->DayAt(tt, *china, t, &ses);
+        if (day < history->ChinaDay()) {
+            for (TSec& s : universe->Secs()) {
+                s.cursor = TDailyCursor{};
+                s.recentBars.clear();
+            }
+            history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(), options.seed);
+            live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals, options.seed);
+        }
+    }
+    live->MoveTo(t, restart);
+    RefreshContent(restart);
+}
+
+void TMarketState::RefreshContent(bool force) {
+    statics.resize(static_cast<size_t>(universe->SecCount()));
+    for (int exc = 0; exc < kExchangeCount; ++exc) {
+        if (force || codeTableDay[static_cast<size_t>(exc)] != universe->Day(exc)) BuildCodeTable(exc);
+    }
+    const int day = live->ChinaDay();
+    if (force || day != filesDay) {
+        filesDay = day;
+        BuildFinance();
+        BuildPower();
+    }
+    const int64_t key = live->Now() / 300;
+    if (force || key != rollKey) {
+        rollKey = key;
+        BuildRoll();
+    }
+}
+
+TSecKey TMarketState::KeyOf(int slot) const {
+    return TSecKey{universe->Sec(slot).exc, static_cast<uint16_t>(std::max(0, universe->PositionOf(slot)))};
+}
+
+int TMarketState::DayOf(int slot) const {
+    const TLiveSec& l = live->Live(slot);
+    return l.day;
+}
+
+// ---- TMarket ----
+
+TMarket::TMarket(const TMarketOptions& options, TSimTime start)
+    : state_(std::make_unique<TMarketState>(options, start)) {}
+
+TMarket::~TMarket() = default;
+
+TSimTime TMarket::Now() const { return state_->live->Now(); }
+
+void TMarket::AdvanceTo(TSimTime t) {
+    if (t <= Now()) return;
+    state_->Move(t, false);
+}
+
+void TMarket::SeekTo(TSimTime t) { state_->Move(t, true); }
+
+uint64_t TMarket::ChangeSerial() const { return state_->live->Serial(); }
+
+uint64_t TMarket::QuoteSerial(TSecKey key) const {
+    const int slot = state_->SlotOf(key);
+    return slot < 0 ? 0 : state_->live->Live(slot).serial;
+}
+
+int TMarket::ExchangeCount() const { return static_cast<int>(state_->universe->Exchanges().size()); }
+
+const TExcInfo& TMarket::Exchange(int exc) const {
+    static TExcInfo info;
+    info = state_->universe->Exchanges()[static_cast<size_t>(std::clamp(exc, 0, ExchangeCount() - 1))];
+    info.mcDate = state_->codeTables[static_cast<size_t>(info.miExc)].date;
+    return info;
+}
+
+int TMarket::SecurityCount(int exc) const {
+    if (exc < 0 || exc >= ExchangeCount()) return 0;
+    return static_cast<int>(state_->universe->Order(exc).size());
+}
+
+std::optional<TSecKey> TMarket::Find(uint16_t prefix, std::string_view code) const {
+    for (int exc = 0; exc < ExchangeCount(); ++exc) {
+        if (state_->universe->Exchanges()[static_cast<size_t>(exc)].mwPrefix != prefix) continue;
+        const int slot = state_->universe->FindSlot(exc, code);
+        if (slot < 0 || state_->universe->PositionOf(slot) < 0) return std::nullopt;
+        return state_->KeyOf(slot);
+    }
+    return std::nullopt;
+}
+
+std::optional<TSecKey> TMarket::FindFullCode(std::string_view full_code) const {
+    if (full_code.size() < 3) return std::nullopt;
+    return Find(PrefixOfCode(full_code), full_code.substr(2));
+}
+
+const TStaticInfo* TMarket::Static(TSecKey key) const {
+    const int slot = state_->SlotOf(key);
+    return slot < 0 ? nullptr : &state_->statics[static_cast<size_t>(slot)];
+}
+
+bool TMarket::InSession(TSecKey key) const {
+    const int slot = state_->SlotOf(key);
+    return slot >= 0 && state_->live->Live(slot).plan.session.InSession(Now());
+}
+
+uint16_t TMarket::TypeDocumentMark() const { return state_->typeMark; }
+const std::string& TMarket::TypeDocument() const { return state_->typeDocument; }
+uint16_t TMarket::MarketBaseMark() const { return state_->baseMark; }
+const std::vector<uint8_t>& TMarket::MarketBase() const { return state_->marketBase; }
+
+const TCodeTable& TMarket::CodeTable(int exc) const {
+    static const TCodeTable kEmpty;
+    if (exc < 0 || exc >= ExchangeCount()) return kEmpty;
+    return state_->codeTables[static_cast<size_t>(exc)];
+}
+
+const TMarkedBytes& TMarket::FinanceFile() const { return state_->finance; }
+const TMarkedBytes& TMarket::PowerFile() const { return state_->power; }
+const TMarkedBytes& TMarket::RollFile() const { return state_->roll; }
+
+std::optional<TSecKey> TMarket::List(const TNewListing& listing) {
+    TUniverse& u = *state_->universe;
+    if (listing.exc > kExcSZ || listing.code.size() != 6 ||
+        listing.code.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int existing = u.FindSlot(listing.exc, listing.code);
+    if (existing >= 0) return std::nullopt;
+    std::string name = listing.name;
+    if (name.empty()) name = "新股" + listing.code.substr(3);
+    if (name.size() > 31) return std::nullopt;
+    const double price = listing.issuePrice > 0 ? listing.issuePrice : 10.0;
+    const int day = state_->live->ChinaDay();
+    const int slot = u.AddListing(listing.exc, listing.code, name, price, day + 1);
+    TSec& s = u.Sec(slot);
+    s.py = "XG" + listing.code.substr(3);
+    // Listed from the next trading day; today it is in the code table without trading.
+    s.listDay = day;
+    s.rights.clear();
+    s.recentCloses.assign(TSec::kCloseRing, 0.0f);
+    s.cursor.started = true;
+    s.cursor.day = day;
+    s.cursor.close = s.cursor.lastTrade = s.RoundTick(price);
+    s.cursor.totalShares = s.totalShares0;
+    s.cursor.floatShares = s.floatShares0;
+    TDailyBar bar;
+    bar.day = day;
+    bar.ref = static_cast<float>(s.cursor.close);
+    bar.halted = true;
+    bar.open = bar.high = bar.low = bar.close = bar.ref;
+    s.recentBars.push_back(bar);
+    u.SetDay(listing.exc, day);
+    state_->live->Adopt(slot);
+    state_->RefreshContent(true);
+    return state_->KeyOf(slot);
+}
+
+bool TMarket::Delist(TSecKey key) {
+    const int slot = state_->SlotOf(key);
+    if (slot < 0 || !state_->universe->Remove(slot)) return false;
+    state_->universe->SetDay(key.exc, state_->universe->Day(key.exc));
+    state_->RefreshContent(true);
+    return true;
+}

@@ -1,0 +1,200 @@
+#include "server/market/Market.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/WireCodec.h"
+#include "server/market/Sessions.h"
+
+namespace {
+
+TMarketOptions SmallOptions(uint64_t seed = 7) {
+    TMarketOptions o;
+    o.seed = seed;
+    o.size = 0.03;
+    o.historyStart = 20260601;
+    return o;
+}
+
+// Thursday 2026-12-10, mid-morning.
+const TSimTime kMorning = ChinaTime(20261210, 1012);
+
+class MarketTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { market_ = new TMarket(SmallOptions(), kMorning); }
+    static void TearDownTestSuite() { delete market_; }
+    static TMarket* market_;
+};
+TMarket* MarketTest::market_ = nullptr;
+
+TEST_F(MarketTest, FamousStocksAreListedWithTheirInitials) {
+    const auto key = market_->FindFullCode("SH600000");
+    ASSERT_TRUE(key.has_value());
+    const TStaticInfo* st = market_->Static(*key);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->mstrName, "浦发银行");
+    EXPECT_EQ(st->mstrPY, "PFYH");
+    EXPECT_TRUE(market_->FindFullCode("SZ000001").has_value());
+    EXPECT_TRUE(market_->FindFullCode("SZ399001").has_value());
+    EXPECT_TRUE(market_->FindFullCode("SF" "IF0001").has_value());
+    EXPECT_FALSE(market_->FindFullCode("SH999999").has_value());
+}
+
+TEST_F(MarketTest, PricesStayInsideLimitsAndOnTheTick) {
+    for (int exc = 0; exc < 2; ++exc) {
+        for (int id = 0; id < market_->SecurityCount(exc); ++id) {
+            const TSecKey key{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)};
+            const TStaticInfo* st = market_->Static(key);
+            const TDynamicInfo* q = market_->Quote(key);
+            ASSERT_NE(q, nullptr);
+            if (st->meCommType == ctINDEX || q->msNew <= 0) continue;
+            if (st->msAdvStop > 0) {
+                EXPECT_LE(q->msHigh, st->msAdvStop + 1e-4) << st->mstrCode;
+                EXPECT_GE(q->msLow, st->msDecStop - 1e-4) << st->mstrCode;
+            }
+            const double units = q->msNew * std::pow(10.0, st->mbyPrec);
+            EXPECT_NEAR(units, std::round(units), 1e-2) << st->mstrCode;
+        }
+    }
+}
+
+TEST_F(MarketTest, IndexMovesWithItsMembers) {
+    const auto key = market_->FindFullCode("SH000001");
+    ASSERT_TRUE(key.has_value());
+    const TDynamicInfo* q = market_->Quote(*key);
+    const TStaticInfo* st = market_->Static(*key);
+    ASSERT_GT(q->msNew, 0);
+    // Count of rising and falling members matches the members' own quotes.
+    int up = 0, down = 0;
+    for (TSecKey m : market_->SetMembers(1)) {
+        const TDynamicInfo* mq = market_->Quote(m);
+        const TStaticInfo* ms = market_->Static(m);
+        if (mq->msNew <= 0 || ms->mstrCode.compare(0, 3, "900") == 0) continue;
+        up += mq->msNew > ms->msLastClose + 1e-6;
+        down += mq->msNew < ms->msLastClose - 1e-6;
+    }
+    EXPECT_GT(up + down, 0);
+    EXPECT_NEAR(static_cast<int>(q->v.index.mcUp[0]), up, 2);
+    EXPECT_NEAR(static_cast<int>(q->v.index.mcDown[0]), down, 2);
+    EXPECT_LT(std::fabs(q->msNew / st->msLastClose - 1), 0.1);
+}
+
+TEST_F(MarketTest, TodaysMinuteLineAgreesWithTheQuote) {
+    const auto key = market_->FindFullCode("SH600519");
+    ASSERT_TRUE(key.has_value());
+    const TMinuteLine line = market_->MinuteLine(*key, 0);
+    const TDynamicInfo* q = market_->Quote(*key);
+    ASSERT_FALSE(line.minutes.empty());
+    EXPECT_EQ(line.minutes.back().volume, q->mi64Volume);
+    EXPECT_EQ(line.minutes.back().amount, q->mi64Amount);
+    EXPECT_FLOAT_EQ(line.minutes.back().price, q->msNew);
+    uint32_t total = 0;
+    const auto ticks = market_->Ticks(*key, 0, 1u << 30, &total);
+    int64_t vol = 0;
+    for (const auto& t : ticks) vol += t.volume;
+    EXPECT_EQ(vol, q->mi64Volume);
+    EXPECT_FLOAT_EQ(ticks.back().price, q->msNew);
+}
+
+TEST_F(MarketTest, PastMinuteLinesAgreeWithDailyBars) {
+    const auto key = market_->FindFullCode("SZ000001");
+    const auto bars = market_->DailyBars(*key);
+    ASSERT_GE(bars.size(), 3u);
+    for (int ago = 1; ago <= 3; ++ago) {
+        const TMinuteLine line = market_->MinuteLine(*key, ago);
+        if (line.minutes.empty()) continue;
+        const TKLineInfo* bar = nullptr;
+        for (const auto& b : bars) {
+            if (DateToYmd(b.mTime) == line.date) bar = &b;
+        }
+        ASSERT_NE(bar, nullptr);
+        float hi = 0, lo = 1e9;
+        for (const auto& m : line.minutes) {
+            hi = std::max(hi, m.price);
+            lo = std::min(lo, m.price);
+        }
+        EXPECT_FLOAT_EQ(line.minutes.front().price, bar->msOpen);
+        EXPECT_FLOAT_EQ(line.minutes.back().price, bar->msClose);
+        EXPECT_FLOAT_EQ(hi, bar->msHigh);
+        EXPECT_FLOAT_EQ(lo, bar->msLow);
+        EXPECT_EQ(line.minutes.back().volume, bar->mi64Volume);
+        EXPECT_EQ(line.minutes.back().amount, bar->mi64Amount);
+    }
+}
+
+TEST_F(MarketTest, FinanceAndRightsFilesDecode) {
+    const TMarkedBytes& fin = market_->FinanceFile();
+    ASSERT_GE(fin.bytes.size(), 8u);
+    uint32_t magic = 0;
+    std::memcpy(&magic, fin.bytes.data(), 4);
+    EXPECT_EQ(magic, 0xA1CD97D3u);
+    EXPECT_EQ((fin.bytes.size() - 8) % sizeof(TBASIC_FINANCE), 0u);
+    ASSERT_GT(fin.bytes.size(), 8u);
+    TBASIC_FINANCE rec;
+    std::memcpy(&rec, fin.bytes.data() + 8, sizeof rec);
+    EXPECT_NEAR(rec.m_fEarnPS * rec.m_fTotalShare * 10, rec.m_fNetProfit, std::fabs(rec.m_fNetProfit) * 0.01 + 1);
+    EXPECT_NEAR(rec.m_fAsset - rec.m_fAllDebet, rec.m_fHoderEquity, rec.m_fAsset * 0.001 + 1);
+
+    const TMarkedBytes& pwr = market_->PowerFile();
+    ASSERT_GE(pwr.bytes.size(), 8u);
+    EXPECT_EQ((pwr.bytes.size() - 8) % 38, 0u);
+    EXPECT_NE(fin.mark, 0u);
+    EXPECT_NE(pwr.mark, 0u);
+}
+
+TEST(MarketDeterminism, SameSeedSameStateDifferentSeedDiffers) {
+    TMarket a(SmallOptions(11), kMorning);
+    TMarket b(SmallOptions(11), ChinaTime(20261210, 930));
+    b.AdvanceTo(ChinaTime(20261210, 1000));
+    b.AdvanceTo(kMorning);
+    TMarket c(SmallOptions(12), kMorning);
+    ASSERT_EQ(a.SecurityCount(0), b.SecurityCount(0));
+    int differ = 0;
+    for (int id = 0; id < a.SecurityCount(0); ++id) {
+        const TSecKey key{0, static_cast<uint16_t>(id)};
+        const TDYNAITEM x = a.QuoteItem(key), y = b.QuoteItem(key);
+        EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << a.Static(key)->mstrCode;
+    }
+    const auto k = a.FindFullCode("SH600000");
+    differ += a.Quote(*k)->mi64Volume != c.Quote(*c.FindFullCode("SH600000"))->mi64Volume;
+    EXPECT_GT(differ, 0);
+    EXPECT_EQ(a.CodeTable(0).mark, b.CodeTable(0).mark);
+}
+
+TEST(MarketSessions, ClosedDaysKeepTheLastTradingDay) {
+    // Saturday: the market shows Friday's close; the code table date is Friday.
+    TMarket m(SmallOptions(), ChinaTime(20261212, 1100));
+    EXPECT_EQ(m.CodeTable(0).date, 20261211u);
+    // National Day holiday.
+    m.SeekTo(ChinaTime(20261002, 1000));
+    EXPECT_EQ(m.CodeTable(0).date, 20260930u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketMarks, ChangeExactlyWithContent) {
+    TMarket m(SmallOptions(3), ChinaTime(20261210, 1030));
+    const uint32_t before = m.CodeTable(0).mark;
+    const uint16_t type_mark = m.TypeDocumentMark();
+    m.AdvanceTo(ChinaTime(20261210, 1031));
+    EXPECT_EQ(m.CodeTable(0).mark, before);  // same day, same items
+    const auto key = m.List({0, "603999", "测试新股", 12.5f});
+    ASSERT_TRUE(key.has_value());
+    const uint32_t listed = m.CodeTable(0).mark;
+    EXPECT_NE(listed, before);
+    EXPECT_EQ(m.Static(*key)->mstrName, "测试新股");
+    EXPECT_FALSE(m.List({0, "603999", "", 0}).has_value());  // taken
+    EXPECT_TRUE(m.Delist(*key));
+    EXPECT_NE(m.CodeTable(0).mark, listed);
+    EXPECT_EQ(m.TypeDocumentMark(), type_mark);
+    const TMarkedBytes& roll = m.RollFile();
+    ASSERT_GE(roll.bytes.size(), 3u);
+    EXPECT_EQ(roll.bytes[0], 0xEF);
+    EXPECT_EQ(roll.bytes.back(), '\n');
+}
+
+}  // namespace
