@@ -205,8 +205,8 @@ TEST_F(LoginFlowTest, StartAccountLogsInAtOnceWithItsDigest) {
     EXPECT_TRUE(t.Login()->edtPassword()->text().isEmpty());
 }
 
-TEST_F(LoginFlowTest, EmptyFieldsAreReported) {
-    TTerminal t(server_->Port());
+TEST(LoginSettingsTest, EmptyFieldsAreReported) {
+    TTerminal t(UnusedPort());
     t.ShowLogin();
     TModalCatcher catcher;
     t.Login()->edtID()->setText(u"  "_s);

@@ -64,11 +64,12 @@ bool TTestServer::Start(quint16 port) {
     if (!data_) data_ = std::make_unique<QTemporaryDir>();
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
-    // Password hashing at its production cost would make every login in a sanitizer build
-    // take seconds; the tests only need it to work.
+    // Password hashing at its production cost, and a market of several thousand
+    // securities, would make every test in a sanitizer build take long; a small market and
+    // cheap hashing serve the same flows.
     process_->start(QStringLiteral(ZT_SERVER_PATH),
                     {u"--port"_s, QString::number(port), u"--data"_s, data_->path(),
-                     u"--kdf-iterations"_s, u"1000"_s});
+                     u"--kdf-iterations"_s, u"1000"_s, u"--universe"_s, u"100"_s});
     if (!process_->waitForStarted(10000)) return false;
     if (port != 0) {
         // A fixed port: the server is up once it accepts.
