@@ -148,6 +148,13 @@ void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
     const uint32_t tag = m.head.m_nExpandInfo;
     switch (m.head.m_wCmdType) {
         case msg::kReject: Trace("------------请求数据 返回错误------------"); break;
+        case msg::kDynaList:
+            // Only the headline indexes are handled here so far; the other quote lists
+            // belong to the views that ask for them.
+            if (TagKind(tag) == utPrimeIndex) {
+                mHandlePrimeIndex(DecodeDynaListAnswer(m.body, m.length));
+            }
+            break;
         case msg::kTypeXml: mHandleTypeXML(DecodeTypeXmlAnswer(m.body, m.length)); break;
         case msg::kMarketBase: mHandleMarketInfo(DecodeMarketBaseAnswer(m.body, m.length)); break;
         case msg::kCodeTable: mHandleCodeTable(tag, DecodeCodeTableAnswer(m.body, m.length)); break;

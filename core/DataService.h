@@ -46,6 +46,7 @@
 #include "NetApi.h"
 #include "NetLibrary.h"
 #include "NetTypes.h"
+#include "ProtoQuotes.h"
 #include "ProtoStartup.h"
 #include "ProtoSync.h"
 #include "ServiceHost.h"
@@ -314,6 +315,11 @@ public:
     // Major x 1000 + minor x 100 + release x 10 + build of this program.
     static uint16_t ClientVersion();
 
+    // ---- Headline indexes (DataServicePrimeIndex.cpp) ----
+    // Asks the quotes of the headline indexes (mPrimeCodeList); the answers refresh the
+    // main window's index bar.
+    void mAskPrimeIndex();
+
     // ---- Fields read and written by the Parts that own them ----
     uint8_t mbyTag = 0;
     std::vector<std::string> mAskCodeList;  // sorted, no duplicates; see mAddAskCode
@@ -395,6 +401,8 @@ private:
     void mLoadPLCusFields();
     pugi::xml_node mCusFieldsNode(TListFieldsType kind) const;
 
+    // DataServicePrimeIndex.cpp: 33009 answers of tag kind utPrimeIndex.
+    void mHandlePrimeIndex(const TDynaListAnswer& answer);
     // DataServiceAccount.cpp: answers 34011-34020; false for other types.
     bool mProcessAccount(const TCMDHEAD& head, const uint8_t* body, size_t length);
 

@@ -67,7 +67,8 @@ void TIndexBar::Refresh(const TDataService& ds) {
         TCell& c = cells_[i];
         c.name->setText(QString::fromStdString(indexes[i].mstrShortName));
         const TCommodity* security = ds.mGetCommByCode(indexes[i].mstrCode);
-        if (security == nullptr) continue;
+        // Until the first quote arrives there is nothing to show but the label.
+        if (security == nullptr || security->msNew() == 0) continue;
         const TPrimeIndexTexts t = FormatPrimeIndex(security->msNew(), security->msLastClose(),
                                                     static_cast<double>(security->mi64Amount()));
         const QColor color = t.direction > 0 ? zttheme::kUp

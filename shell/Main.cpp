@@ -110,7 +110,7 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     PreAlertTimer.setInterval(10000);
     connect(&InitTimer, &QTimer::timeout, this, &TMainFrm::OnInitTimer);
     connect(&InfoAskTimer, &QTimer::timeout, this, &TMainFrm::OnInfoAskTimer);
-    connect(&PrimeIndexTimer, &QTimer::timeout, this, [this] { mDispPrimIndex(); });
+    connect(&PrimeIndexTimer, &QTimer::timeout, this, [this] { ds_.mAskPrimeIndex(); });
 
     loginForm_ = new TNewLoginForm(this, ds_, credentials_, startAccount);
     ShowAccountLabels(false);

@@ -98,6 +98,7 @@ void TMainFrm::mAfterInit() {
     QApplication::restoreOverrideCursor();
     mDispRoll();
     mDispPrimIndex();
+    ds_.mAskPrimeIndex();
     ds_.mAskFile(utRoll, "rollinfo.txt");
     PrimeIndexTimer.start();
     InfoAskTimer.start();
