@@ -25,51 +25,6 @@ using namespace Qt::StringLiterals;
 
 constexpr char kPassword[] = "abc123xyz";
 
-// One terminal (data service, main window, login window) over its own program folder.
-class TTerminal {
-public:
-    TTerminal(quint16 port, const QString& startAccount = QString()) : folder_(port) {
-        TProgramFolder::Set(folder_.Path());
-        TDataServiceOptions o;
-        o.programDir = folder_.Path().toStdString();
-        o.host = &host_;
-        o.commands = &commands_;
-        status_ = TDataService::Create(std::move(o), &ds_);
-        if (!status_.ok()) return;
-        ds_->mBeforeInit();
-        main_ = std::make_unique<TMainFrm>(*ds_, host_, credentials_, startAccount);
-        Login()->SetLimits({1500, 1500, 2});
-    }
-    ~TTerminal() {
-        main_.reset();
-        ds_.reset();
-        TProgramFolder::Set(QStringLiteral(ZT_PROGRAM_DIR));
-    }
-    const TStatus& status() const { return status_; }
-    TNewLoginForm* Login() const { return main_->LoginForm(); }
-    TMainFrm* Main() const { return main_.get(); }
-    TDataService& DS() const { return *ds_; }
-    const TTestProgramFolder& Folder() const { return folder_; }
-    // Shows the login window as the start-up does (without a modal loop of its own).
-    void ShowLogin() {
-        Login()->show();
-        Login()->mPrepareShow();
-    }
-    bool Idle() const {
-        return !(ds_->miStatus() & dsbit::kLoggingIn) && Login()->edtID()->isEnabled() &&
-               !Login()->ConnectTimer.isActive() && !Login()->LoginTimer.isActive();
-    }
-
-private:
-    TTestProgramFolder folder_;
-    TQtServiceHost host_;
-    TCredentialStore credentials_;
-    TCommandManager commands_;
-    TStatus status_;
-    std::unique_ptr<TDataService> ds_;
-    std::unique_ptr<TMainFrm> main_;
-};
-
 class LoginFlowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

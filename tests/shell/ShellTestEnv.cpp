@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include "ModalCatcher.h"
+#include "shell/ProgramFolder.h"
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -122,4 +124,34 @@ quint16 UnusedPort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+TTerminal::TTerminal(quint16 port, const QString& startAccount) : folder_(port) {
+    TProgramFolder::Set(folder_.Path());
+    TDataServiceOptions o;
+    o.programDir = folder_.Path().toStdString();
+    o.host = &host_;
+    o.commands = &commands_;
+    status_ = TDataService::Create(std::move(o), &ds_);
+    if (!status_.ok()) return;
+    ds_->mBeforeInit();
+    main_ = std::make_unique<TMainFrm>(*ds_, host_, credentials_, startAccount);
+    // Short limits keep the time-out and countdown tests quick.
+    Login()->SetLimits({1500, 1500, 2});
+}
+
+TTerminal::~TTerminal() {
+    main_.reset();
+    ds_.reset();
+    TProgramFolder::Set(QStringLiteral(ZT_PROGRAM_DIR));
+}
+
+void TTerminal::ShowLogin() {
+    Login()->show();
+    Login()->mPrepareShow();
+}
+
+bool TTerminal::Idle() const {
+    return !(ds_->miStatus() & dsbit::kLoggingIn) && Login()->edtID()->isEnabled() &&
+           !Login()->ConnectTimer.isActive() && !Login()->LoginTimer.isActive();
 }

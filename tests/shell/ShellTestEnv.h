@@ -11,6 +11,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/DataService.h"
+#include "core/KBWizard.h"
+#include "shell/CredentialStore.h"
+#include "shell/Main.h"
+#include "shell/NewLoginFrm.h"
+#include "shell/QtServiceHost.h"
+
+
+
 // A fresh program folder whose "config.xml" names 127.0.0.1:`port`.
 class TTestProgramFolder {
 public:
@@ -52,3 +61,29 @@ private:
 
 // A loopback port where nothing listens.
 quint16 UnusedPort();
+
+// One terminal (data service, main window, login window) over its own program folder.
+class TTerminal {
+public:
+    explicit TTerminal(quint16 port, const QString& startAccount = QString());
+    ~TTerminal();
+    const TStatus& status() const { return status_; }
+    TNewLoginForm* Login() const { return main_->LoginForm(); }
+    TMainFrm* Main() const { return main_.get(); }
+    TDataService& DS() const { return *ds_; }
+    const TTestProgramFolder& Folder() const { return folder_; }
+    // Shows the login window as the start-up does (without a modal loop of its own).
+    void ShowLogin();
+    // No attempt under way and the inputs open.
+    bool Idle() const;
+
+private:
+    TTestProgramFolder folder_;
+    TQtServiceHost host_;
+    TCredentialStore credentials_;
+    TCommandManager commands_;
+    TStatus status_;
+    std::unique_ptr<TDataService> ds_;
+    std::unique_ptr<TMainFrm> main_;
+};
+
