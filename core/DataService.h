@@ -292,7 +292,7 @@ public:
 
     // ---- Accounts (DataServiceAccount.cpp) ----
     // The digest the server knows a password by: MD5 of the password and the salt that
-    // "config.xml" gives as attribute "salt" of element "SrvAddr". InvalidArgument when the
+    // "config.xml" gives as attribute "salt" of element "Account". InvalidArgument when the
     // salt is missing or malformed; the account windows show that as a damaged setup.
     TStatus mPasswordDigest(std::string_view password, std::string* digest) const;
     void mAskLogin(std::string_view userName, std::string_view digest);

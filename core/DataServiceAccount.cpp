@@ -42,7 +42,7 @@ std::string TDataService::mAuth() const {
 }
 
 TStatus TDataService::mPasswordDigest(std::string_view password, std::string* digest) const {
-    const std::string salt = AttrText(mConfigXML.Child("SrvAddr"), "salt");
+    const std::string salt = AttrText(mConfigXML.Child("Account"), "salt");
     return PasswordDigest(password, salt, digest);
 }
 

@@ -54,7 +54,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_ / "CFG");
         Write("config.xml",
-              "<config><SrvAddr salt=\"ztko:2718\"><Srv ip=\"127.0.0.1\" port=\"7709\"/>"
+              "<config><Account salt=\"ztko:2718\"/><SrvAddr><Srv ip=\"127.0.0.1\" port=\"7709\"/>"
               "</SrvAddr></config>");
         Write("custom.xml", "<custom/>");
         Write("CFG/catalog.dat", "<Catalogs/>");
@@ -133,7 +133,7 @@ TEST_F(DataServiceAccountTest, RegistrationSendsOnlyTheDigest) {
     EXPECT_EQ(bytes.find("abc123"), std::string::npos);
 
     // Without a well-formed salt nothing is sent.
-    Write("config.xml", "<config><SrvAddr salt=\"bad\"/></config>");
+    Write("config.xml", "<config><Account salt=\"bad\"/></config>");
     ds_->ConfigXML().Load((dir_ / "config.xml").string());
     EXPECT_FALSE(ds_->mAskRegister("trader01", "abc123", 0, 0, 0, "", "", "").ok());
     EXPECT_EQ(sent_.size(), 1u);
