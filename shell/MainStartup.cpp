@@ -42,7 +42,8 @@ void TMainFrm::OnInitTimer() {
 }
 
 void TMainFrm::ShowLoginModal() {
-    loginForm_->mPrepareShow();
+    // The window is on screen before a start account or auto-login can report anything.
+    QTimer::singleShot(0, loginForm_, &TNewLoginForm::mPrepareShow);
     const int result = loginForm_->exec();
     // Leaving the login window before the first start-up completed ends the program.
     if (result != QDialog::Accepted && loginForm_->Tag() == 0) mCloseNow();
@@ -121,7 +122,7 @@ void TMainFrm::mAccountAction(bool fromRegister) {
     if (fromRegister) loginForm_->mStartRegTimer();
     ds_.mSetAutoLogin(false);
     loginForm_->SetLoginCaption(u"登录"_s);
-    loginForm_->mPrepareShow();
+    QTimer::singleShot(0, loginForm_, &TNewLoginForm::mPrepareShow);
     loginForm_->exec();
 }
 
