@@ -104,7 +104,7 @@ void TMainFrm::mAfterInit() {
     PrimeIndexTimer.start();
     InfoAskTimer.start();
     PreAlertTimer.start();
-    PMDTimer.start();
+    // PMDTimer drives the ticker's scrolling, which arrives with the notices.
 }
 
 void TMainFrm::OnInfoAskTimer() {
