@@ -280,6 +280,15 @@ bool TNewLoginForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TNewLoginForm::keyPressEvent(QKeyEvent* event) {
+    // Escape would end the program at the first start; only the close image does that.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TNewLoginForm::reject() {
     // Escape and the close image end the dialog the same way; the main window decides
     // whether that ends the program (first start) or only hides the window.
