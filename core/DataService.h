@@ -376,6 +376,7 @@ private:
     // DataServiceSets.cpp
     bool mLoadTypeXML();
     void mLoadPLTabs();
+    void mOnPlankClassesLoaded();
     template <class Refs>
     void mFillPlanks(TCommodity* security, const Refs& refs, int count) const;
 

@@ -43,12 +43,13 @@ void TDataService::mInitial() {
 
 void TDataService::mReloadLocal() {
     if (mCanBreakInit()) return;
+    // The tabs hold set indexes, so they are rebuilt together with the sets.
     FTypeXmlLoaded = mLoadTypeXML();
+    mLoadPLTabs();
     FStatus |= dsbit::kTypeXML;
     Notify().mDispTypeXML();
 
     if (mCanBreakInit()) return;
-    mLoadPLTabs();
     mLoadPLFields();
     mLoadPLDefFields();
     mLoadPLSpecFields();

@@ -59,6 +59,8 @@ void TDataService::mAskPlankSubClass() {
         EncodePlankSubClassRequest(w, TPlankSubClassRequest{FCommSetList[list[0]].mcID});
         mSendRequest(msg::kPlankSubClass, 0, PlankSubClassTag(tab), body);
     }
+    // Without plank tabs there is nothing to wait for; the chain would stall here.
+    if (FPlankTabIdxes.empty()) mOnPlankClassesLoaded();
 }
 
 void TDataService::mAskStkPlank(const TCommodity* security) {

@@ -126,7 +126,8 @@ void TDataService::mFindPlankByCode(std::string_view code, int32_t* setIndex,
     for (int32_t tab : FPlankTabIdxes) {
         const std::vector<int32_t>& sets = FPLTabs[tab];
         for (size_t i = 1; i < sets.size(); ++i) {
-            if (FCommSetList[sets[i]].mstrCode == code) {
+            if (sets[i] >= 0 && sets[i] < static_cast<int32_t>(FCommSetList.size()) &&
+                FCommSetList[sets[i]].mstrCode == code) {
                 *setIndex = sets[i];
                 *parentSet = sets[0];
                 return;
@@ -187,13 +188,15 @@ void TDataService::mHandlePlankSubClass(uint32_t tag, const std::vector<TBoardEn
     if (FPlankTabAnswered[tab]) return;  // a repeated answer counts once
     FPlankTabAnswered[tab] = true;
     ++FPlankLoaded;
-    if (FPlankLoaded == static_cast<int32_t>(FPlankTabIdxes.size())) {
-        FStatus |= dsbit::kPlankClasses;
-        FExcStkPlankLoaded = 0;
-        FStkPlankAnswered.assign(2, false);
-        mAskMktStkPlank(0);
-        mAskMktStkPlank(1);
-    }
+    if (FPlankLoaded == static_cast<int32_t>(FPlankTabIdxes.size())) mOnPlankClassesLoaded();
+}
+
+void TDataService::mOnPlankClassesLoaded() {
+    FStatus |= dsbit::kPlankClasses;
+    FExcStkPlankLoaded = 0;
+    FStkPlankAnswered.assign(2, false);
+    mAskMktStkPlank(0);
+    mAskMktStkPlank(1);
 }
 
 template <class Refs>
@@ -205,7 +208,7 @@ void TDataService::mFillPlanks(TCommodity* security, const Refs& refs, int count
             const std::vector<int32_t>& sets = FPLTabs[tab];
             if (FCommSetList[sets[0]].mcID != e.parentId) continue;
             const size_t at = size_t{e.subIndex} + 1;
-            if (at < sets.size()) {
+            if (at < sets.size() && sets[at] < static_cast<int32_t>(FCommSetList.size())) {
                 if (TCommodity* board = mGetCommByCode(FCommSetList[sets[at]].mstrCode)) {
                     security->mPlanks.push_back(board);
                 }

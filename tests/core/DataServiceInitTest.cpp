@@ -73,6 +73,18 @@ TEST_F(DataServiceInitTest, GuestChainEndsInAfterInitAndTheWatchdogStops) {
     EXPECT_TRUE(notify_.restartHints.empty());
 }
 
+TEST_F(DataServiceInitTest, ChainCompletesWithoutPlankTabs) {
+    std::string config = dir_.Read("config.xml");
+    size_t at;
+    while ((at = config.find("<Tab type=\"1\">")) != std::string::npos) config.replace(at, 14, "<Tab type=\"0\">");
+    dir_.Write("config.xml", config);
+    Create();
+    StartAll();
+    EXPECT_TRUE(ds_->PlankTabIdxes().empty());
+    EXPECT_TRUE(net_.Of(33018).empty());
+    EXPECT_EQ(notify_.Count("mAfterInit"), 1);
+}
+
 TEST_F(DataServiceInitTest, UnchangedTypeDocumentIsNotRewritten) {
     StartToCodeTables();
     const std::string before = dir_.Read("classdict.xml");

@@ -58,9 +58,9 @@ protected:
                     return true;
                 }
             }
+            // The predicate closes the gap between TakeAll and the wait.
             std::unique_lock<std::mutex> lock(mutex_);
-            if (cv_.wait_until(lock, deadline) == std::cv_status::timeout &&
-                queue_.size() == 0) {
+            if (!cv_.wait_until(lock, deadline, [this] { return queue_.size() > 0; })) {
                 return false;
             }
         }
