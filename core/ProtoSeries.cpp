@@ -6,16 +6,16 @@ namespace {
 
 TStatus Short(const char* what) { return TStatus::Corruption(std::string(what) + " too short"); }
 
-void WriteMark(TWireWriter& w, const TInfoMark& m) {
+void WriteMark(TWireWriter& w, const TInfoMarkItem& m) {
     w.U32(m.date);
     w.U8(m.kind);
     w.ZeroPaddedField(m.id, 32, TTextEncoding::Utf8);
     w.ZeroPaddedField(m.title, 255, TTextEncoding::Utf8);
 }
 
-TInfoMark ReadMark(const uint8_t* p) {
+TInfoMarkItem ReadMark(const uint8_t* p) {
     TWireReader r(p, kInfoMarkSize);
-    TInfoMark m;
+    TInfoMarkItem m;
     m.date = r.U32();
     m.kind = r.U8();
     m.id = r.ZeroPaddedField(32, TTextEncoding::Utf8);
@@ -147,10 +147,10 @@ TStatus DecodeCJMXRequest(const uint8_t* body, size_t length, TCJMXRequest* q) {
 }
 
 void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position,
-                      const std::vector<TTickRecord>& ticks) {
+                      const std::vector<TTickItem>& ticks) {
     w.I32(next_position);
     w.U16(static_cast<uint16_t>(std::min<size_t>(ticks.size(), 0xFFFF)));
-    for (const TTickRecord& t : ticks) w.Record(t);
+    for (const TTickItem& t : ticks) w.Record(t);
 }
 
 TCJMXAnswer DecodeCJMXAnswer(const uint8_t* body, size_t length) {
@@ -159,7 +159,7 @@ TCJMXAnswer DecodeCJMXAnswer(const uint8_t* body, size_t length) {
     TWireReader r(body, length);
     a.valid = true;
     a.nextPosition = r.I32();
-    a.ticks = RecordsFrom<TTickRecord>(body, length, 6);
+    a.ticks = RecordsFrom<TTickItem>(body, length, 6);
     return a;
 }
 
@@ -175,9 +175,9 @@ TStatus DecodeHistoryMineRequest(const uint8_t* body, size_t length, THistoryMin
     return r.ok() ? TStatus::OK() : Short("past marks request");
 }
 
-void EncodeHistoryMineAnswer(TWireWriter& w, uint16_t mark, const std::vector<TInfoMark>& marks) {
+void EncodeHistoryMineAnswer(TWireWriter& w, uint16_t mark, const std::vector<TInfoMarkItem>& marks) {
     w.U16(mark);
-    for (const TInfoMark& m : marks) WriteMark(w, m);
+    for (const TInfoMarkItem& m : marks) WriteMark(w, m);
     w.Zeros(kInfoMarkSize);
 }
 
@@ -188,7 +188,7 @@ THistoryMineAnswer DecodeHistoryMineAnswer(const uint8_t* body, size_t length) {
     a.mark = static_cast<uint16_t>(body[0] | (body[1] << 8));
     const size_t n = length >= 294 ? (length - 294) / kInfoMarkSize : 0;
     for (size_t i = 0; i < n; ++i) {
-        TInfoMark m = ReadMark(body + 2 + i * kInfoMarkSize);
+        TInfoMarkItem m = ReadMark(body + 2 + i * kInfoMarkSize);
         m.id = Trim(m.id);
         m.title = Trim(m.title);
         a.marks.push_back(std::move(m));
@@ -210,14 +210,14 @@ TStatus DecodeCurMineRequest(const uint8_t* body, size_t length, TCurMineRequest
     return r.ok() ? TStatus::OK() : Short("today's marks request");
 }
 
-void EncodeCurMineAnswer(TWireWriter& w, const std::vector<TInfoMark>& marks) {
-    for (const TInfoMark& m : marks) WriteMark(w, m);
+void EncodeCurMineAnswer(TWireWriter& w, const std::vector<TInfoMarkItem>& marks) {
+    for (const TInfoMarkItem& m : marks) WriteMark(w, m);
 }
 
-std::vector<TInfoMark> DecodeCurMineAnswer(const uint8_t* body, size_t length) {
-    std::vector<TInfoMark> out;
+std::vector<TInfoMarkItem> DecodeCurMineAnswer(const uint8_t* body, size_t length) {
+    std::vector<TInfoMarkItem> out;
     for (size_t i = 0; i < length / kInfoMarkSize; ++i) {
-        TInfoMark m = ReadMark(body + i * kInfoMarkSize);
+        TInfoMarkItem m = ReadMark(body + i * kInfoMarkSize);
         m.id = Trim(m.id);
         m.title = Trim(m.title);
         out.push_back(std::move(m));

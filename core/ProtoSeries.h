@@ -1,5 +1,7 @@
 // Series messages: intraday trend and average line (33005), K-line bars (33006), trade and
 // call-auction ticks (33007), information marks of past days (33031) and of today (33032).
+// Wire records are named ...Item or ...Bar/...Minute; the server's market model has plain
+// records of its own (TTickRecord, TInfoMark) that a server binary links beside these.
 #pragma once
 
 #include <string>
@@ -102,27 +104,28 @@ void EncodeCJMXRequest(TWireWriter& w, const TCJMXRequest& q);
 TStatus DecodeCJMXRequest(const uint8_t* body, size_t length, TCJMXRequest* q);
 
 #pragma pack(push, 1)
-struct TTickRecord {
+struct TTickItem {
     uint32_t time;   // wire time
     uint32_t price;  // bit 31: trade at the ask; low 31 bits: scaled price
     uint32_t volume; // packed quantity
     uint32_t openInterest;
 };
 #pragma pack(pop)
-static_assert(sizeof(TTickRecord) == 16);
+static_assert(sizeof(TTickItem) == 16);
 constexpr uint32_t kTickAtAsk = 0x80000000u;
 
 struct TCJMXAnswer {
     bool valid = false;  // more than 5 bytes
     int32_t nextPosition = 0;
-    TRecordSpan<TTickRecord> ticks;
+    TRecordSpan<TTickItem> ticks;
 };
-void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position, const std::vector<TTickRecord>& ticks);
+void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position,
+                      const std::vector<TTickItem>& ticks);
 TCJMXAnswer DecodeCJMXAnswer(const uint8_t* body, size_t length);
 
 // ---- 33031 / 33032 information marks ----
 
-struct TInfoMark {
+struct TInfoMarkItem {
     uint32_t date = 0;  // wire time
     uint8_t kind = 0;   // TMineType
     std::string id;     // at most 31 bytes on the wire
@@ -138,11 +141,12 @@ void EncodeHistoryMineRequest(TWireWriter& w, const THistoryMineRequest& q);
 TStatus DecodeHistoryMineRequest(const uint8_t* body, size_t length, THistoryMineRequest* q);
 // Mark, the marks, and a closing empty record: the terminal reads one record fewer than the
 // body holds.
-void EncodeHistoryMineAnswer(TWireWriter& w, uint16_t mark, const std::vector<TInfoMark>& marks);
+void EncodeHistoryMineAnswer(TWireWriter& w, uint16_t mark,
+                             const std::vector<TInfoMarkItem>& marks);
 struct THistoryMineAnswer {
     bool valid = false;
     uint16_t mark = 0;
-    std::vector<TInfoMark> marks;  // (length - 294) / 292 records from offset 2
+    std::vector<TInfoMarkItem> marks;  // (length - 294) / 292 records from offset 2
 };
 THistoryMineAnswer DecodeHistoryMineAnswer(const uint8_t* body, size_t length);
 
@@ -152,5 +156,5 @@ struct TCurMineRequest {
 };
 void EncodeCurMineRequest(TWireWriter& w, const TCurMineRequest& q);
 TStatus DecodeCurMineRequest(const uint8_t* body, size_t length, TCurMineRequest* q);
-void EncodeCurMineAnswer(TWireWriter& w, const std::vector<TInfoMark>& marks);
-std::vector<TInfoMark> DecodeCurMineAnswer(const uint8_t* body, size_t length);
+void EncodeCurMineAnswer(TWireWriter& w, const std::vector<TInfoMarkItem>& marks);
+std::vector<TInfoMarkItem> DecodeCurMineAnswer(const uint8_t* body, size_t length);

@@ -31,9 +31,8 @@ void Login(TContext& ctx, const TRequest& req, TReply& reply) {
                     ctx.session.peerAddress());
         }
     }
-    reply.Answer(Encoded([&](TWireWriter& w) {
-        EncodeLoginAnswer(w, static_cast<uint8_t>(r), rights);
-    }));
+    reply.Answer(
+        Encoded([&](TWireWriter& w) { EncodeLoginAnswer(w, static_cast<uint8_t>(r), rights); }));
 }
 
 void Register(TContext& ctx, const TRequest& req, TReply& reply) {

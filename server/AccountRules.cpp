@@ -34,9 +34,15 @@ int32_t NextCodePoint(const std::string& s, size_t* i) {
     return cp;
 }
 
-bool IsAsciiLetter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
-bool IsIdeograph(int32_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+bool IsAsciiLetter(int32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(int32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsIdeograph(int32_t c) {
+    return c >= 0x4E00 && c <= 0x9FA5;
+}
 
 }  // namespace
 

@@ -37,22 +37,8 @@ const std::vector<const char*> kSchema = {
     " PRIMARY KEY(kind, key))",
 };
 
-constexpr const char* kScopeAccount = "account";
-constexpr const char* kScopeAddress = "address";
-
-std::string Lower(const std::string& s) { return FoldKey(s); }
-
-// The hash a verification code is kept under.
-std::vector<uint8_t> CodeHash(const std::vector<uint8_t>& salt, uint32_t code) {
-    std::vector<uint8_t> bytes = salt;
-    const std::string text = std::to_string(code);
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    return Sha256(bytes.data(), bytes.size());
-}
-
-// Mobiles are compared as typed; e-mail addresses without regard to ASCII case.
-std::string CodeKey(uint8_t kind, const std::string& key) {
-    return kind == 2 ? FoldKey(key) : key;
+std::string Lower(const std::string& s) {
+    return FoldKey(s);
 }
 
 }  // namespace
@@ -106,8 +92,16 @@ uint8_t TAccountStore::Register(const TRegistration& r) {
         " referrer, salt, hash, iterations, created_at)"
         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
     st.Bind(1, r.userName).Bind(2, name_key);
-    if (r.mobile.empty()) st.BindNull(3); else st.Bind(3, r.mobile);
-    if (r.email.empty()) st.BindNull(4).BindNull(5); else st.Bind(4, r.email).Bind(5, email_key);
+    if (r.mobile.empty()) {
+        st.BindNull(3);
+    } else {
+        st.Bind(3, r.mobile);
+    }
+    if (r.email.empty()) {
+        st.BindNull(4).BindNull(5);
+    } else {
+        st.Bind(4, r.email).Bind(5, email_key);
+    }
     st.Bind(6, SanitizeUtf8(r.nickname)).Bind(7, int64_t{r.sex}).Bind(8, int64_t{r.birth});
     st.Bind(9, int64_t{r.referrer}).Bind(10, h.salt).Bind(11, h.hash);
     st.Bind(12, int64_t{h.iterations}).Bind(13, clock_());
@@ -154,8 +148,7 @@ int64_t TAccountStore::UserId(const std::string& name) {
 }
 
 TLoginResult TAccountStore::Login(const std::string& name, const std::string& digest,
-                                  const std::string& address, int64_t* user_id,
-                                  int64_t* rights) {
+                                  const std::string& address, int64_t* user_id, int64_t* rights) {
     const int64_t now = clock_();
     const std::string name_key = FoldKey(name);
     TPasswordHash stored;
@@ -164,8 +157,8 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
         std::lock_guard lock(mutex_);
         if (Locked(kScopeAddress, address, now)) return TLoginResult::AddressLocked;
         if (Locked(kScopeAccount, name_key, now)) return TLoginResult::AccountLocked;
-        TStatement st =
-            db_->Prepare("SELECT id, salt, hash, iterations, rights FROM users WHERE name_key = ?1");
+        TStatement st = db_->Prepare(
+            "SELECT id, salt, hash, iterations, rights FROM users WHERE name_key = ?1");
         st.Bind(1, name_key);
         if (st.Step()) {
             id = st.Int(0);
@@ -188,7 +181,10 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
         const TPasswordHash h = HashSecret(Lower(digest), limits_.kdfIterations);
         std::lock_guard lock(mutex_);
         db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
-            .Bind(1, h.salt).Bind(2, h.hash).Bind(3, int64_t{h.iterations}).Bind(4, id)
+            .Bind(1, h.salt)
+            .Bind(2, h.hash)
+            .Bind(3, int64_t{h.iterations})
+            .Bind(4, id)
             .Run();
     }
 
@@ -202,94 +198,6 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
     CountFailure(kScopeAddress, address, limits_.addressFailLimit, now);
     CountFailure(kScopeAccount, name_key, limits_.accountFailLimit, now);
     return TLoginResult::Wrong;
-}
-
-uint8_t TAccountStore::IssueCode(uint8_t kind, const std::string& key, std::string* code_text,
-                                 std::string* user_name) {
-    if (kind != 1 && kind != 2) return code::kBadKind;
-    if (kind == 1 ? !ValidMobile(key) : !ValidEmail(key)) return code::kUnknownKey;
-    const std::string ckey = CodeKey(kind, key);
-    const int64_t now = clock_();
-
-    std::lock_guard lock(mutex_);
-    TStatement user = db_->Prepare(kind == 1 ? "SELECT id, name FROM users WHERE mobile = ?1"
-                                             : "SELECT id, name FROM users WHERE email_key = ?1");
-    user.Bind(1, ckey);
-    if (!user.Step()) return code::kUnknownKey;
-    const int64_t id = user.Int(0);
-    *user_name = user.Text(1);
-
-    TStatement last = db_->Prepare("SELECT issued_at FROM codes WHERE kind = ?1 AND key = ?2");
-    last.Bind(1, int64_t{kind}).Bind(2, ckey);
-    if (last.Step() && now - last.Int(0) < limits_.codeResendSeconds) return code::kTooSoon;
-
-    const uint32_t value = RandomBelow(1000000);
-    const std::vector<uint8_t> salt = RandomBytes(16);
-    TStatus s = db_->Prepare(
-                       "INSERT OR REPLACE INTO codes(kind, key, user_id, salt, hash, issued_at,"
-                       " expires_at, attempts) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)")
-                    .Bind(1, int64_t{kind}).Bind(2, ckey).Bind(3, id).Bind(4, salt)
-                    .Bind(5, CodeHash(salt, value)).Bind(6, now)
-                    .Bind(7, now + limits_.codeTtlSeconds)
-                    .Run();
-    if (!s.ok()) return code::kStoreError;
-    char text[8];
-    std::snprintf(text, sizeof text, "%06u", value);
-    *code_text = text;
-    return code::kOk;
-}
-
-uint8_t TAccountStore::ResetPassword(uint8_t kind, const std::string& key, uint32_t value,
-                                     const std::string& new_digest, std::string* user_name) {
-    if (kind != 1 && kind != 2) return code::kBadKind;
-    if (!IsDigestText(new_digest)) return code::kBadDigest;
-    const std::string ckey = CodeKey(kind, key);
-    const int64_t now = clock_();
-    int64_t id = 0;
-    {
-        std::lock_guard lock(mutex_);
-        TStatement st = db_->Prepare(
-            "SELECT user_id, salt, hash, expires_at, attempts FROM codes"
-            " WHERE kind = ?1 AND key = ?2");
-        st.Bind(1, int64_t{kind}).Bind(2, ckey);
-        if (!st.Step()) return code::kNoCode;
-        id = st.Int(0);
-        const std::vector<uint8_t> salt = st.Blob(1), hash = st.Blob(2);
-        const int64_t expires = st.Int(3), attempts = st.Int(4);
-        auto drop = [&] {
-            db_->Prepare("DELETE FROM codes WHERE kind = ?1 AND key = ?2")
-                .Bind(1, int64_t{kind}).Bind(2, ckey).Run();
-        };
-        if (expires <= now) {
-            drop();
-            return code::kNoCode;
-        }
-        if (!ConstantTimeEqual(CodeHash(salt, value), hash)) {
-            if (attempts + 1 >= limits_.codeAttempts) {
-                drop();
-            } else {
-                db_->Prepare("UPDATE codes SET attempts = attempts + 1 WHERE kind = ?1 AND key = ?2")
-                    .Bind(1, int64_t{kind}).Bind(2, ckey).Run();
-            }
-            return code::kWrongCode;
-        }
-        drop();  // a code serves once
-    }
-
-    const TPasswordHash h = HashSecret(Lower(new_digest), limits_.kdfIterations);
-    std::lock_guard lock(mutex_);
-    TStatement name = db_->Prepare("SELECT name, name_key FROM users WHERE id = ?1");
-    name.Bind(1, id);
-    if (!name.Step()) return code::kNoCode;
-    *user_name = name.Text(0);
-    const std::string name_key = name.Text(1);
-    TStatus s = db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
-                    .Bind(1, h.salt).Bind(2, h.hash).Bind(3, int64_t{h.iterations}).Bind(4, id)
-                    .Run();
-    if (!s.ok()) return code::kStoreError;
-    // Whoever holds the mobile or mailbox may log in again at once.
-    ClearFailures(kScopeAccount, name_key);
-    return code::kOk;
 }
 
 TAccountStore::TFailState TAccountStore::ReadFailures(const char* scope, const std::string& key) {
@@ -326,17 +234,22 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
     db_->Prepare(
            "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
            " VALUES(?1, ?2, ?3, ?4, ?5)")
-        .Bind(1, std::string(scope)).Bind(2, key).Bind(3, f.count).Bind(4, f.firstAt)
+        .Bind(1, std::string(scope))
+        .Bind(2, key)
+        .Bind(3, f.count)
+        .Bind(4, f.firstAt)
         .Bind(5, f.lockedUntil)
         .Run();
     // Forget counters whose window and lock have both passed, so guessed names do not pile up.
     db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
-        .Bind(1, now - limits_.lockSeconds).Bind(2, now)
+        .Bind(1, now - limits_.lockSeconds)
+        .Bind(2, now)
         .Run();
 }
 
 void TAccountStore::ClearFailures(const char* scope, const std::string& key) {
     db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
-        .Bind(1, std::string(scope)).Bind(2, key)
+        .Bind(1, std::string(scope))
+        .Bind(2, key)
         .Run();
 }

@@ -1,6 +1,6 @@
-// TAccountStore: the accounts of zentaro-server in SQLite: registration, availability of
-// names, mobiles and e-mail addresses, login with throttling of repeated failures per account
-// and per client address, verification codes and password reset.
+// TAccountStore (AccountStore.cpp, AccountCodes.cpp): the accounts of zentaro-server in SQLite:
+// registration, availability of names, mobiles and e-mail addresses, login with throttling of
+// repeated failures per account and per client address, verification codes and password reset.
 //
 // Owns its TDatabase handle (shared with TSyncStore through db()). Thread-safe: any I/O
 // thread may call it; the database is used under mutex_, and the slow password derivation
@@ -35,21 +35,21 @@ enum class TLoginResult : uint8_t { Accepted = 0, Wrong = 2, AccountLocked = 3, 
 namespace reg {
 constexpr uint8_t kOk = 0;
 constexpr uint8_t kNameTaken = 1;
-constexpr uint8_t kKeyTaken = 2;     // mobile or e-mail already registered
+constexpr uint8_t kKeyTaken = 2;  // mobile or e-mail already registered
 constexpr uint8_t kBadName = 97;
 constexpr uint8_t kBadDigest = 98;
-constexpr uint8_t kBadField = 99;    // mobile, e-mail or nickname malformed
+constexpr uint8_t kBadField = 99;  // mobile, e-mail or nickname malformed
 constexpr uint8_t kStoreError = 100;
 }  // namespace reg
 
 // Verification code (34017) and reset (34020) results.
 namespace code {
 constexpr uint8_t kOk = 0;
-constexpr uint8_t kUnknownKey = 1;   // no account has that mobile or e-mail
-constexpr uint8_t kTooSoon = 2;      // a code for that key was issued moments ago
+constexpr uint8_t kUnknownKey = 1;  // no account has that mobile or e-mail
+constexpr uint8_t kTooSoon = 2;     // a code for that key was issued moments ago
 constexpr uint8_t kBadKind = 3;
-constexpr uint8_t kWrongCode = 6;    // as the terminal names it
-constexpr uint8_t kNoCode = 7;       // none issued, expired, or spent by wrong attempts
+constexpr uint8_t kWrongCode = 6;  // as the terminal names it
+constexpr uint8_t kNoCode = 7;     // none issued, expired, or spent by wrong attempts
 constexpr uint8_t kBadDigest = 8;
 constexpr uint8_t kStoreError = 100;
 }  // namespace code
@@ -61,7 +61,7 @@ struct TRegistration {
 };
 
 class TAccountStore {
-public:
+  public:
     using TClock = std::function<int64_t()>;  // seconds since 1970
 
     // Opens or creates "<path>"; `clock` defaults to the system clock.
@@ -98,16 +98,20 @@ public:
     TDatabase* db() { return db_.get(); }
     std::mutex& mutex() { return mutex_; }
 
-private:
+  private:
     TAccountStore(std::unique_ptr<TDatabase> db, const TAccountLimits& limits, TClock clock);
+
+    // Failure counters are kept per account name and per client address.
+    static constexpr const char* kScopeAccount = "account";
+    static constexpr const char* kScopeAddress = "address";
 
     struct TFailState {
         int64_t count = 0, firstAt = 0, lockedUntil = 0;
     };
     TFailState ReadFailures(const char* scope, const std::string& key);  // REQUIRES: mutex_
     void CountFailure(const char* scope, const std::string& key, int limit,
-                      int64_t now);                                     // REQUIRES: mutex_
-    void ClearFailures(const char* scope, const std::string& key);      // REQUIRES: mutex_
+                      int64_t now);                                       // REQUIRES: mutex_
+    void ClearFailures(const char* scope, const std::string& key);        // REQUIRES: mutex_
     bool Locked(const char* scope, const std::string& key, int64_t now);  // REQUIRES: mutex_
 
     std::mutex mutex_;

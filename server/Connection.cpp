@@ -27,7 +27,9 @@ TConnection::TConnection(asio::ip::tcp::socket socket, TServer& server, uint64_t
     ++server_.liveConnections();
 }
 
-TConnection::~TConnection() { --server_.liveConnections(); }
+TConnection::~TConnection() {
+    --server_.liveConnections();
+}
 
 void TConnection::Start() {
     asio::post(io_, [self = shared_from_this()] {
@@ -93,23 +95,24 @@ void TConnection::Dispatch(TRequest request) {
     busy_ = true;
     readTimerArmed_ = false;
     readTimer_.cancel();
-    auto job = [self = shared_from_this(), req = std::move(request)]() mutable {
+    const bool account = server_.dispatcher().PoolOf(request.type()) == TPool::Account;
+    auto job = [self = shared_from_this(), req = std::move(request), account]() mutable {
         TReply reply(req.head);
         TContext ctx{self->server_.services(), self->session_};
         self->server_.dispatcher().Dispatch(ctx, req, reply);
+        // Counted before the answer leaves, so a push round that follows the answer sees
+        // the subscription.
+        if (!account) self->subscriptions_ = self->session_.subscriptions().size();
         asio::post(self->io_, [self, msgs = std::move(reply.messages())]() mutable {
             self->busy_ = false;
             self->Enqueue(std::move(msgs));
             self->ProcessBuffered();
         });
     };
-    if (server_.dispatcher().PoolOf(request.type()) == TPool::Account) {
+    if (account) {
         asio::post(server_.accountPool(), std::move(job));
     } else {
-        asio::post(work_, [self = shared_from_this(), job = std::move(job)]() mutable {
-            job();
-            self->subscriptions_ = self->session_.subscriptions().size();
-        });
+        asio::post(work_, std::move(job));
     }
 }
 
@@ -181,15 +184,16 @@ void TConnection::WriteMore() {
         } else {
             skip -= sizeof m.head;
         }
-        if (m.body->size() > skip) buffers.emplace_back(m.body->data() + skip, m.body->size() - skip);
+        if (m.body->size() > skip)
+            buffers.emplace_back(m.body->data() + skip, m.body->size() - skip);
         skip = 0;
     }
     writing_ = true;
     lastProgress_ = Clock::now();
     WatchWrites();
     socket_.async_write_some(
-        buffers, asio::bind_executor(io_, [self = shared_from_this()](const asio::error_code& ec,
-                                                                     size_t n) {
+        buffers,
+        asio::bind_executor(io_, [self = shared_from_this()](const asio::error_code& ec, size_t n) {
             self->writing_ = false;
             if (ec) {
                 self->CloseNow(nullptr);

@@ -32,7 +32,7 @@ class TServer;
 class TPushRound;
 
 class TConnection : public std::enable_shared_from_this<TConnection> {
-public:
+  public:
     TConnection(asio::ip::tcp::socket socket, TServer& server, uint64_t id,
                 std::string peer_address);
     ~TConnection();
@@ -50,18 +50,18 @@ public:
     void Close();
     size_t subscriptionCount() const { return subscriptions_.load(); }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
-    void ReadMore();                         // I/O strand
-    void ProcessBuffered();                  // I/O strand
-    void Dispatch(TRequest request);         // I/O strand
+    void ReadMore();                                  // I/O strand
+    void ProcessBuffered();                           // I/O strand
+    void Dispatch(TRequest request);                  // I/O strand
     void Enqueue(std::vector<TOutMessage> messages);  // I/O strand
-    void WriteMore();                        // I/O strand
-    void OnWritten(size_t n);                // I/O strand
-    void WatchWrites();                      // I/O strand
-    void WatchPartialRead();                 // I/O strand
-    void CloseNow(const char* why);          // I/O strand
+    void WriteMore();                                 // I/O strand
+    void OnWritten(size_t n);                         // I/O strand
+    void WatchWrites();                               // I/O strand
+    void WatchPartialRead();                          // I/O strand
+    void CloseNow(const char* why);                   // I/O strand
     bool BackedUp() const;
 
     TServer& server_;
@@ -77,19 +77,19 @@ private:
     std::vector<uint8_t> in_;
     size_t inUsed_ = 0;
     bool reading_ = false;
-    bool busy_ = false;          // a request is with a worker
+    bool busy_ = false;  // a request is with a worker
     bool closeAfterFlush_ = false;
     bool closed_ = false;
     bool readTimerArmed_ = false;
     uint64_t readTimerGen_ = 0;  // a timer that fires after being re-armed is stale
     std::deque<TOutMessage> out_;
-    size_t frontWritten_ = 0;    // bytes of out_.front() already written
+    size_t frontWritten_ = 0;  // bytes of out_.front() already written
     bool writing_ = false;
     Clock::time_point lastProgress_{};
     bool writeTimerArmed_ = false;
     uint64_t writeTimerGen_ = 0;
 
-    std::atomic<size_t> queued_{0};      // bytes in out_ not yet written
+    std::atomic<size_t> queued_{0};  // bytes in out_ not yet written
     std::atomic<bool> pushQueued_{false};
     std::atomic<bool> gone_{false};
     std::atomic<size_t> subscriptions_{0};

@@ -32,7 +32,9 @@ bool ParseDouble(const std::string& s, double* out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-std::string Error(const std::string& why) { return "error " + why; }
+std::string Error(const std::string& why) {
+    return "error " + why;
+}
 
 }  // namespace
 
@@ -109,15 +111,15 @@ std::string TControl::Execute(const std::string& line) {
             return Error("advance MINUTES");
         }
         driver_->Advance(static_cast<int64_t>(minutes * 60));
-        return "ok simulated time " + FormatDateTime(WireTimeToDateTime(
-                                          static_cast<uint32_t>(driver_->SimNow())));
+        return "ok simulated time " +
+               FormatDateTime(WireTimeToDateTime(static_cast<uint32_t>(driver_->SimNow())));
     }
     if (cmd == "status") {
         const TSimTime now = gate_->Read([](const TMarket& m) { return m.Now(); });
         return "ok connections=" + std::to_string(server_->connectionCount()) +
                " subscriptions=" + std::to_string(server_->subscriptionCount()) +
-               " paused=" + (server_->paused() ? "1" : "0") + " time=" +
-               FormatDateTime(WireTimeToDateTime(static_cast<uint32_t>(now)));
+               " paused=" + (server_->paused() ? "1" : "0") +
+               " time=" + FormatDateTime(WireTimeToDateTime(static_cast<uint32_t>(now)));
     }
     return Error("unknown command " + cmd);
 }
@@ -125,11 +127,14 @@ std::string TControl::Execute(const std::string& line) {
 TControlSocket::TControlSocket(asio::io_context& io, TControl* control)
     : io_(io), control_(control), acceptor_(io) {}
 
-TControlSocket::~TControlSocket() { Close(); }
+TControlSocket::~TControlSocket() {
+    Close();
+}
 
 TStatus TControlSocket::Open(const std::string& path) {
     using asio::local::stream_protocol;
-    if (path.size() >= 100) return TStatus::InvalidArgument("control socket path too long: " + path);
+    if (path.size() >= 100)
+        return TStatus::InvalidArgument("control socket path too long: " + path);
     {
         // A server that still answers owns the path; a dead one left a stale file.
         stream_protocol::socket probe(io_);
@@ -160,30 +165,29 @@ namespace {
 
 // One operator connection: a line in, a line out, until the peer closes.
 class TControlPeer : public std::enable_shared_from_this<TControlPeer> {
-public:
+  public:
     TControlPeer(asio::local::stream_protocol::socket socket, TControl* control)
         : socket_(std::move(socket)), control_(control), in_(kMaxLine) {}
 
     void ReadLine() {
-        asio::async_read_until(socket_, in_, '\n',
-                               [self = shared_from_this()](const asio::error_code& ec, size_t n) {
-                                   if (ec) return;
-                                   std::string line(asio::buffers_begin(self->in_.data()),
-                                                    asio::buffers_begin(self->in_.data()) +
-                                                        static_cast<ptrdiff_t>(n));
-                                   self->in_.consume(n);
-                                   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-                                       line.pop_back();
-                                   }
-                                   self->reply_ = self->control_->Execute(line) + "\n";
-                                   asio::async_write(self->socket_, asio::buffer(self->reply_),
-                                                     [self](const asio::error_code& wec, size_t) {
-                                                         if (!wec) self->ReadLine();
-                                                     });
-                               });
+        asio::async_read_until(
+            socket_, in_, '\n', [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+                if (ec) return;
+                std::string line(asio::buffers_begin(self->in_.data()),
+                                 asio::buffers_begin(self->in_.data()) + static_cast<ptrdiff_t>(n));
+                self->in_.consume(n);
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+                    line.pop_back();
+                }
+                self->reply_ = self->control_->Execute(line) + "\n";
+                asio::async_write(self->socket_, asio::buffer(self->reply_),
+                                  [self](const asio::error_code& wec, size_t) {
+                                      if (!wec) self->ReadLine();
+                                  });
+            });
     }
 
-private:
+  private:
     asio::local::stream_protocol::socket socket_;
     TControl* control_;
     asio::streambuf in_;
@@ -193,12 +197,12 @@ private:
 }  // namespace
 
 void TControlSocket::Accept() {
-    acceptor_.async_accept([this](const asio::error_code& ec,
-                                  asio::local::stream_protocol::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-        if (!ec) std::make_shared<TControlPeer>(std::move(socket), control_)->ReadLine();
-        Accept();
-    });
+    acceptor_.async_accept(
+        [this](const asio::error_code& ec, asio::local::stream_protocol::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+            if (!ec) std::make_shared<TControlPeer>(std::move(socket), control_)->ReadLine();
+            Accept();
+        });
 }
 
 TStatus ControlClient(const std::string& path, const std::string& command, std::string* reply) {

@@ -21,20 +21,20 @@ class TMarketGate;
 class TMarketDriver;
 
 class TControl {
-public:
+  public:
     TControl(TServer* server, TMarketGate* gate, TMarketDriver* driver)
         : server_(server), gate_(gate), driver_(driver) {}
 
     std::string Execute(const std::string& line);
 
-private:
+  private:
     TServer* server_;
     TMarketGate* gate_;
     TMarketDriver* driver_;  // may be null (no "advance")
 };
 
 class TControlSocket {
-public:
+  public:
     TControlSocket(asio::io_context& io, TControl* control);
     ~TControlSocket();
     TControlSocket(const TControlSocket&) = delete;
@@ -44,7 +44,7 @@ public:
     TStatus Open(const std::string& path);
     void Close();
 
-private:
+  private:
     void Accept();
 
     asio::io_context& io_;

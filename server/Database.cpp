@@ -50,11 +50,14 @@ TStatus TStatement::Run() {
     return status_;
 }
 
-int64_t TStatement::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+int64_t TStatement::Int(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
 
 std::string TStatement::Text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
 }
 
 std::vector<uint8_t> TStatement::Blob(int col) const {
@@ -63,14 +66,16 @@ std::vector<uint8_t> TStatement::Blob(int col) const {
     return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
 }
 
-bool TStatement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool TStatement::IsNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
 
 TStatus TDatabase::Open(const std::string& path, const std::vector<const char*>& schema,
                         std::unique_ptr<TDatabase>* out) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -78,8 +83,8 @@ TStatus TDatabase::Open(const std::string& path, const std::vector<const char*>&
     }
     std::unique_ptr<TDatabase> d(new TDatabase(db));
     sqlite3_busy_timeout(db, 5000);
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                            "PRAGMA foreign_keys=ON"}) {
+    for (const char* sql :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         if (TStatus s = d->Exec(sql); !s.ok()) return s;
     }
     for (const char* sql : schema) {
@@ -89,7 +94,9 @@ TStatus TDatabase::Open(const std::string& path, const std::vector<const char*>&
     return TStatus::OK();
 }
 
-TDatabase::~TDatabase() { sqlite3_close(db_); }
+TDatabase::~TDatabase() {
+    sqlite3_close(db_);
+}
 
 TStatus TDatabase::Exec(const char* sql) {
     char* err = nullptr;
@@ -101,7 +108,9 @@ TStatus TDatabase::Exec(const char* sql) {
     return TStatus::OK();
 }
 
-TTransaction::TTransaction(TDatabase* db) : db_(db) { open_ = db_->Exec("BEGIN IMMEDIATE").ok(); }
+TTransaction::TTransaction(TDatabase* db) : db_(db) {
+    open_ = db_->Exec("BEGIN IMMEDIATE").ok();
+}
 
 TTransaction::~TTransaction() {
     if (open_) db_->Exec("ROLLBACK");

@@ -13,7 +13,7 @@
 #include "core/Status.h"
 
 class TStatement {
-public:
+  public:
     TStatement() = default;
     TStatement(sqlite3* db, const char* sql);
     ~TStatement();
@@ -41,14 +41,14 @@ public:
     std::vector<uint8_t> Blob(int col) const;
     bool IsNull(int col) const;
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
     TStatus status_;
 };
 
 class TDatabase {
-public:
+  public:
     // Opens or creates the file and applies the schema statements (each idempotent).
     static TStatus Open(const std::string& path, const std::vector<const char*>& schema,
                         std::unique_ptr<TDatabase>* out);
@@ -60,19 +60,19 @@ public:
     TStatus Exec(const char* sql);  // constant statements only (schema, transactions)
     int64_t Changes() const { return sqlite3_changes64(db_); }
 
-private:
+  private:
     explicit TDatabase(sqlite3* db) : db_(db) {}
     sqlite3* db_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when not committed.
 class TTransaction {
-public:
+  public:
     explicit TTransaction(TDatabase* db);
     ~TTransaction();
     TStatus Commit();
 
-private:
+  private:
     TDatabase* db_;
     bool open_ = false;
 };

@@ -50,7 +50,7 @@ struct THandlerEntry {
 };
 
 class TDispatcher {
-public:
+  public:
     void Add(uint16_t type, TPool pool, THandlerFn fn);
     void AddAnswer(uint16_t type, TAnswerFn fn, TPushStyle style);
     // A plain handler that manages its own subscription, with its push function.
@@ -65,7 +65,7 @@ public:
     // The pushes due for every subscription of the session in this round.
     void Push(TContext& ctx, TPushRound& round, std::vector<TOutMessage>* out) const;
 
-private:
+  private:
     std::unordered_map<uint16_t, THandlerEntry> entries_;
 };
 
@@ -73,13 +73,13 @@ private:
 // connection that subscribed to it. Thread-safe: connections evaluate their subscriptions on
 // different workers at the same time.
 class TPushRound {
-public:
+  public:
     explicit TPushRound(TServices* services) : services_(services) {}
     // The body of `fn` for this request in this round, or null when it fails.
     TBody Answer(uint16_t type, const std::vector<uint8_t>& request, const TAnswerFn& fn);
     size_t distinctAnswers();
 
-private:
+  private:
     struct TEntry;
     TServices* services_;
     std::mutex mutex_;

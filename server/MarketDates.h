@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/DynaCodec.h"  // Market.h uses TDynaContext without including it
 #include "server/market/Market.h"
 
 // Wire time of 00:00 China time on a yyyymmdd date (day statistics records).
@@ -15,4 +14,3 @@ uint32_t ChinaMidnight(uint32_t ymd);
 // The trading dates (yyyymmdd) of today and the days before it, newest first, at most n.
 // REQUIRES: inside TMarketGate::Read.
 std::vector<uint32_t> RecentTradingDates(const TMarket& m, TSecKey key, int n);
-

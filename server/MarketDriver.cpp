@@ -10,7 +10,9 @@ TMarketDriver::TMarketDriver(TMarketGate* gate, TServer* server, std::function<T
                              int step_millis)
     : gate_(gate), server_(server), clock_(std::move(clock)), stepMillis_(step_millis) {}
 
-TMarketDriver::~TMarketDriver() { Stop(); }
+TMarketDriver::~TMarketDriver() {
+    Stop();
+}
 
 void TMarketDriver::Start() {
     std::lock_guard lock(mutex_);

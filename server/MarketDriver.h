@@ -18,7 +18,7 @@ class TMarketGate;
 class TServer;
 
 class TMarketDriver {
-public:
+  public:
     // `clock` gives the simulated time for the wall clock's present moment.
     TMarketDriver(TMarketGate* gate, TServer* server, std::function<TSimTime()> clock,
                   int step_millis);
@@ -35,7 +35,7 @@ public:
     TSimTime SimNow() const;
     uint64_t steps() const { return steps_.load(); }
 
-private:
+  private:
     void Run();
 
     TMarketGate* gate_;

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/DynaCodec.h"  // Market.h uses TDynaContext without including it
 #include "server/market/Market.h"
 
 class TMarketGate {
-public:
+  public:
     explicit TMarketGate(std::unique_ptr<TMarket> market);
     TMarketGate(const TMarketGate&) = delete;
     TMarketGate& operator=(const TMarketGate&) = delete;
@@ -40,7 +39,7 @@ public:
     // Set ids of the type document in document order. REQUIRES: inside Read or Write.
     const std::vector<uint32_t>& SetIdsLocked() const { return setIds_; }
 
-private:
+  private:
     void RefreshSetIds();  // REQUIRES: mutex_
 
     mutable std::mutex mutex_;

@@ -28,7 +28,8 @@ TShortNoticeItem Item(const TSignal& s) {
 
 std::vector<TShortNoticeItem> Items(const std::vector<TSignal>& signals, size_t from, size_t n) {
     std::vector<TShortNoticeItem> out;
-    for (size_t i = from; i < signals.size() && out.size() < n; ++i) out.push_back(Item(signals[i]));
+    for (size_t i = from; i < signals.size() && out.size() < n; ++i)
+        out.push_back(Item(signals[i]));
     return out;
 }
 
@@ -68,8 +69,8 @@ void ShortNotice(TContext& ctx, const TRequest& req, TReply& reply) {
 }
 
 void PushSignals(TContext& ctx, TSubscription& s, std::vector<TOutMessage>* out) {
-    const std::vector<TSignal> fresh = ctx.services.market->Read(
-        [&](const TMarket& m) { return m.SignalsAfter(s.nextSignal); });
+    const std::vector<TSignal> fresh =
+        ctx.services.market->Read([&](const TMarket& m) { return m.SignalsAfter(s.nextSignal); });
     for (size_t from = 0; from < fresh.size(); from += kMaxPerPush) {
         const std::vector<TShortNoticeItem> items = Items(fresh, from, kMaxPerPush);
         out->push_back(MakeMessage(s.type, 0, s.tag, MakeBody(Encoded([&](TWireWriter& w) {
@@ -82,8 +83,8 @@ void PushSignals(TContext& ctx, TSubscription& s, std::vector<TOutMessage>* out)
 void Notice(TContext& ctx, const TRequest& req, TReply& reply) {
     TNoticeRequest q;
     if (!DecodeNoticeRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
-    const std::optional<TNotice> n = ctx.services.market->Read(
-        [&](const TMarket& m) { return m.NoticeAfter(q.lastNoticeId); });
+    const std::optional<TNotice> n =
+        ctx.services.market->Read([&](const TMarket& m) { return m.NoticeAfter(q.lastNoticeId); });
     reply.Answer(Encoded([&](TWireWriter& w) {
         if (!n) return EncodeNoNoticeAnswer(w);
         TNoticeAnswer a;

@@ -60,6 +60,15 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--control-socket", text(&o->controlSocket, false)},
         {"--seed", integer(&o->seed, uint64_t{0}, UINT64_MAX)},
         {"--universe", integer(&o->universe, 0, 1000000)},
+        {"--history-start", Setter([o](const std::string& v) {
+             uint32_t ymd = 0;
+             if (!ParseNumber(v, 19900101u, 21001231u, &ymd) || ymd % 100 == 0 || ymd % 100 > 31 ||
+                 ymd / 100 % 100 == 0 || ymd / 100 % 100 > 12) {
+                 return false;
+             }
+             o->historyStart = ymd;
+             return true;
+         })},
         {"--clock", Setter([o](const std::string& v) {
              if (!ValidClock(v)) return false;
              o->clock = v;
@@ -111,73 +120,108 @@ std::string ControlSocketPath(const TServerOptions& o) {
 std::string HelpText() {
     const TServerOptions d;
     auto n = [](auto v) { return std::to_string(v); };
-    return
-        "Usage: zentaro-server [options]\n"
-        "\n"
-        "A deterministic Shanghai/Shenzhen market simulator that speaks the Zentaro terminal's\n"
-        "quote-server protocol and keeps its accounts and cloud watchlists.\n"
-        "\n"
-        "Network:\n"
-        "  --port N               TCP port of the protocol (default " + n(d.port) + "); 0 picks a free\n"
-        "                         port and prints it on the first line of output\n"
-        "  --bind ADDR            address to listen on (default " + d.bindAddress + ", loopback only)\n"
-        "  --io-threads N         threads serving connections (default " + n(d.ioThreads) + ")\n"
-        "  --max-connections N    connections served at once; more are closed (default " +
-        n(d.maxConnections) + ")\n"
-        "  --max-request BYTES    largest request body; a larger one is refused with 0x8002\n"
-        "                         and the connection closed (default " + n(d.maxRequestBytes) + ")\n"
-        "  --max-subscriptions N  push subscriptions one connection may hold (default " +
-        n(d.maxSubscriptions) + ")\n"
-        "  --max-queue BYTES      unsent answer bytes of one connection before it is dropped\n"
-        "                         as a slow reader (default " + n(d.maxQueuedBytes) + ")\n"
-        "  --write-timeout S      drop a connection that accepts no bytes for S seconds while\n"
-        "                         answers wait (default " + n(d.writeStallSeconds) + ")\n"
-        "  --read-timeout S       drop a connection that leaves a message unfinished for S\n"
-        "                         seconds (default " + n(d.partialReadSeconds) + ")\n"
-        "\n"
-        "Data:\n"
-        "  --data DIR             folder of the account database and generated files, created\n"
-        "                         when missing (default " + d.dataDir + ")\n"
-        "  --control-socket PATH  operator control socket (default DIR/control.sock)\n"
-        "\n"
-        "Market:\n"
-        "  --seed N               seed of the simulated market; one seed gives the same market\n"
-        "                         on every machine (default " + n(d.seed) + ")\n"
-        "  --universe N           size of the universe (number of A shares; 0 = the model's\n"
-        "                         default of several thousand securities)\n"
-        "  --clock MODE           real: the real China time, closed outside sessions;\n"
-        "                         open: always open, the current time mapped into a session\n"
-        "                         (default); replay:YYYY-MM-DDTHH:MM@SPEED: simulated time\n"
-        "                         starts at that China time and runs SPEED times as fast\n"
-        "  --step-ms N            wall milliseconds between market steps and push rounds\n"
-        "                         (default " + n(d.stepMillis) + ")\n"
-        "\n"
-        "Accounts:\n"
-        "  --kdf-iterations N     PBKDF2-HMAC-SHA256 rounds of stored password hashes\n"
-        "                         (default " + n(d.kdfIterations) + ")\n"
-        "  --account-fail-limit N failed logins that lock an account (default " +
-        n(d.accountFailLimit) + ")\n"
-        "  --address-fail-limit N failed logins that lock a client address (default " +
-        n(d.addressFailLimit) + ")\n"
-        "  --lock-seconds S       lock time and failure counting window (default " +
-        n(d.lockSeconds) + ")\n"
-        "  --code-ttl S           lifetime of verification codes (default " + n(d.codeTtlSeconds) +
-        ")\n"
-        "  --code-resend S        least time between two codes for one key (default " +
-        n(d.codeResendSeconds) + ")\n"
-        "  Verification codes are written to the server's log (standard error), never sent.\n"
-        "\n"
-        "Operator control (tests and demos):\n"
-        "  --ctl 'COMMAND'        send COMMAND to the running server of --data (or\n"
-        "                         --control-socket), print its reply and exit. Commands:\n"
-        "                           reinit SH [SZ ...]     push a re-initialisation (33011)\n"
-        "                           list FULLCODE NAME     list a new security\n"
-        "                           delist FULLCODE        delist a security\n"
-        "                           drop                   close every connection\n"
-        "                           pause / resume         hold answers and pushes / release them\n"
-        "                           notice TITLE|TEXT|URL  publish a system notice\n"
-        "                           status                 connections, subscriptions, time\n"
-        "  The same commands are accepted, one per line, on the control socket.\n"
-        "\n"
-        "  -h, --help             this text\n";
+    return "Usage: zentaro-server [options]\n"
+           "\n"
+           "A deterministic Shanghai/Shenzhen market simulator that speaks the Zentaro terminal's\n"
+           "quote-server protocol and keeps its accounts and cloud watchlists.\n"
+           "\n"
+           "Network:\n"
+           "  --port N               TCP port of the protocol (default " +
+           n(d.port) +
+           "); 0 picks a free\n"
+           "                         port and prints it on the first line of output\n"
+           "  --bind ADDR            address to listen on (default " +
+           d.bindAddress +
+           ", loopback only)\n"
+           "  --io-threads N         threads serving connections (default " +
+           n(d.ioThreads) +
+           ")\n"
+           "  --max-connections N    connections served at once; more are closed (default " +
+           n(d.maxConnections) +
+           ")\n"
+           "  --max-request BYTES    largest request body; a larger one is refused with 0x8002\n"
+           "                         and the connection closed (default " +
+           n(d.maxRequestBytes) +
+           ")\n"
+           "  --max-subscriptions N  push subscriptions one connection may hold (default " +
+           n(d.maxSubscriptions) +
+           ")\n"
+           "  --max-queue BYTES      unsent answer bytes of one connection before it is dropped\n"
+           "                         as a slow reader (default " +
+           n(d.maxQueuedBytes) +
+           ")\n"
+           "  --write-timeout S      drop a connection that accepts no bytes for S seconds while\n"
+           "                         answers wait (default " +
+           n(d.writeStallSeconds) +
+           ")\n"
+           "  --read-timeout S       drop a connection that leaves a message unfinished for S\n"
+           "                         seconds (default " +
+           n(d.partialReadSeconds) +
+           ")\n"
+           "\n"
+           "Data:\n"
+           "  --data DIR             folder of the account database and generated files, created\n"
+           "                         when missing (default " +
+           d.dataDir +
+           ")\n"
+           "  --control-socket PATH  operator control socket (default DIR/control.sock)\n"
+           "\n"
+           "Market:\n"
+           "  --seed N               seed of the simulated market; one seed gives the same market\n"
+           "                         on every machine (default " +
+           n(d.seed) +
+           ")\n"
+           "  --universe N           about N securities (0 = the model's default of about four\n"
+           "                         thousand); indexes, futures, metals and rates stay whole\n"
+           "  --history-start DATE   first day (YYYYMMDD) of the simulated daily history "
+           "(default:\n"
+           "                         the model's); a later date builds the market faster\n"
+           "  --clock MODE           real: the real China time, closed outside sessions;\n"
+           "                         open: always open, the current time mapped into a session\n"
+           "                         (default); replay:YYYY-MM-DDTHH:MM@SPEED: simulated time\n"
+           "                         starts at that China time and runs SPEED times as fast\n"
+           "  --step-ms N            wall milliseconds between market steps and push rounds\n"
+           "                         (default " +
+           n(d.stepMillis) +
+           ")\n"
+           "\n"
+           "Accounts:\n"
+           "  --kdf-iterations N     PBKDF2-HMAC-SHA256 rounds of stored password hashes\n"
+           "                         (default " +
+           n(d.kdfIterations) +
+           ")\n"
+           "  --account-fail-limit N failed logins that lock an account (default " +
+           n(d.accountFailLimit) +
+           ")\n"
+           "  --address-fail-limit N failed logins that lock a client address (default " +
+           n(d.addressFailLimit) +
+           ")\n"
+           "  --lock-seconds S       lock time and failure counting window (default " +
+           n(d.lockSeconds) +
+           ")\n"
+           "  --code-ttl S           lifetime of verification codes (default " +
+           n(d.codeTtlSeconds) +
+           ")\n"
+           "  --code-resend S        least time between two codes for one key (default " +
+           n(d.codeResendSeconds) +
+           ")\n"
+           "  Verification codes are written to the server's log (standard error), never sent.\n"
+           "\n"
+           "Operator control (tests and demos):\n"
+           "  --ctl 'COMMAND'        send COMMAND to the running server of --data (or\n"
+           "                         --control-socket), print its reply and exit. Commands:\n"
+           "                           reinit SH [SZ ...]     push a re-initialisation (33011) of\n"
+           "                                                  those exchanges to every terminal\n"
+           "                           list FULLCODE [NAME [PRICE]]  list a new SH/SZ share\n"
+           "                           delist FULLCODE        delist a security (follow a listing\n"
+           "                                                  change with reinit to tell "
+           "terminals)\n"
+           "                           drop                   close every connection\n"
+           "                           pause / resume         hold answers and pushes / release "
+           "them\n"
+           "                           advance MINUTES        move the simulated clock ahead\n"
+           "                           status                 connections, subscriptions, time\n"
+           "  The same commands are accepted, one per line, on the control socket.\n"
+           "\n"
+           "  -h, --help             this text\n";
 }

@@ -15,11 +15,11 @@ struct TServerOptions {
     uint16_t port = 7709;                   // 0: pick a free port and print it
     int ioThreads = 2;
     int maxConnections = 512;
-    uint32_t maxRequestBytes = 256 * 1024;    // body of one request
-    int maxSubscriptions = 32;                // push subscriptions of one connection
-    size_t maxQueuedBytes = 32u << 20;        // unsent answer bytes before a reader is dropped
-    int writeStallSeconds = 30;               // no byte written for this long: dropped
-    int partialReadSeconds = 60;              // a message begun but not finished for this long
+    uint32_t maxRequestBytes = 256 * 1024;  // body of one request
+    int maxSubscriptions = 32;              // push subscriptions of one connection
+    size_t maxQueuedBytes = 32u << 20;      // unsent answer bytes before a reader is dropped
+    int writeStallSeconds = 30;             // no byte written for this long: dropped
+    int partialReadSeconds = 60;            // a message begun but not finished for this long
 
     // Files and controls.
     std::string dataDir = "zentaro-data";
@@ -27,17 +27,18 @@ struct TServerOptions {
 
     // Market model.
     uint64_t seed = 1;
-    int universe = 0;           // size parameter; 0 keeps the model's default
-    std::string clock = "open"; // "real", "open" (always open) or "replay:<start>@<speed>"
-    int stepMillis = 500;       // wall time between market steps and push rounds
+    int universe = 0;            // about this many securities; 0 keeps the model's default
+    uint32_t historyStart = 0;   // first day of the daily history (yyyymmdd); 0: the model's
+    std::string clock = "open";  // "real", "open" (always open) or "replay:<start>@<speed>"
+    int stepMillis = 500;        // wall time between market steps and push rounds
 
     // Accounts.
-    int kdfIterations = 200000;     // PBKDF2-HMAC-SHA256 rounds per password check
-    int accountFailLimit = 5;       // failed logins of one account before it is locked
-    int addressFailLimit = 20;      // failed logins from one address before it is locked
-    int lockSeconds = 900;          // how long a lock lasts; also the counting window
-    int codeTtlSeconds = 600;       // verification codes expire after this
-    int codeResendSeconds = 60;     // one code per key in this interval
+    int kdfIterations = 200000;  // PBKDF2-HMAC-SHA256 rounds per password check
+    int accountFailLimit = 5;    // failed logins of one account before it is locked
+    int addressFailLimit = 20;   // failed logins from one address before it is locked
+    int lockSeconds = 900;       // how long a lock lasts; also the counting window
+    int codeTtlSeconds = 600;    // verification codes expire after this
+    int codeResendSeconds = 60;  // one code per key in this interval
 
     // Control client: send this command to a running server's control socket and exit.
     std::string controlCommand;

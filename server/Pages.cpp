@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::vector<TSecKey> SortMembers(const TMarket& m, std::vector<TSecKey> members,
-                                 uint8_t sort_field, bool descending) {
+std::vector<TSecKey> SortMembers(const TMarket& m, std::vector<TSecKey> members, uint8_t sort_field,
+                                 bool descending) {
     if (sort_field == fidXH || sort_field >= kFieldIDCount) return members;
     return m.Sorted(std::move(members), static_cast<TFieldID>(sort_field), descending);
 }
@@ -16,8 +16,8 @@ TPageDynaItem PageItem(const TMarket& m, TSecKey key) {
     return item;
 }
 
-void BuildPage(const TMarket& m, const std::vector<TSecKey>& sorted, uint16_t start,
-               uint8_t count, TPageHead* head, std::vector<TPageDynaItem>* items) {
+void BuildPage(const TMarket& m, const std::vector<TSecKey>& sorted, uint16_t start, uint8_t count,
+               TPageHead* head, std::vector<TPageDynaItem>* items) {
     head->total = static_cast<uint16_t>(std::min<size_t>(sorted.size(), 0xFFFF));
     head->position = start;
     uint16_t up = 0, down = 0;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/ProtoQuotes.h"
-#include "core/DynaCodec.h"  // Market.h uses TDynaContext without including it
 #include "server/market/Market.h"
 
 struct TPageRequest {
@@ -18,12 +17,12 @@ struct TPageRequest {
 };
 
 // Sorts the members as asked (stable, so ties keep natural order and paging is stable).
-std::vector<TSecKey> SortMembers(const TMarket& m, std::vector<TSecKey> members,
-                                 uint8_t sort_field, bool descending);
+std::vector<TSecKey> SortMembers(const TMarket& m, std::vector<TSecKey> members, uint8_t sort_field,
+                                 bool descending);
 
 // The page head and items of already sorted members from `start`, at most `count`.
-void BuildPage(const TMarket& m, const std::vector<TSecKey>& sorted, uint16_t start,
-               uint8_t count, TPageHead* head, std::vector<TPageDynaItem>* items);
+void BuildPage(const TMarket& m, const std::vector<TSecKey>& sorted, uint16_t start, uint8_t count,
+               TPageHead* head, std::vector<TPageDynaItem>* items);
 
 // Page item of one security.
 TPageDynaItem PageItem(const TMarket& m, TSecKey key);

@@ -22,7 +22,9 @@ std::vector<uint8_t> Encoded(F&& encode) {
     return body;
 }
 
-TMarketGate& Gate(TServices& s) { return *s.market; }
+TMarketGate& Gate(TServices& s) {
+    return *s.market;
+}
 
 bool DynaList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
     TDynaListRequest q;
@@ -189,13 +191,13 @@ bool CommTypeList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) 
         const auto at = std::find(sorted.begin(), sorted.end(), *key);
         const size_t pos = at == sorted.end() ? 0 : static_cast<size_t>(at - sorted.begin());
         const size_t per_page = std::max<size_t>(q.count, 1);
-        const auto start = static_cast<uint16_t>(std::min<size_t>(pos / per_page * per_page, 0xFFFF));
+        const auto start =
+            static_cast<uint16_t>(std::min<size_t>(pos / per_page * per_page, 0xFFFF));
         TPageHead head;
         std::vector<TPageDynaItem> items;
         BuildPage(m, sorted, start, q.count, &head, &items);
-        *out = Encoded([&](TWireWriter& w) {
-            EncodeCommTypePageAnswer(w, head, set_id, q.subIndex, items);
-        });
+        *out = Encoded(
+            [&](TWireWriter& w) { EncodeCommTypePageAnswer(w, head, set_id, q.subIndex, items); });
         return true;
     });
 }

@@ -30,6 +30,6 @@ void TReply::AnswerPackets(std::vector<std::vector<uint8_t>> packets) {
 void TReply::Reject() {
     messages_.clear();
     rejected_ = true;
-    messages_.push_back(MakeMessage(msg::kReject, 0, request_.m_nExpandInfo,
-                                    MakeBody(std::vector<uint8_t>())));
+    messages_.push_back(
+        MakeMessage(msg::kReject, 0, request_.m_nExpandInfo, MakeBody(std::vector<uint8_t>())));
 }

@@ -36,7 +36,7 @@ struct TRequest {
 
 // What a handler sends back for one request: zero or more messages, or a rejection.
 class TReply {
-public:
+  public:
     explicit TReply(const TCMDHEAD& request) : request_(request) {}
 
     // An answer of the request's type with its tag.
@@ -50,7 +50,7 @@ public:
     bool rejected() const { return rejected_; }
     std::vector<TOutMessage>& messages() { return messages_; }
 
-private:
+  private:
     TCMDHEAD request_;
     std::vector<TOutMessage> messages_;
     bool rejected_ = false;

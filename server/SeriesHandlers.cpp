@@ -21,7 +21,9 @@ std::vector<uint8_t> Encoded(F&& encode) {
     return body;
 }
 
-TSeriesCode Code(const TCodeEntry& e) { return TSeriesCode{e.prefix, e.code}; }
+TSeriesCode Code(const TCodeEntry& e) {
+    return TSeriesCode{e.prefix, e.code};
+}
 
 void Trend(TContext& ctx, const TRequest& req, TReply& reply) {
     TTrendRequest q;
@@ -44,9 +46,8 @@ void Trend(TContext& ctx, const TRequest& req, TReply& reply) {
             a.change = r.indicator;
             minutes.push_back(a);
         }
-        return reply.Answer(Encoded([&](TWireWriter& w) {
-            EncodeAverageAnswer(w, rows.dayTime, rows.interval, minutes);
-        }));
+        return reply.Answer(Encoded(
+            [&](TWireWriter& w) { EncodeAverageAnswer(w, rows.dayTime, rows.interval, minutes); }));
     }
     std::vector<TTrendMinute> minutes;
     minutes.reserve(rows.minutes.size());
@@ -72,11 +73,10 @@ void KLine(TContext& ctx, const TRequest& req, TReply& reply) {
         std::vector<TKLineBar> bars;
         for (; i < rows.size() && bars.size() < kBarsPerPacket; ++i) {
             const TBarRow& r = rows[i];
-            bars.push_back(TKLineBar{r.time, PriceToScaled(r.open, prec),
-                                     PriceToScaled(r.high, prec), PriceToScaled(r.low, prec),
-                                     PriceToScaled(r.close, prec), PackQuantity(r.volume),
-                                     PackQuantity(r.amount), r.openInterest,
-                                     PriceToScaled(r.settle, prec)});
+            bars.push_back(TKLineBar{
+                r.time, PriceToScaled(r.open, prec), PriceToScaled(r.high, prec),
+                PriceToScaled(r.low, prec), PriceToScaled(r.close, prec), PackQuantity(r.volume),
+                PackQuantity(r.amount), r.openInterest, PriceToScaled(r.settle, prec)});
         }
         packets.push_back(Encoded([&](TWireWriter& w) { EncodeKLineAnswer(w, q.period, bars); }));
     } while (i < rows.size());
@@ -97,12 +97,12 @@ void Ticks(TContext& ctx, const TRequest& req, TReply& reply) {
     std::vector<std::vector<uint8_t>> packets;
     size_t i = 0;
     do {
-        std::vector<TTickRecord> ticks;
+        std::vector<TTickItem> ticks;
         for (; i < rows.size() && ticks.size() < kTicksPerPacket; ++i) {
             const TTickRow& r = rows[i];
             const uint32_t price = PriceToScaled(r.price, prec) & ~kTickAtAsk;
-            ticks.push_back(TTickRecord{r.time, price | (r.atAsk ? kTickAtAsk : 0u),
-                                        PackQuantity(r.volume), r.openInterest});
+            ticks.push_back(TTickItem{r.time, price | (r.atAsk ? kTickAtAsk : 0u),
+                                      PackQuantity(r.volume), r.openInterest});
         }
         const auto next = static_cast<int32_t>(first + i);
         packets.push_back(Encoded([&](TWireWriter& w) { EncodeCJMXAnswer(w, next, ticks); }));
@@ -110,10 +110,10 @@ void Ticks(TContext& ctx, const TRequest& req, TReply& reply) {
     reply.AnswerPackets(std::move(packets));
 }
 
-std::vector<TInfoMark> Marks(const std::vector<TMarkRow>& rows) {
-    std::vector<TInfoMark> out;
+std::vector<TInfoMarkItem> Marks(const std::vector<TMarkRow>& rows) {
+    std::vector<TInfoMarkItem> out;
     out.reserve(rows.size());
-    for (const TMarkRow& r : rows) out.push_back(TInfoMark{r.date, r.kind, r.id, r.title});
+    for (const TMarkRow& r : rows) out.push_back(TInfoMarkItem{r.date, r.kind, r.id, r.title});
     return out;
 }
 
@@ -122,9 +122,10 @@ void HistoryMine(TContext& ctx, const TRequest& req, TReply& reply) {
     if (!DecodeHistoryMineRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     std::vector<TMarkRow> rows;
     if (!ReadMarks(*ctx.services.market, Code(q.code), false, &rows)) return reply.Reject();
-    std::vector<TInfoMark> marks = Marks(rows);
+    std::vector<TInfoMarkItem> marks = Marks(rows);
     // The terminal's mark is 16 bits: a digest of the marks, so it changes with them.
-    const std::vector<uint8_t> all = Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
+    const std::vector<uint8_t> all =
+        Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
     const uint16_t mark = ContentMark16(all.data(), all.size());
     if (mark == q.mark) marks.clear();  // the client holds these
     reply.Answer(Encoded([&](TWireWriter& w) { EncodeHistoryMineAnswer(w, mark, marks); }));

@@ -8,7 +8,10 @@
 namespace {
 
 constexpr int kPeriodMinutes[] = {1, 5, 15, 30, 60, 240};
-constexpr int kMaxIntradayBars = 100000;
+// The model builds intraday bars day by day, under the market lock that every other request
+// waits for, so one request reaches back at most this many trading days.
+constexpr int kIntradayDays = 60;
+constexpr uint32_t kNoStartTime = 0xFFFFFFFFu;
 
 std::optional<TSecKey> Resolve(const TMarket& m, const TSeriesCode& c, bool headline) {
     if (!headline) return FindSecurity(m, c.prefix, c.code);
@@ -40,8 +43,7 @@ std::vector<TBarRow> Aggregate(const std::vector<TBarRow>& daily, bool monthly) 
         int y = 0, mo = 0, day = 0;
         DecodeDate(dt, &y, &mo, &day);
         // Days since 1899-12-30 (a Saturday): +5 makes weeks start on Monday.
-        const int64_t group = monthly ? int64_t{y} * 12 + mo
-                                      : (static_cast<int64_t>(dt) + 5) / 7;
+        const int64_t group = monthly ? int64_t{y} * 12 + mo : (static_cast<int64_t>(dt) + 5) / 7;
         if (group != current || out.empty()) {
             out.push_back(d);
             current = group;
@@ -60,26 +62,26 @@ std::vector<TBarRow> Aggregate(const std::vector<TBarRow>& daily, bool monthly) 
     return out;
 }
 
-// Applies the request shape to bars in time order.
+// Applies the request shape to bars in time order (without a start, a positive count also
+// means the newest bars).
 std::vector<TBarRow> Shape(std::vector<TBarRow> all, uint32_t start, int32_t bars) {
-    const bool no_start = start == 0xFFFFFFFFu;
-    if (bars < 0) {
-        const auto want = static_cast<size_t>(-static_cast<int64_t>(bars));
+    const bool no_start = start == kNoStartTime;
+    if (bars < 0 || no_start) {
+        const auto want = static_cast<size_t>(bars < 0 ? -int64_t{bars} : int64_t{bars});
         auto end = all.end();
         if (!no_start) {
             end = std::lower_bound(all.begin(), all.end(), start,
                                    [](const TBarRow& b, uint32_t t) { return b.time < t; });
         }
-        const auto begin = static_cast<size_t>(end - all.begin()) > want ? end - static_cast<ptrdiff_t>(want)
-                                                                         : all.begin();
+        const auto begin = static_cast<size_t>(end - all.begin()) > want
+                               ? end - static_cast<ptrdiff_t>(want)
+                               : all.begin();
         return std::vector<TBarRow>(begin, end);
     }
-    auto begin = all.begin();
-    if (!no_start) {
-        begin = std::lower_bound(all.begin(), all.end(), start,
-                                 [](const TBarRow& b, uint32_t t) { return b.time < t; });
-    }
-    const size_t n = std::min<size_t>(static_cast<size_t>(all.end() - begin), static_cast<size_t>(bars));
+    const auto begin = std::lower_bound(all.begin(), all.end(), start,
+                                        [](const TBarRow& b, uint32_t t) { return b.time < t; });
+    const size_t n =
+        std::min<size_t>(static_cast<size_t>(all.end() - begin), static_cast<size_t>(bars));
     return std::vector<TBarRow>(begin, begin + static_cast<ptrdiff_t>(n));
 }
 
@@ -125,10 +127,21 @@ bool ReadKLine(const TMarketGate& gate, const TSeriesCode& code, uint8_t period,
         *prec = m.Static(*key)->mbyPrec;
         std::vector<TBarRow> all;
         if (period <= 5) {
-            const int cap = bars < 0 && start == 0xFFFFFFFFu
-                                ? static_cast<int>(std::min<int64_t>(-int64_t{bars}, kMaxIntradayBars))
-                                : kMaxIntradayBars;
-            for (const TKLineInfo& k : m.IntradayBars(*key, kPeriodMinutes[period], cap)) {
+            // The model builds intraday bars day by day from today backwards, so ask only for
+            // as many as the shape can need: the bars after `start` number at most its
+            // minutes to now divided by the period.
+            const int64_t want = bars < 0 ? -int64_t{bars} : int64_t{bars};
+            int64_t cap = want;
+            if (start != kNoStartTime) {
+                const int64_t after = (m.Now() - static_cast<int64_t>(start)) /
+                                          (int64_t{kPeriodMinutes[period]} * 60) +
+                                      1;
+                cap = bars < 0 ? want + std::max<int64_t>(after, 0) : std::max<int64_t>(after, 0);
+            }
+            const int64_t per_day = (240 + kPeriodMinutes[period] - 1) / kPeriodMinutes[period];
+            cap = std::clamp<int64_t>(cap, 1, kIntradayDays * per_day);
+            for (const TKLineInfo& k :
+                 m.IntradayBars(*key, kPeriodMinutes[period], static_cast<int>(cap))) {
                 all.push_back(Row(k));
             }
         } else {
@@ -147,7 +160,7 @@ bool ReadTicks(const TMarketGate& gate, const TSeriesCode& code, int kind, int32
         const auto key = FindSecurity(m, code.prefix, code.code);
         if (!key) return false;
         *prec = m.Static(*key)->mbyPrec;
-        std::vector<::TTickRecord> ticks;
+        std::vector<TTickRecord> ticks;
         if (kind == 1) {
             ticks = m.AuctionTicks(*key);
             *first = 0;
@@ -160,7 +173,7 @@ bool ReadTicks(const TMarketGate& gate, const TSeriesCode& code, int kind, int32
         }
         out->clear();
         out->reserve(ticks.size());
-        for (const ::TTickRecord& t : ticks) {
+        for (const TTickRecord& t : ticks) {
             out->push_back(TTickRow{static_cast<uint32_t>(t.time), t.price, t.volume,
                                     t.openInterest, t.atAsk});
         }
@@ -174,7 +187,7 @@ bool ReadMarks(const TMarketGate& gate, const TSeriesCode& code, bool today,
         const auto key = FindSecurity(m, code.prefix, code.code);
         if (!key) return false;
         out->clear();
-        for (const ::TInfoMark& mk : today ? m.TodayMarks(*key) : m.PastMarks(*key)) {
+        for (const TInfoMark& mk : today ? m.TodayMarks(*key) : m.PastMarks(*key)) {
             out->push_back(TMarkRow{static_cast<uint32_t>(mk.date), static_cast<uint8_t>(mk.kind),
                                     mk.id, mk.title});
         }

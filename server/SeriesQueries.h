@@ -1,8 +1,7 @@
 // Series of one security as the series messages need them: trend minutes and the average
 // line, K-line bars of every period and request shape, ticks by position, information
 // marks. Read from the market model under its lock and returned as plain rows, which
-// SeriesHandlers encodes with the protocol codecs. (The model's record names overlap the
-// codecs' wire records, so the two are kept in separate translation units.)
+// SeriesHandlers encodes with the protocol codecs.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +19,13 @@ struct TMinuteRow {
     float price = 0;
     int64_t volume = 0, amount = 0;  // running day totals
     uint32_t openInterest = 0;
-    int8_t indicator = 0;            // average line only
+    int8_t indicator = 0;  // average line only
 };
 
 struct TTrendRows {
     uint8_t prec = 2;
-    bool hasDay = false;     // false: the security has no such day
-    uint32_t dayTime = 0;    // wire time of the day
+    bool hasDay = false;   // false: the security has no such day
+    uint32_t dayTime = 0;  // wire time of the day
     uint8_t interval = 1;
     std::vector<TMinuteRow> minutes;
 };

@@ -14,7 +14,9 @@ TServer::TServer(const TServerOptions& options, TServices services, const TDispa
       accountPool_(2),
       acceptor_(io_) {}
 
-TServer::~TServer() { Stop(); }
+TServer::~TServer() {
+    Stop();
+}
 
 TStatus TServer::Start() {
     asio::error_code ec;
@@ -63,28 +65,28 @@ void TServer::Stop() {
 }
 
 void TServer::Accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& ec,
-                                                          asio::ip::tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-        if (!ec) {
-            asio::error_code peer_ec;
-            const auto peer = socket.remote_endpoint(peer_ec);
-            if (stopped_.load() || peer_ec ||
-                connectionCount() >= static_cast<size_t>(options_.maxConnections)) {
-                asio::error_code ignored;
-                socket.close(ignored);
-            } else {
-                auto c = std::make_shared<TConnection>(std::move(socket), *this, nextId_++,
-                                                       peer.address().to_string());
-                {
-                    std::lock_guard lock(mutex_);
-                    connections_[c->id()] = c;
+    acceptor_.async_accept(
+        asio::make_strand(io_), [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+            if (!ec) {
+                asio::error_code peer_ec;
+                const auto peer = socket.remote_endpoint(peer_ec);
+                if (stopped_.load() || peer_ec ||
+                    connectionCount() >= static_cast<size_t>(options_.maxConnections)) {
+                    asio::error_code ignored;
+                    socket.close(ignored);
+                } else {
+                    auto c = std::make_shared<TConnection>(std::move(socket), *this, nextId_++,
+                                                           peer.address().to_string());
+                    {
+                        std::lock_guard lock(mutex_);
+                        connections_[c->id()] = c;
+                    }
+                    c->Start();
                 }
-                c->Start();
             }
-        }
-        Accept();
-    });
+            Accept();
+        });
 }
 
 void TServer::Unregister(uint64_t id) {

@@ -26,7 +26,7 @@
 class TConnection;
 
 class TServer {
-public:
+  public:
     TServer(const TServerOptions& options, TServices services, const TDispatcher* dispatcher);
     ~TServer();  // stops
     TServer(const TServer&) = delete;
@@ -62,7 +62,7 @@ public:
     // Counts TConnection objects alive (not only registered), so Stop can wait for them.
     std::atomic<int>& liveConnections() { return liveConnections_; }
 
-private:
+  private:
     void Accept();
     std::vector<std::shared_ptr<TConnection>> Connections() const;
 

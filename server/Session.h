@@ -14,7 +14,7 @@
 #include "Subscriptions.h"
 
 class TSession {
-public:
+  public:
     TSession(std::string peer_address, int max_subscriptions)
         : peer_(std::move(peer_address)), subs_(max_subscriptions) {}
 
@@ -28,7 +28,7 @@ public:
     // with (so sync requests need not derive the password hash again), else 0.
     int64_t LoggedInUser(const std::string& name, const std::string& digest) const;
 
-private:
+  private:
     const std::string peer_;
     TSubscriptions subs_;
 

@@ -17,7 +17,7 @@ TSimTime SystemNow() {
 
 // Sessions of the trading days from a start moment on, walked at wall speed.
 class TOpenClock {
-public:
+  public:
     TOpenClock(TSimTime wall_start)
         : wallStart_(wall_start),
           calendar_(TCalendarKind::China, AddDays(ChinaDate(wall_start), -40),
@@ -65,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     TSimTime wallStart_;
     TTradingCalendar calendar_;
     int day_ = 0;
@@ -76,7 +76,8 @@ private:
 bool ParseReplay(const std::string& s, TSimTime* start, double* speed) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     char tail[32] = {};
-    if (std::sscanf(s.c_str(), "replay:%4d-%2d-%2dT%2d:%2d@%31s", &y, &mo, &d, &h, &mi, tail) != 6) {
+    if (std::sscanf(s.c_str(), "replay:%4d-%2d-%2dT%2d:%2d@%31s", &y, &mo, &d, &h, &mi, tail) !=
+        6) {
         return false;
     }
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || y < 1990 || y > 2100) {
@@ -89,8 +90,7 @@ bool ParseReplay(const std::string& s, TSimTime* start, double* speed) {
 
 }  // namespace
 
-TStatus MakeSimClock(const std::string& setting, std::function<TSimTime()>* out,
-                     TWallClock wall) {
+TStatus MakeSimClock(const std::string& setting, std::function<TSimTime()>* out, TWallClock wall) {
     if (!wall) wall = SystemNow;
     if (setting == "real") {
         *out = wall;

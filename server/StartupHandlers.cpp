@@ -17,7 +17,9 @@ std::vector<uint8_t> Encoded(F&& encode) {
     return body;
 }
 
-TMarketGate& Gate(TServices& s) { return *s.market; }
+TMarketGate& Gate(TServices& s) {
+    return *s.market;
+}
 
 bool TypeXml(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
     TTypeXmlRequest q;

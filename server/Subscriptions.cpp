@@ -5,7 +5,12 @@
 uint8_t SubscriptionFamily(uint32_t tag) {
     const uint8_t kind = static_cast<uint8_t>(tag >> 24);
     switch (kind) {
-        case 5: case 6: case 7: case 8: case 13: case 14:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 13:
+        case 14:
             return 5;
         default:
             return kind;
@@ -20,7 +25,8 @@ TSubscription* TSubscriptions::Find(uint16_t type, uint8_t family) {
 }
 
 void TSubscriptions::Remove(uint16_t type, uint8_t family) {
-    std::erase_if(subs_, [&](const TSubscription& s) { return s.type == type && s.family == family; });
+    std::erase_if(subs_,
+                  [&](const TSubscription& s) { return s.type == type && s.family == family; });
 }
 
 bool TSubscriptions::Put(TSubscription s) {

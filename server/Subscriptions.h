@@ -28,7 +28,7 @@ struct TSubscription {
 uint8_t SubscriptionFamily(uint32_t tag);
 
 class TSubscriptions {
-public:
+  public:
     explicit TSubscriptions(int limit) : limit_(limit) {}
 
     // Ends the subscription of the same type and family, if any.
@@ -43,8 +43,7 @@ public:
     std::vector<TSubscription>& all() { return subs_; }
     TSubscription* Find(uint16_t type, uint8_t family);
 
-private:
+  private:
     int limit_;
     std::vector<TSubscription> subs_;
 };
-

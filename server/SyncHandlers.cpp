@@ -82,8 +82,8 @@ void Delete(TContext& ctx, const TRequest& req, TReply& reply) {
     uint8_t result = syncr::kBadRequest;
     if (head.object == soCatalog) {
         const int64_t user = Authenticate(ctx, head);
-        result = user == 0 ? syncr::kDenied
-                           : ctx.services.sync->DeleteCatalogMember(user, head.group);
+        result =
+            user == 0 ? syncr::kDenied : ctx.services.sync->DeleteCatalogMember(user, head.group);
     }
     reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }

@@ -33,8 +33,12 @@ TSyncStore::TUploadResult TSyncStore::Upload(int64_t user, uint8_t object, uint8
     TStatus s = db->Prepare(
                       "INSERT OR REPLACE INTO sync_objects(user_id, object, grp, version, deleted,"
                       " name, payload) VALUES(?1, ?2, ?3, ?4, 0, ?5, ?6)")
-                    .Bind(1, user).Bind(2, int64_t{object}).Bind(3, int64_t{group})
-                    .Bind(4, version).Bind(5, name).Bind(6, payload)
+                    .Bind(1, user)
+                    .Bind(2, int64_t{object})
+                    .Bind(3, int64_t{group})
+                    .Bind(4, version)
+                    .Bind(5, name)
+                    .Bind(6, payload)
                     .Run();
     if (!s.ok() || !tx.Commit().ok()) {
         r.result = syncr::kStoreError;
@@ -84,7 +88,8 @@ uint8_t TSyncStore::DeleteCatalogMember(int64_t user, uint8_t group) {
                       "UPDATE sync_objects SET deleted = 1, version = version + 1, name = '',"
                       " payload = x'' WHERE user_id = ?1 AND object = 1 AND grp = ?2"
                       " AND deleted = 0")
-                    .Bind(1, user).Bind(2, int64_t{group})
+                    .Bind(1, user)
+                    .Bind(2, int64_t{group})
                     .Run();
     if (!s.ok()) return syncr::kStoreError;
     return db->Changes() > 0 ? syncr::kOk : syncr::kNothing;

@@ -28,7 +28,7 @@ constexpr size_t kMaxCatalogText = 64 * 1024;
 }  // namespace syncr
 
 class TSyncStore {
-public:
+  public:
     explicit TSyncStore(TAccountStore* accounts);  // creates its table when missing
     TSyncStore(const TSyncStore&) = delete;
     TSyncStore& operator=(const TSyncStore&) = delete;
@@ -53,6 +53,6 @@ public:
     // Deletes catalogue member `group` (1..10): kOk, or kNothing when none is stored.
     uint8_t DeleteCatalogMember(int64_t user, uint8_t group);
 
-private:
+  private:
     TAccountStore* accounts_;
 };

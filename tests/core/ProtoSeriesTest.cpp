@@ -74,7 +74,7 @@ TEST(ProtoSeriesTest, KLineAndTicks) {
         EncodeCJMXRequest(w, {-1, kAllBars, TCodeEntry::FromFullCode("SH600000")});
     });
     ExpectEveryTruncationFails<TCJMXRequest>(treq, DecodeCJMXRequest);
-    const TTickRecord t{1714959000, kTickAtAsk | 1020, 300, 0};
+    const TTickItem t{1714959000, kTickAtAsk | 1020, 300, 0};
     const auto ticks = Body([&](TWireWriter& w) { EncodeCJMXAnswer(w, 42, {t, t, t}); });
     ASSERT_EQ(ticks.size(), 6u + 48);
     TCJMXAnswer ta = DecodeCJMXAnswer(ticks.data(), ticks.size());
@@ -85,7 +85,7 @@ TEST(ProtoSeriesTest, KLineAndTicks) {
 }
 
 TEST(ProtoSeriesTest, InformationMarks) {
-    std::vector<TInfoMark> marks(3);
+    std::vector<TInfoMarkItem> marks(3);
     for (int i = 0; i < 3; ++i) {
         marks[i].date = 1714924800u + 86400u * i;
         marks[i].kind = mtNormal;

@@ -1,10 +1,10 @@
-#include "server/AccountStore.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "server/AccountStore.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ const std::string kDigest = "0123456789abcdef0123456789abcdef";
 const std::string kOther = "fedcba9876543210fedcba9876543210";
 
 class AccountStoreTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zt_accounts_" + std::to_string(::getpid()) + "_" +
@@ -33,9 +33,9 @@ protected:
     }
     void Reopen() {
         store_.reset();
-        ASSERT_TRUE(TAccountStore::Open((dir_ / "a.db").string(), limits_, &store_,
-                                        [this] { return now_; })
-                        .ok());
+        ASSERT_TRUE(TAccountStore::Open((dir_ / "a.db").string(), limits_, &store_, [this] {
+                        return now_;
+                    }).ok());
     }
     uint8_t Register(const std::string& name, const std::string& mobile = "",
                      const std::string& email = "", const std::string& digest = kDigest) {
@@ -95,9 +95,9 @@ TEST_F(AccountStoreTest, StoresNeitherDigestNorPassword) {
 TEST_F(AccountStoreTest, LoginResultsAndRights) {
     ASSERT_EQ(Register("trader01"), reg::kOk);
     int64_t user = 0, rights = -1;
-    EXPECT_EQ(store_->Login("Trader01", "0123456789ABCDEF0123456789ABCDEF", "10.0.0.1", &user,
-                            &rights),
-              TLoginResult::Accepted);  // digest hex digits in either case
+    EXPECT_EQ(
+        store_->Login("Trader01", "0123456789ABCDEF0123456789ABCDEF", "10.0.0.1", &user, &rights),
+        TLoginResult::Accepted);  // digest hex digits in either case
     EXPECT_NE(user, 0);
     EXPECT_EQ(rights, 1);
     EXPECT_EQ(Login("trader01", kOther), TLoginResult::Wrong);
@@ -174,8 +174,9 @@ TEST_F(AccountStoreTest, CodesExpireAreRateLimitedAndDieAfterWrongAttempts) {
     ASSERT_EQ(store_->IssueCode(2, "li@example.com", &code_text, &user), code::kOk);
     value = static_cast<uint32_t>(std::stoul(code_text));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(store_->ResetPassword(2, "li@example.com", (value + 1 + i) % 1000000, kOther, &user),
-                  code::kWrongCode);
+        EXPECT_EQ(
+            store_->ResetPassword(2, "li@example.com", (value + 1 + i) % 1000000, kOther, &user),
+            code::kWrongCode);
     }
     // Five wrong guesses spend the code: the right one no longer works.
     EXPECT_EQ(store_->ResetPassword(2, "li@example.com", value, kOther, &user), code::kNoCode);

@@ -1,8 +1,8 @@
-#include "server/Options.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include "server/Options.h"
 
 TEST(OptionsTest, ParsesEveryFormAndRefusesBadValues) {
     TServerOptions o;
@@ -18,10 +18,17 @@ TEST(OptionsTest, ParsesEveryFormAndRefusesBadValues) {
     EXPECT_EQ(ControlSocketPath(o), "/tmp/zt/control.sock");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--port", "65536"}, {"--port", "-1"},     {"--port", "12x"},
-        {"--port"},          {"--nosuch", "1"},    {"--clock", "fast"},
-        {"--clock", "replay:2024-05-06T09:15"},    {"--clock", "replay:2024-05-06T09:15@0"},
-        {"--data", ""},      {"--io-threads", "0"}, {"--kdf-iterations", "10"},
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port", "12x"},
+        {"--port"},
+        {"--nosuch", "1"},
+        {"--clock", "fast"},
+        {"--clock", "replay:2024-05-06T09:15"},
+        {"--clock", "replay:2024-05-06T09:15@0"},
+        {"--data", ""},
+        {"--io-threads", "0"},
+        {"--kdf-iterations", "10"},
     };
     for (const auto& args : bad) {
         TServerOptions x;
@@ -32,12 +39,29 @@ TEST(OptionsTest, ParsesEveryFormAndRefusesBadValues) {
 TEST(OptionsTest, HelpDocumentsEveryOption) {
     const std::string help = HelpText();
     // Every option the parser knows appears in the help text, and nothing else is promised.
-    for (const char* name :
-         {"--port", "--bind", "--io-threads", "--max-connections", "--max-request",
-          "--max-subscriptions", "--max-queue", "--write-timeout", "--read-timeout", "--data",
-          "--control-socket", "--seed", "--universe", "--clock", "--step-ms", "--kdf-iterations",
-          "--account-fail-limit", "--address-fail-limit", "--lock-seconds", "--code-ttl",
-          "--code-resend", "--ctl"}) {
+    for (const char* name : {"--port",
+                             "--bind",
+                             "--io-threads",
+                             "--max-connections",
+                             "--max-request",
+                             "--max-subscriptions",
+                             "--max-queue",
+                             "--write-timeout",
+                             "--read-timeout",
+                             "--data",
+                             "--control-socket",
+                             "--seed",
+                             "--universe",
+                             "--history-start",
+                             "--clock",
+                             "--step-ms",
+                             "--kdf-iterations",
+                             "--account-fail-limit",
+                             "--address-fail-limit",
+                             "--lock-seconds",
+                             "--code-ttl",
+                             "--code-resend",
+                             "--ctl"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
         TServerOptions o;
         const TStatus s = ParseOptions({name, "1"}, &o);

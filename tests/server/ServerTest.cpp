@@ -1,17 +1,16 @@
 // The network layer over real sockets, with a dispatch table of test answers: framing,
 // rejection, limits, slow readers, pushes and their cancellation, operator controls.
-#include "server/Server.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "TestClient.h"
 #include "core/ProtoQuotes.h"
 #include "server/Dispatcher.h"
+#include "server/Server.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr uint16_t kCounter = 40001;  // answer: the counter (4 bytes), then the
 constexpr uint16_t kBig = 40002;      // answer: 256 KiB stamped with the counter
 
 class ServerTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         options_.port = 0;
         options_.ioThreads = 2;
@@ -86,7 +85,8 @@ protected:
         std::vector<uint8_t> body;
         TWireWriter w(&body);
         TDynaListRequest q;
-        for (int i = 0; i < n; ++i) q.codes.push_back(TCodeEntry{kPrefixSH, "60000" + std::to_string(i)});
+        for (int i = 0; i < n; ++i)
+            q.codes.push_back(TCodeEntry{kPrefixSH, "60000" + std::to_string(i)});
         EncodeDynaListRequest(w, q);
         return body;
     }
@@ -187,9 +187,8 @@ TEST_F(ServerTest, PushesOnChangeUntilReplacedOrCancelled) {
     EXPECT_FALSE(c.Receive(300));
 
     // 33010 naming the type ends the rest; it has no answer.
-    ASSERT_TRUE(c.Send(msg::kCancelPush, msg::kAttrCancel, 0, [](TWireWriter& w) {
-        EncodeCancelPushRequest(w, {kCounter});
-    }));
+    ASSERT_TRUE(c.Send(msg::kCancelPush, msg::kAttrCancel, 0,
+                       [](TWireWriter& w) { EncodeCancelPushRequest(w, {kCounter}); }));
     EXPECT_EQ(c.Ask(kCounter, 0, 0x01000000, nullptr)->type(), kCounter);  // cancel handled first
     counter_ = 10;
     server_->PushRound();

@@ -1,16 +1,15 @@
-#include "server/SyncStore.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "server/AccountStore.h"
+#include "server/SyncStore.h"
 
 namespace {
 
 class SyncStoreTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zt_sync_" + std::to_string(::getpid()) + "_" +
@@ -88,5 +87,6 @@ TEST_F(SyncStoreTest, RefusesGroupsOutOfRange) {
     EXPECT_EQ(sync_->Upload(alice_, 2, 0, "x", {}).result, syncr::kBadRequest);
     EXPECT_EQ(sync_->Download(alice_, 1, 200, 0).result, syncr::kBadRequest);
     EXPECT_EQ(sync_->DeleteCatalogMember(alice_, 0), syncr::kBadRequest);
-    EXPECT_EQ(sync_->Upload(alice_, 0, 200, "自选5", {}).result, syncr::kOk);  // any watchlist group
+    EXPECT_EQ(sync_->Upload(alice_, 0, 200, "自选5", {}).result,
+              syncr::kOk);  // any watchlist group
 }

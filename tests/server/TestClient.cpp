@@ -27,7 +27,9 @@ TTestClient::TTestClient(uint16_t port) {
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-TTestClient::~TTestClient() { Close(); }
+TTestClient::~TTestClient() {
+    Close();
+}
 
 void TTestClient::Close() {
     if (fd_ >= 0) close(fd_);

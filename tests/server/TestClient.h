@@ -18,7 +18,7 @@ struct TAnswer {
 };
 
 class TTestClient {
-public:
+  public:
     explicit TTestClient(uint16_t port);
     ~TTestClient();
     TTestClient(const TTestClient&) = delete;
@@ -48,7 +48,7 @@ public:
     bool WaitClosed(int timeout_ms = 5000);
     void Close();
 
-private:
+  private:
     bool ReadExactly(uint8_t* out, size_t size, int timeout_ms);
     int fd_ = -1;
 };

@@ -1,0 +1,267 @@
+// zentaro-server end to end over loopback sockets: a full-market snapshot (33004), a sorted
+// page over the A-share set, a push round to 200 subscribed connections, one minute of
+// simulated market time with its push round, and a soak of terminals subscribing and
+// leaving (ZT_SOAK_SECONDS, ten minutes by default) whose memory at the end must not exceed
+// what it used after the first minute. The soak takes the market back to the same morning
+// every minute, so what it measures is the server's memory, not a growing trading day.
+// ZT_BENCH_MARKET_SIZE scales the market (the model's size; the smoke test uses a small one).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../tests/server/TestClient.h"
+#include "core/BaseTypes.h"
+#include "core/ProtoQuotes.h"
+#include "server/MarketDriver.h"
+#include "server/MarketGate.h"
+#include "server/Server.h"
+#include "server/ServerApp.h"
+
+namespace {
+
+double MarketSize(double full) {
+    const char* size = std::getenv("ZT_BENCH_MARKET_SIZE");
+    return size != nullptr ? std::atof(size) : full;
+}
+
+// An in-process server at a fixed morning, stepped only by the benchmarks.
+class TBenchServer {
+  public:
+    explicit TBenchServer(double size) : now_(std::make_shared<std::atomic<int64_t>>(Morning())) {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zt_bench_" + std::to_string(::getpid()) + "_" + std::to_string(size));
+        std::filesystem::remove_all(dir_);
+        TServerOptions o;
+        o.port = 0;
+        o.dataDir = dir_.string();
+        o.universe = static_cast<int>(size * 4000);
+        o.historyStart = 20260102;
+        o.maxConnections = 2000;
+        auto now = now_;
+        if (TServerApp::Create(
+                o, [now] { return now->load(); }, &app_)
+                .ok()) {
+            if (!app_->Start(false).ok()) app_.reset();
+        }
+    }
+    ~TBenchServer() {
+        app_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    static int64_t Morning() {
+        return DateTimeToWireTime(EncodeDate(2026, 12, 10) + EncodeTime(10, 0, 0));
+    }
+    bool ok() const { return app_ != nullptr; }
+    uint16_t port() const { return app_->port(); }
+    TServerApp& app() { return *app_; }
+    void Advance(int64_t seconds) {
+        *now_ += seconds;
+        app_->driver().Step();
+    }
+    // Back to the morning, so a long run cycles through the same market states.
+    void Rewind() {
+        *now_ = Morning();
+        app_->market().Write([](TMarket& m) {
+            m.SeekTo(Morning());
+            return 0;
+        });
+    }
+
+  private:
+    std::filesystem::path dir_;
+    std::shared_ptr<std::atomic<int64_t>> now_;
+    std::unique_ptr<TServerApp> app_;
+};
+
+TBenchServer& Shared() {
+    static TBenchServer server(MarketSize(1.0));
+    return server;
+}
+
+std::function<void(TWireWriter&)> ListOf(const std::vector<std::string>& codes) {
+    return [codes](TWireWriter& w) {
+        TDynaListRequest q;
+        for (const std::string& c : codes) q.codes.push_back(TCodeEntry::FromFullCode(c));
+        EncodeDynaListRequest(w, q);
+    };
+}
+
+std::function<void(TWireWriter&)> PageOf(uint32_t set, uint8_t field, uint16_t start) {
+    return [=](TWireWriter& w) {
+        TTypeListRequest q;
+        q.setId = set;
+        q.start = start;
+        q.count = 60;
+        q.sortField = field;
+        q.descending = 1;
+        EncodeTypeListRequest(w, q);
+    };
+}
+
+// Full codes of the first n members of a set.
+std::vector<std::string> Members(TBenchServer& s, uint32_t set, size_t n) {
+    return s.app().market().Read([&](const TMarket& m) {
+        std::vector<std::string> out;
+        for (const TSecKey& k : m.SetMembers(set)) {
+            if (out.size() == n) break;
+            out.push_back(PrefixLetters(m.Exchange(k.exc).mwPrefix) + m.Static(k)->mstrCode);
+        }
+        return out;
+    });
+}
+
+// n codes from position `from` on, wrapping around (small markets have few members).
+std::vector<std::string> Slice(const std::vector<std::string>& codes, size_t from, size_t n) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < n && !codes.empty(); ++i)
+        out.push_back(codes[(from + i) % codes.size()]);
+    return out;
+}
+
+size_t ResidentBytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+void BM_SnapshotSH(benchmark::State& state) {
+    TBenchServer& s = Shared();
+    if (!s.ok()) return state.SkipWithError("no server");
+    TTestClient c(s.port());
+    size_t items = 0;
+    for (auto _ : state) {
+        const auto a = c.Ask(msg::kMktDyna, 0, kPrefixSH, [](TWireWriter& w) {
+            EncodeMarketMarkRequest(w, TMarketMarkRequest{kPrefixSH, 0});
+        });
+        items += (a->body.size() - 6) / sizeof(TDYNAITEM);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+}
+BENCHMARK(BM_SnapshotSH)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SortedPage(benchmark::State& state) {
+    // About five thousand A shares in set 3 at full size.
+    static TBenchServer s(MarketSize(1.7));
+    if (!s.ok()) return state.SkipWithError("no server");
+    TTestClient c(s.port());
+    size_t sorted = 0;
+    uint8_t field = fidZhangFu;
+    for (auto _ : state) {
+        // Another column each time, so no answer is served from what the last one built.
+        field = field == fidZhangFu ? fidZE : fidZhangFu;
+        const auto a = c.Ask(msg::kTypeList, msg::kAttrPage, 0x04000000, PageOf(3, field, 600));
+        sorted += DecodePageAnswer(a->body.data(), a->body.size()).total;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(sorted));
+    state.counters["members"] =
+        static_cast<double>(sorted) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SortedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PushRound200(benchmark::State& state) {
+    TBenchServer& s = Shared();
+    if (!s.ok()) return state.SkipWithError("no server");
+    const std::vector<std::string> codes = Members(s, 3, 200);
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (int i = 0; i < 200; ++i) {
+        clients.push_back(std::make_unique<TTestClient>(s.port()));
+        // Half watch a quote list of 20 securities, half a page; ten different of each.
+        const size_t variant = static_cast<size_t>(i / 2 % 10);
+        const auto a = i % 2 == 0 ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
+                                                        ListOf(Slice(codes, variant * 20, 20)))
+                                  : clients.back()->Ask(
+                                        msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
+                                        PageOf(3, fidZhangFu, static_cast<uint16_t>(variant * 60)));
+        if (!a) return state.SkipWithError("subscription failed");
+    }
+    size_t pushes = 0;
+    for (auto _ : state) {
+        s.Advance(3);
+        for (auto& c : clients) {
+            if (c->Receive(5000)) ++pushes;
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(pushes));
+}
+BENCHMARK(BM_PushRound200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MarketMinuteWithPushes(benchmark::State& state) {
+    TBenchServer& s = Shared();
+    if (!s.ok()) return state.SkipWithError("no server");
+    TTestClient c(s.port());
+    c.Ask(msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000, PageOf(3, fidZhangFu, 0));
+    const int securities = s.app().market().Read([](const TMarket& m) {
+        int n = 0;
+        for (int e = 0; e < m.ExchangeCount(); ++e) n += m.SecurityCount(e);
+        return n;
+    });
+    for (auto _ : state) {
+        s.Advance(60);
+        c.Receive(5000);
+    }
+    state.SetItemsProcessed(state.iterations() * securities);
+}
+BENCHMARK(BM_MarketMinuteWithPushes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Soak(benchmark::State& state) {
+    TBenchServer& s = Shared();
+    if (!s.ok()) return state.SkipWithError("no server");
+    const char* env = std::getenv("ZT_SOAK_SECONDS");
+    const double seconds = env != nullptr ? std::atof(env) : 600;
+    const std::vector<std::string> codes = Members(s, 3, 100);
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto minute = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::min(60.0, seconds / 10)));
+        const auto end = start + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(seconds));
+        auto next_rewind = start + minute;
+        std::vector<std::unique_ptr<TTestClient>> clients;
+        size_t rss_first = 0, sessions = 0;
+        for (uint32_t round = 0; Clock::now() < end; ++round) {
+            // Ten terminals arrive and subscribe; the oldest ten leave.
+            for (int i = 0; i < 10; ++i) {
+                auto c = std::make_unique<TTestClient>(s.port());
+                const size_t at = (round * 10 + static_cast<uint32_t>(i)) % 80;
+                c->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000, ListOf(Slice(codes, at, 20)));
+                c->Ask(msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
+                       PageOf(1 + round % 3, fidZhangFu, static_cast<uint16_t>(i * 30)));
+                clients.push_back(std::move(c));
+                ++sessions;
+            }
+            if (clients.size() > 60) clients.erase(clients.begin(), clients.begin() + 10);
+            s.Advance(3);
+            for (auto& c : clients) c->Receive(50);
+            if (Clock::now() >= next_rewind) {
+                s.Rewind();
+                next_rewind += minute;
+                if (rss_first == 0) rss_first = ResidentBytes();
+            }
+        }
+        s.Rewind();
+        clients.clear();
+        while (s.app().server().connectionCount() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const size_t rss_end = ResidentBytes();
+        state.counters["sessions"] = static_cast<double>(sessions);
+        state.counters["rss_first_MB"] = static_cast<double>(rss_first) / (1 << 20);
+        state.counters["rss_end_MB"] = static_cast<double>(rss_end) / (1 << 20);
+        // A few pages of allocator slack are not growth.
+        if (rss_first != 0 && rss_end > rss_first + (4u << 20)) {
+            state.SkipWithError("memory grew between the first minute and the end of the soak");
+        }
+    }
+}
+BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

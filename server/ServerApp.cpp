@@ -1,0 +1,108 @@
+#include "ServerApp.h"
+
+#include <filesystem>
+
+#include "AccountStore.h"
+#include "Control.h"
+#include "Dispatcher.h"
+#include "Handlers.h"
+#include "Log.h"
+#include "MarketDriver.h"
+#include "MarketGate.h"
+#include "Server.h"
+#include "Services.h"
+#include "SimClock.h"
+#include "SyncStore.h"
+#include "TypeDocument.h"
+
+namespace {
+
+TAccountLimits Limits(const TServerOptions& o) {
+    TAccountLimits l;
+    l.kdfIterations = o.kdfIterations;
+    l.accountFailLimit = o.accountFailLimit;
+    l.addressFailLimit = o.addressFailLimit;
+    l.lockSeconds = o.lockSeconds;
+    l.codeTtlSeconds = o.codeTtlSeconds;
+    l.codeResendSeconds = o.codeResendSeconds;
+    return l;
+}
+
+}  // namespace
+
+TMarketOptions MarketOptionsFor(const TServerOptions& o) {
+    TMarketOptions m;
+    m.seed = o.seed;
+    // The model's size 1.0 is about four thousand securities.
+    if (o.universe > 0) m.size = o.universe / 4000.0;
+    if (o.historyStart != 0) m.historyStart = o.historyStart;
+    m.typeDocument = std::string(BuiltInTypeDocument());
+    return m;
+}
+
+TServerApp::TServerApp(const TServerOptions& options) : options_(options) {}
+
+TServerApp::~TServerApp() {
+    Stop();
+}
+
+TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime()> clock,
+                           std::unique_ptr<TServerApp>* out) {
+    std::unique_ptr<TServerApp> app(new TServerApp(options));
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec) return TStatus::IOError("cannot create " + options.dataDir + ": " + ec.message());
+    if (!clock) {
+        if (TStatus s = MakeSimClock(options.clock, &clock); !s.ok()) return s;
+    }
+    if (TStatus s =
+            TAccountStore::Open(options.dataDir + "/accounts.db", Limits(options), &app->accounts_);
+        !s.ok()) {
+        return s;
+    }
+    app->sync_ = std::make_unique<TSyncStore>(app->accounts_.get());
+
+    LogLine("building the market (seed " + std::to_string(options.seed) + ")");
+    app->gate_ = std::make_unique<TMarketGate>(
+        std::make_unique<TMarket>(MarketOptionsFor(options), clock()));
+
+    app->dispatcher_ = std::make_unique<TDispatcher>();
+    AddAllHandlers(*app->dispatcher_);
+    app->services_ = std::make_unique<TServices>();
+    app->services_->options = &app->options_;
+    app->services_->accounts = app->accounts_.get();
+    app->services_->sync = app->sync_.get();
+    app->services_->market = app->gate_.get();
+
+    app->server_ =
+        std::make_unique<TServer>(app->options_, *app->services_, app->dispatcher_.get());
+    app->driver_ = std::make_unique<TMarketDriver>(app->gate_.get(), app->server_.get(), clock,
+                                                   options.stepMillis);
+    app->control_ =
+        std::make_unique<TControl>(app->server_.get(), app->gate_.get(), app->driver_.get());
+    *out = std::move(app);
+    return TStatus::OK();
+}
+
+TStatus TServerApp::Start(bool run_market) {
+    if (TStatus s = server_->Start(); !s.ok()) return s;
+    controlSocket_ = std::make_unique<TControlSocket>(server_->io(), control_.get());
+    if (TStatus s = controlSocket_->Open(ControlSocketPath(options_)); !s.ok()) return s;
+    started_ = true;
+    driver_->Step();
+    if (run_market) driver_->Start();
+    LogLine("listening on " + options_.bindAddress + ":" + std::to_string(server_->port()) +
+            ", control socket " + ControlSocketPath(options_));
+    return TStatus::OK();
+}
+
+void TServerApp::Stop() {
+    if (driver_) driver_->Stop();
+    if (controlSocket_) controlSocket_->Close();
+    if (server_) server_->Stop();
+    started_ = false;
+}
+
+uint16_t TServerApp::port() const {
+    return server_->port();
+}
