@@ -73,6 +73,8 @@ public:
     void mFinishStartup();
     void SetLoginCaption(const QString& text);
     void SetLimits(const TLoginLimits& limits) { limits_ = limits; }
+    // Closes without OK (the close image, or the main window shutting down).
+    void reject() override;
 
     // Widgets, for the main window and tests.
     QLineEdit* edtID() const { return edtID_; }
@@ -101,7 +103,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
     // NewLoginFrm.cpp: layout and pictures.

@@ -120,3 +120,36 @@ TEST(MainTest, LoginAnswerSwitchesTheTitleBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainTest, LogOutForgetsTheAccountAndOffersTheLoginWindow) {
+    TTerminal t(UnusedPort());
+    TMainFrm* main = t.Main();
+    TRecordingView centre(main, ctUserCenter);
+    main->mSetCurrChild(&centre);
+    t.DS().mSetAutoLogin(true);
+    t.DS().SetmUserInfo({"trader01", "d308c356689ee8b4a99eaea2ed524dd1", 0});
+    t.DS().SetmiStatus(t.DS().miStatus() | dsbit::kLoggedIn);
+    main->mDispLogin(0);
+
+    bool seen = false;
+    QTimer::singleShot(50, t.Login(), [&] {
+        seen = t.Login()->isVisible();
+        t.Login()->reject();
+    });
+    main->mAccountAction(false);  // returns when the login window closes
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(t.Login()->result(), QDialog::Rejected);
+    EXPECT_FALSE(t.DS().miStatus() & dsbit::kLoggedIn);
+    EXPECT_EQ(t.DS().mUserInfo().strUserName, "");
+    EXPECT_EQ(t.Folder().Read(u"Auth.dat"_s), QByteArray("\r\n\r\n"));
+    EXPECT_FALSE(main->lblLogin()->isHidden());
+    EXPECT_TRUE(main->lblLogout()->isHidden());
+    EXPECT_EQ(main->lblUserCenter()->text(), u"用户中心"_s);
+    EXPECT_EQ(centre.calls, (QStringList{u"reload"_s, u"reload"_s}));
+    EXPECT_FALSE(AttrBool(t.DS().CustomXML().Child("User"), "IsAutoLogin"));
+    main->mSetCurrChild(nullptr);
+}
+
+}  // namespace
