@@ -78,12 +78,22 @@ int RunTerminal(int argc, char** argv) {
         return 0;
     }
     TProgramFolder::Set(TProgramFolder::Resolve(arguments));
+    // Taken from the start, so that a termination request at any point ends the program
+    // through its orderly path once the event loop runs.
+    TSignalWatcher signals_;
+    TZtApplication services;
+    QObject::connect(&signals_, &TSignalWatcher::terminationRequested, &app, [&services] {
+        if (TMainFrm* main = services.MainForm()) {
+            main->mCloseNow();
+        } else {
+            QApplication::quit();
+        }
+    });
 
     TSingleInstance guard(u"Zentaro_1024"_s);
     if (!guard.TryBecomePrimary()) return 0;
 
     TZtTheme::Install();
-    TZtApplication services;
     QString error;
     if (!services.Start(parameters, &error)) {
         mShowMessage(nullptr, error, u"提示"_s);
@@ -93,8 +103,6 @@ int RunTerminal(int argc, char** argv) {
     QObject::connect(&guard, &TSingleInstance::activateRequested, main,
                      &TMainFrm::mActivateFromOtherInstance);
     QObject::connect(&guard, &TSingleInstance::copyDataReceived, main, &TMainFrm::mCopyData);
-    TSignalWatcher signals_;
-    QObject::connect(&signals_, &TSignalWatcher::terminationRequested, main, &TMainFrm::mCloseNow);
     main->show();
     return QApplication::exec();
 }
