@@ -6,7 +6,8 @@
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*")
 foreach(rel IN LISTS files)
   get_filename_component(name "${rel}" NAME)
-  if(name STREQUAL ".gitkeep")
+  # artwork/ holds the program that draws the pictures, not files of the folder.
+  if(name STREQUAL ".gitkeep" OR rel MATCHES "^artwork/")
     continue()
   endif()
   set(to "${DST}/${rel}")

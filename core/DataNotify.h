@@ -73,6 +73,14 @@ public:
     virtual void mDispUploadZX(int32_t /*result*/) {}
     virtual void mDispDownloadZX(int32_t /*result*/) {}
 
+    // ---- Accounts (answers of the account messages) ----
+    virtual void mDispLogin(int32_t /*result*/) {}
+    virtual void mDispRegister(int32_t /*result*/) {}
+    // kind: 0 account name, 1 mobile, 2 e-mail; result 0 free, 1 taken, other an error.
+    virtual void mDispAccUsed(int32_t /*kind*/, int32_t /*result*/) {}
+    virtual void mDispGetCode(int32_t /*result*/) {}
+    virtual void mDispResetPassByKey(int32_t /*result*/, std::string_view /*userName*/) {}
+
     // ---- Messages and hooks ----
     // A modal message with caption "提示".
     virtual void mShowHint(std::string_view /*text*/) {}

@@ -154,6 +154,7 @@ void TDataService::mProcessData(const uint8_t* block, uint32_t length) {
     if (block == nullptr) return;
     TMessageView m;
     if (!SplitMessage(block, length, &m).ok()) return;
+    if (mProcessAccount(m.head, m.body, m.length)) return;
     const uint32_t tag = m.head.m_nExpandInfo;
     switch (m.head.m_wCmdType) {
         case msg::kReject: Trace("------------请求数据 返回错误------------"); break;

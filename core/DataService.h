@@ -49,6 +49,7 @@
 #include "NetApi.h"
 #include "NetLibrary.h"
 #include "NetTypes.h"
+#include "ProtoQuotes.h"
 #include "ProtoStartup.h"
 #include "ProtoSync.h"
 #include "ServiceHost.h"
@@ -147,7 +148,8 @@ public:
     const TSERVADDR& mAddrConnected() const { return FAddrConnected; }
     void SetmAddrConnected(const TSERVADDR& addr) { FAddrConnected = addr; }
     const TUserInfo& mUserInfo() const { return FUserInfo; }
-    void SetmUserInfo(const TUserInfo& info) { FUserInfo = info; }
+    // Sets the account and rewrites "Auth.dat" (DataServiceAccount.cpp).
+    void SetmUserInfo(const TUserInfo& info);
     const std::vector<TSERVADDR>& mAllAddr() const { return FAllAddr; }
 
     // One answer block (header and body) as the library delivered it. Never frees it.
@@ -345,6 +347,31 @@ public:
     void mAskDownloadCtlg(int32_t group);
     void mAskDeleteCtlg(int32_t group);
 
+    // ---- Accounts (DataServiceAccount.cpp) ----
+    // The digest the server knows a password by: MD5 of the password and the salt that
+    // "config.xml" gives as attribute "salt" of element "Account". InvalidArgument when the
+    // salt is missing or malformed; the account windows show that as a damaged setup.
+    TStatus mPasswordDigest(std::string_view password, std::string* digest) const;
+    void mAskLogin(std::string_view userName, std::string_view digest);
+    // The password is the typed one; it leaves only as its digest.
+    TStatus mAskRegister(std::string_view userName, std::string_view password, uint32_t referrer,
+                         uint32_t birth, uint8_t sex, std::string_view nickname,
+                         std::string_view email, std::string_view mobile);
+    // kind: 0 account name, 1 mobile, 2 e-mail.
+    void mAskAccUsed(uint8_t kind, std::string_view key);
+    // kind: 1 mobile, 2 e-mail.
+    void mAskGetCode(uint8_t kind, std::string_view key);
+    void mAskResetPassByKey(uint8_t kind, std::string_view key, uint32_t code,
+                            std::string_view newDigest);
+    // The authentication parameter of the web pages for the current account.
+    std::string mAuth() const;
+    // The client's address text carried by account and notice requests ("127.0.0.1" until
+    // the host knows better).
+    const std::string& LocalIP() const { return FLocalIP; }
+    void SetLocalIP(std::string ip) { FLocalIP = std::move(ip); }
+    // Major x 1000 + minor x 100 + release x 10 + build of this program.
+    static uint16_t ClientVersion();
+
     // ---- Fields read and written by the Parts that own them ----
     uint8_t mbyTag = 0;
     std::vector<std::string> mAskCodeList;  // no duplicates, in order added; see mAddAskCode
@@ -457,6 +484,9 @@ private:
     void mLoadPLCusFields();
     pugi::xml_node mCusFieldsNode(TListFieldsType kind) const;
 
+    // DataServiceAccount.cpp: answers 34011-34020; false for other types.
+    bool mProcessAccount(const TCMDHEAD& head, const uint8_t* body, size_t length);
+
     // DataServiceZXG.cpp, DataServiceSync.cpp
     pugi::xml_node mUserZXGItem(bool create);
     int32_t mFindCloudZXG(int32_t group) const;
@@ -470,6 +500,7 @@ private:
 
     // Account and connection.
     TUserInfo FUserInfo;
+    std::string FLocalIP = "127.0.0.1";
     TSERVADDR FAddrConnected{};
     int32_t FStatus = dsbit::kReload;
 

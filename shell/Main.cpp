@@ -1,0 +1,347 @@
+// TMainFrm: building the window, its title bar, status line and tray icon, and the window
+// buttons.
+#include "Main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNetworkInterface>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "ImageButton.h"
+#include "IndexBar.h"
+#include "NewLoginFrm.h"
+#include "ProgramFolder.h"
+#include "QtServiceHost.h"
+#include "ZtTheme.h"
+#include "ZtoYesNoDialogFrm.h"
+#include "core/DataService.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTitleHeight = 32;
+constexpr int kStatusHeight = 26;
+
+QLabel* TitleLink(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(TZtTheme::UiFont(TZtTheme::FontSize(2)));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setStyleSheet(u"QLabel{color:#D8D8D8;padding:0 6px}QLabel:hover{color:#FF7060}"_s);
+    return l;
+}
+
+QWidget* Strip(QWidget* parent, const QColor& color, int height) {
+    auto* w = new QWidget(parent);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+    if (height > 0) w->setFixedHeight(height);
+    return w;
+}
+
+// The machine's first non-loopback IPv4 address, for the account and notice requests.
+QString LocalIPv4() {
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+    }
+    return u"127.0.0.1"_s;
+}
+
+}  // namespace
+
+TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& credentials,
+                   const QString& startAccount)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      ds_(ds),
+      host_(host),
+      credentials_(credentials) {
+    setWindowTitle(u"Zentaro"_s);
+    setWindowIcon(QIcon(LoadPicture(u"Img/logo.png"_s)));
+    setMinimumSize(800, 560);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, zttheme::kBackground);
+    setPalette(pal);
+
+    // The install folder is recorded once, for tools that look for the program.
+    QSettings settings(u"Zentaro"_s, u"Zentaro"_s);
+    if (settings.value(u"InstallDir"_s).toString().isEmpty()) {
+        settings.setValue(u"InstallDir"_s, TProgramFolder::Path());
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    titleBar_ = BuildTitleBar();
+    column->addWidget(titleBar_);
+    pnlToolBar_ = Strip(this, QColor(0x1A, 0x1A, 0x1A), 30);
+    pnlToolBar_->setObjectName(u"pnlToolBar"_s);
+    column->addWidget(pnlToolBar_);
+    TabPanel_ = Strip(this, QColor(0x12, 0x12, 0x12), 26);
+    TabPanel_->setObjectName(u"TabPanel"_s);
+    column->addWidget(TabPanel_);
+    mainPanel_ = new QWidget(this);
+    mainPanel_->setObjectName(u"MainPanel"_s);
+    mainPanel_->installEventFilter(this);
+    column->addWidget(mainPanel_, 1);
+    column->addWidget(BuildStatusLine());
+
+    mbIniting_ = true;
+    ds_.SetLocalIP(LocalIPv4().toStdString());
+    BuildTray();
+
+    InitTimer.setInterval(500);
+    InitTimer.setSingleShot(true);
+    PMDTimer.setInterval(30);
+    PrimeIndexTimer.setInterval(3000);
+    InfoAskTimer.setInterval(60000);
+    PreAlertTimer.setInterval(10000);
+    connect(&InitTimer, &QTimer::timeout, this, &TMainFrm::OnInitTimer);
+    connect(&InfoAskTimer, &QTimer::timeout, this, &TMainFrm::OnInfoAskTimer);
+    connect(&PrimeIndexTimer, &QTimer::timeout, this, [this] { ds_.mAskPrimeIndex(); });
+
+    loginForm_ = new TNewLoginForm(this, ds_, credentials_, startAccount);
+    ShowAccountLabels(false);
+
+    ds_.mSetNotify(this);
+    host_.SetNetReceiver([this](const TNetEvent& e) { mHandleNetEvent(e); });
+}
+
+TMainFrm::~TMainFrm() {
+    // Nothing may reach this window once it is going: no more events, no notifications.
+    host_.SetNetReceiver(nullptr);
+    ds_.mSetNotify(nullptr);
+    InitTimer.stop();
+    PMDTimer.stop();
+    PrimeIndexTimer.stop();
+    InfoAskTimer.stop();
+    PreAlertTimer.stop();
+    delete loginForm_;
+    loginForm_ = nullptr;
+    if (tray_) tray_->hide();
+}
+
+QWidget* TMainFrm::BuildTitleBar() {
+    QWidget* bar = Strip(this, zttheme::kTitleBar, kTitleHeight);
+    bar->setObjectName(u"TitleBar"_s);
+    bar->installEventFilter(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(0);
+    auto* logo = new QLabel(bar);
+    logo->setPixmap(LoadPicture(u"Img/logo.png"_s).scaledToHeight(20, Qt::SmoothTransformation));
+    row->addWidget(logo);
+    row->addSpacing(6);
+    lblCaption_ = new QLabel(u"Zentaro"_s, bar);
+    lblCaption_->setFont(TZtTheme::UiFont(TZtTheme::FontSize(1), true));
+    lblCaption_->setStyleSheet(u"color:#F0F0F0"_s);
+    row->addWidget(lblCaption_);
+    row->addSpacing(18);
+    const auto top = [bar](const QString& name) {
+        return new TImageButton(LoadPicture(u"TopButton/"_s + name + u".png"_s),
+                                LoadPicture(u"TopButton/"_s + name + u"2.png"_s), bar);
+    };
+    for (const QString& name : {u"Home"_s, u"Left"_s, u"Right"_s}) {
+        TImageButton* b = top(name);
+        b->setObjectName(u"btn"_s + name);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+
+    lblRegister_ = TitleLink(u"注册"_s, bar);
+    lblLogin_ = TitleLink(u"登录"_s, bar);
+    lblUserCenter_ = TitleLink(u"用户中心"_s, bar);
+    lblLogout_ = TitleLink(u"退出"_s, bar);
+    for (QLabel* l : {lblRegister_, lblLogin_, lblUserCenter_, lblLogout_}) {
+        l->installEventFilter(this);
+        row->addWidget(l);
+    }
+    row->addSpacing(12);
+    TImageButton* min = top(u"Min"_s);
+    btnMax_ = top(u"Max"_s);
+    TImageButton* close = top(u"Close"_s);
+    min->setObjectName(u"btnMin"_s);
+    btnMax_->setObjectName(u"btnMax"_s);
+    close->setObjectName(u"btnClose"_s);
+    row->addWidget(min);
+    row->addWidget(btnMax_);
+    row->addWidget(close);
+    connect(min, &TImageButton::clicked, this, &TMainFrm::MinimizeToTray);
+    connect(btnMax_, &TImageButton::clicked, this, &TMainFrm::ToggleMaximized);
+    connect(close, &TImageButton::clicked, this, &QWidget::close);
+    return bar;
+}
+
+QWidget* TMainFrm::BuildStatusLine() {
+    QWidget* line = Strip(this, QColor(0x0C, 0x0C, 0x0C), kStatusHeight);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    indexBar_ = new TIndexBar(line);
+    indexBar_->setObjectName(u"IndexPanel"_s);
+    row->addWidget(indexBar_);
+
+    KBWizPanel_ = new QWidget(line);
+    KBWizPanel_->setObjectName(u"KBWizPanel"_s);
+    KBWizPanel_->setFixedSize(180, 24);
+    auto* wizBack = new QLabel(KBWizPanel_);
+    wizBack->setPixmap(LoadPicture(u"Img/KBWiz.jpg"_s));
+    wizBack->setGeometry(0, 0, 180, 24);
+    KBWizEdit_ = new QLineEdit(KBWizPanel_);
+    KBWizEdit_->setObjectName(u"KBWizEdit"_s);
+    KBWizEdit_->setGeometry(6, 3, 150, 18);
+    KBWizEdit_->setFrame(false);
+    KBWizEdit_->setPlaceholderText(u"代码/拼音"_s);
+    KBWizEdit_->setStyleSheet(u"QLineEdit{background:transparent;color:#E6E6E6}"_s);
+    row->addSpacing(8);
+    row->addWidget(KBWizPanel_);
+
+    PMDPanel_ = new QWidget(line);
+    PMDPanel_->setObjectName(u"PMDPanel"_s);
+    row->addWidget(PMDPanel_, 1);
+    return line;
+}
+
+void TMainFrm::BuildTray() {
+    tray_ = new QSystemTrayIcon(QIcon(LoadPicture(u"Img/logo.png"_s)), this);
+    tray_->setToolTip(u"Zentaro"_s);
+    trayMenu_ = new QMenu(this);
+    QAction* quit = trayMenu_->addAction(u"退出"_s);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    tray_->setContextMenu(trayMenu_);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger ||
+                    reason == QSystemTrayIcon::DoubleClick) {
+                    RestoreFromTray();
+                }
+            });
+}
+
+void TMainFrm::ShowAccountLabels(bool loggedIn) {
+    lblRegister_->setVisible(!loggedIn);
+    lblLogin_->setVisible(!loggedIn);
+    lblLogout_->setVisible(loggedIn);
+    lblUserCenter_->setVisible(loggedIn);
+    lblUserCenter_->setText(loggedIn ? QString::fromStdString(ds_.mUserInfo().strUserName)
+                                     : u"用户中心"_s);
+}
+
+void TMainFrm::MinimizeToTray() {
+    PreState = windowState();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_->show();
+        hide();
+    } else {
+        // Without a tray the window only minimises, or it could not be brought back.
+        showMinimized();
+    }
+}
+
+void TMainFrm::RestoreFromTray() {
+    if (isHidden() || isMinimized()) {
+        setWindowState((PreState & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
+    }
+    raise();
+    activateWindow();
+    tray_->hide();
+}
+
+void TMainFrm::mActivateFromOtherInstance() { RestoreFromTray(); }
+
+void TMainFrm::ToggleMaximized() {
+    if (isMaximized()) {
+        showNormal();
+    } else {
+        showMaximized();
+    }
+}
+
+void TMainFrm::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    p.setPen(zttheme::kLine);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TMainFrm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        btnMax_->setToolTip(isMaximized() ? u"还原"_s : u"最大化"_s);
+    }
+    QWidget::changeEvent(event);
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mainPanel_ && event->type() == QEvent::Paint) {
+        // Until a view fills the panel it shows the program's mark, dimmed.
+        if (mCurrChild_ == nullptr) {
+            QPainter p(mainPanel_);
+            p.fillRect(mainPanel_->rect(), zttheme::kBackground);
+            const QPixmap logo = LoadPicture(u"Img/logo.png"_s);
+            const QPoint c = mainPanel_->rect().center();
+            p.setOpacity(0.18);
+            p.drawPixmap(c.x() - logo.width() / 2, c.y() - logo.height(), logo);
+            p.setPen(zttheme::kText);
+            p.setFont(TZtTheme::UiFont(18, true));
+            p.drawText(QRect(0, c.y() + 6, mainPanel_->width(), 34), Qt::AlignCenter, u"Zentaro"_s);
+        }
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == titleBar_) {
+        ToggleMaximized();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == titleBar_) {
+            if (windowHandle()) windowHandle()->startSystemMove();
+            return true;
+        }
+        if (watched == lblLogin_ || watched == lblLogout_) {
+            mAccountAction(false);
+            return true;
+        }
+        if (watched == lblRegister_) {
+            mAccountAction(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+    if (!closeConfirmed_ && !mbIniting_) {
+        TZtoYesNoDialogForm ask(this, u"确定要退出Zentaro吗？"_s, u"提示"_s);
+        if (ask.exec() != QDialog::Accepted) {
+            event->ignore();
+            return;
+        }
+    }
+    closeConfirmed_ = true;
+    loginForm_->ConnectTimer.stop();
+    loginForm_->LoginTimer.stop();
+    loginForm_->ReConnectTimer.stop();
+    if (loginForm_->isVisible()) loginForm_->done(QDialog::Rejected);
+    tray_->hide();
+    event->accept();
+    // The entry frees the window and then the data service, which saves and disconnects.
+    QApplication::quit();
+}
+
+void TMainFrm::mCloseNow() {
+    closeConfirmed_ = true;
+    close();
+}

@@ -1,0 +1,108 @@
+#include "ZtApplication.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "CredentialStore.h"
+#include "Main.h"
+#include "ProgramFolder.h"
+#include "QtServiceHost.h"
+#include "SignalWatcher.h"
+#include "SingleInstance.h"
+#include "ZtTheme.h"
+#include "ZtoHintDialogFrm.h"
+#include "core/DataService.h"
+#include "core/KBWizard.h"
+
+using namespace Qt::StringLiterals;
+
+TStartParameters ParseStartParameters(const QStringList& arguments) {
+    TStartParameters p;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == u"ZtStart"_s) {
+            p.regularStart = true;
+        } else if (a.size() >= 9 && a.startsWith(u"account"_s)) {
+            p.startAccount = a;
+        }
+    }
+    return p;
+}
+
+TZtApplication::TZtApplication() = default;
+
+TZtApplication::~TZtApplication() {
+    // Reverse order of creation: the window (and its login window) first; then the data
+    // service, which saves its documents and disconnects; then what it used.
+    main_.reset();
+    ds_.reset();
+    commands_.reset();
+    credentials_.reset();
+    host_.reset();
+}
+
+bool TZtApplication::Start(const TStartParameters& parameters, QString* error) {
+    host_ = std::make_unique<TQtServiceHost>();
+    credentials_ = std::make_unique<TCredentialStore>();
+    commands_ = std::make_unique<TCommandManager>();
+    TDataServiceOptions options;
+    options.programDir = TProgramFolder::Path().toStdString();
+    options.host = host_.get();
+    options.commands = commands_.get();
+    options.trace = [](std::string_view text) {
+        std::fprintf(stderr, "zentaro: %.*s\n", static_cast<int>(text.size()), text.data());
+    };
+    const TStatus s = TDataService::Create(std::move(options), &ds_);
+    if (!s.ok()) {
+        *error = QString::fromStdString(s.message());
+        return false;
+    }
+    if (!ds_->NetStatus().ok()) {
+        std::fprintf(stderr, "zentaro: %s\n", ds_->NetStatus().ToString().c_str());
+    }
+    ds_->mBeforeInit();
+    main_ = std::make_unique<TMainFrm>(*ds_, *host_, *credentials_, parameters.startAccount);
+    return true;
+}
+
+int RunTerminal(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Zentaro"_s);
+    QApplication::setOrganizationName(u"Zentaro"_s);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QApplication::arguments();
+    const TStartParameters parameters = ParseStartParameters(arguments);
+    if (!parameters.regularStart) {
+        // Started without the start parameter (not through the launcher): no window.
+        std::fprintf(stderr, "zentaro: start with the parameter ZtStart (scripts/run does)\n");
+        return 0;
+    }
+    TProgramFolder::Set(TProgramFolder::Resolve(arguments));
+    // Taken from the start, so that a termination request at any point ends the program
+    // through its orderly path once the event loop runs.
+    TSignalWatcher signals_;
+    TZtApplication services;
+    QObject::connect(&signals_, &TSignalWatcher::terminationRequested, &app, [&services] {
+        if (TMainFrm* main = services.MainForm()) {
+            main->mCloseNow();
+        } else {
+            QApplication::quit();
+        }
+    });
+
+    TSingleInstance guard(u"Zentaro_1024"_s);
+    if (!guard.TryBecomePrimary()) return 0;
+
+    TZtTheme::Install();
+    QString error;
+    if (!services.Start(parameters, &error)) {
+        mShowMessage(nullptr, error, u"提示"_s);
+        return 1;
+    }
+    TMainFrm* main = services.MainForm();
+    QObject::connect(&guard, &TSingleInstance::activateRequested, main,
+                     &TMainFrm::mActivateFromOtherInstance);
+    QObject::connect(&guard, &TSingleInstance::copyDataReceived, main, &TMainFrm::mCopyData);
+    main->show();
+    return QApplication::exec();
+}
