@@ -177,9 +177,11 @@ std::string HelpText() {
            "(default:\n"
            "                         the model's); a later date builds the market faster\n"
            "  --clock MODE           real: the real China time, closed outside sessions;\n"
-           "                         open: always open, the current time mapped into a session\n"
-           "                         (default); replay:YYYY-MM-DDTHH:MM@SPEED: simulated time\n"
-           "                         starts at that China time and runs SPEED times as fast\n"
+           "                         open: always open, the current time when a session runs,\n"
+           "                         else 10:00 of the latest trading day, running through the\n"
+           "                         sessions only (default); replay:YYYY-MM-DDTHH:MM@SPEED:\n"
+           "                         simulated time starts at that China time and runs SPEED\n"
+           "                         times as fast\n"
            "  --step-ms N            wall milliseconds between market steps and push rounds\n"
            "                         (default " +
            n(d.stepMillis) +

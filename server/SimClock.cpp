@@ -22,8 +22,9 @@ class TOpenClock {
         : wallStart_(wall_start),
           calendar_(TCalendarKind::China, AddDays(ChinaDate(wall_start), -40),
                     static_cast<int>(ChinaDate(wall_start) / 10000) + 30, {}) {
-        // Now, when a session is running; else the opening auction of the latest trading
-        // day that has begun.
+        // Now, when a session is running; else the continuous trading of the latest trading
+        // day that has begun, some way into the morning: a user who starts the server after
+        // hours sees prices moving at once, with the morning's minutes already drawn.
         const uint32_t today = ChinaDate(wall_start);
         day_ = calendar_.IndexOnOrBefore(today);
         if (day_ < 0) day_ = 0;
@@ -43,7 +44,7 @@ class TOpenClock {
         }
         if (segment_ < 0) {
             segment_ = 0;
-            offset_ = 0;
+            offset_ = kOffHoursStart;
         }
     }
 
@@ -66,6 +67,9 @@ class TOpenClock {
     }
 
   private:
+    // 10:00, three quarters of an hour after the auction opens.
+    static constexpr int64_t kOffHoursStart = 45 * 60;
+
     TSimTime wallStart_;
     TTradingCalendar calendar_;
     int day_ = 0;

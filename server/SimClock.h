@@ -2,8 +2,8 @@
 // clock's present moment to a simulated time:
 //   real    the wall time itself; the market is closed outside its sessions;
 //   open    always open: the clock starts inside a Shanghai/Shenzhen session (now, when one
-//           is running, else at the opening auction of the latest trading day) and runs
-//           at wall speed through the sessions only, skipping breaks, nights and holidays;
+//           is running, else at 10:00 of the latest trading day) and runs at wall speed
+//           through the sessions only, skipping breaks, nights and holidays;
 //   replay  replay:YYYY-MM-DDTHH:MM@SPEED: from that China time, SPEED times as fast.
 // Thread-safe (the returned function keeps only constant state).
 #pragma once
