@@ -224,11 +224,13 @@ std::vector<std::string> SubscribedCodes() {
     return codes;
 }
 
+// kind utDynaInfo: a list of quotes as a board of securities shows it; utTrend: a chart
+// subscription, the heaviest path, with saved records and order-book changes.
 void BM_ApplyQuoteList(benchmark::State& state) {
     TDataService& ds = Market().ds();
-    // A chart subscription: the heaviest path, with saved records and book changes.
-    ds.mAskDynaInfo(utTrend, SubscribedCodes(), true);
-    const auto messages = ListMessages(MakeTag(utTrend, ds.mbyTag, 0));
+    const auto kind = static_cast<TDataUtilType>(state.range(0));
+    ds.mAskDynaInfo(kind, SubscribedCodes(), true);
+    const auto messages = ListMessages(MakeTag(kind, ds.mbyTag, 0));
     int round = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& m = messages[round++ % kRounds];
@@ -237,7 +239,7 @@ void BM_ApplyQuoteList(benchmark::State& state) {
     }
     PerItem(state, kListItems);
 }
-BENCHMARK(BM_ApplyQuoteList);
+BENCHMARK(BM_ApplyQuoteList)->Arg(utDynaInfo)->Arg(utTrend);
 
 void BM_CopyQuoteList(benchmark::State& state) { Copy(state, ListMessages(0), kListItems); }
 BENCHMARK(BM_CopyQuoteList);

@@ -219,6 +219,13 @@ public:
     void mApplyDynaItem(const TDYNAITEM& item, bool withTime, bool volumeChanges);
     // Last price and totals before a quote is applied, for views that turn quotes into ticks.
     TSavedCmdtRecord mSaveRecord() const;
+    // Asks the processor to bring the quote fields into the cache ahead of an update.
+    void mPrefetchQuote() const {
+        const char* p = reinterpret_cast<const char*>(&mBasicInfo.mDynamic);
+        for (size_t off = 0; off < sizeof(TDynamicInfo); off += 64) __builtin_prefetch(p + off);
+        __builtin_prefetch(&mnBuyVolDiff);
+        __builtin_prefetch(&mi64ManualNewVol);
+    }
 
     // ---- Derived quote values ----
     // Amount / (volume x lot) when both are positive, else the last price.

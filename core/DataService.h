@@ -519,6 +519,7 @@ private:
     // Quotes. mCommonList holds a stock's boards after a kind-17 answer; list answers of
     // mAskCommList are then not routed through it.
     bool FCommonListIsBoards = false;
+    std::vector<TCommodity*> FListScratch;  // securities of the quote list being applied
     uint32_t FQuoteListGen = 0;  // counts replacements of the lists answers are read against
     // Securities of the subscription lists' positions, resolved once and checked against the
     // code on every use, so pushes skip the code lookup; forgotten when securities are freed.

@@ -214,13 +214,22 @@ void TDataService::mHandleDynaList(uint32_t tag, const uint8_t* body, size_t len
     const bool saves_record = kind >= utDynaInfo && kind <= utCJMX;
     const bool volume_changes = kind == utTrend || kind == utKLine;
     const uint32_t generation = FQuoteListGen;
-    bool suppressed = false;
+    // The securities are resolved first, each one's quote fetched into the cache as it is
+    // found: they lie scattered in memory, and one pass that only touches them lets the
+    // processor fetch several at once instead of waiting for each in turn while applying.
+    std::vector<TCommodity*>& comms = FListScratch;
+    comms.clear();
     for (size_t i = 0; i < a.items.size(); ++i) {
-        const uint8_t* raw = a.items.bytes() + i * sizeof(TListDynaItem);
-        const uint8_t position = raw[0];
+        const uint8_t position = a.items.bytes()[i * sizeof(TListDynaItem)];
         if (position >= a.count) break;  // the rest cannot be trusted
-        if (position >= list->size()) continue;
-        TCommodity* c = mListComm(*list, position);
+        TCommodity* c = position < list->size() ? mListComm(*list, position) : nullptr;
+        if (c != nullptr) c->mPrefetchQuote();
+        comms.push_back(c);
+    }
+    bool suppressed = false;
+    for (size_t i = 0; i < comms.size(); ++i) {
+        const uint8_t* raw = a.items.bytes() + i * sizeof(TListDynaItem);
+        TCommodity* c = comms[i];
         if (c == nullptr) continue;
         if (c->IsInitial(FExcToInit)) {
             suppressed = true;
