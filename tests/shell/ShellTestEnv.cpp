@@ -67,15 +67,16 @@ bool TTestServer::Start(quint16 port) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     // Password hashing at its production cost, and a market of several thousand
-    // securities, would make every test in a sanitizer build take long; a small market and
-    // cheap hashing serve the same flows.
+    // securities with years of history, would make every test in a sanitizer build take
+    // long; a small market with a short history and cheap hashing serve the same flows.
     process_->start(QStringLiteral(ZT_SERVER_PATH),
                     {u"--port"_s, QString::number(port), u"--data"_s, data_->path(),
-                     u"--kdf-iterations"_s, u"1000"_s, u"--universe"_s, u"100"_s});
+                     u"--kdf-iterations"_s, u"1000"_s, u"--universe"_s, u"100"_s,
+                     u"--history-start"_s, u"20261101"_s});
     if (!process_->waitForStarted(10000)) return false;
     if (port != 0) {
         // A fixed port: the server is up once it accepts.
-        QDeadlineTimer until(30000);
+        QDeadlineTimer until(60000);
         while (!until.hasExpired() && process_->state() == QProcess::Running) {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, port);
@@ -88,7 +89,7 @@ bool TTestServer::Start(quint16 port) {
         return false;
     }
     QByteArray line;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(60000);
     while (!line.contains('\n') && !deadline.hasExpired()) {
         process_->waitForReadyRead(100);
         line += process_->readAllStandardOutput();

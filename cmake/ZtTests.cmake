@@ -1,0 +1,27 @@
+# zt_add_gtest(target [SHARDS n] [TIMEOUT s] [SERIAL] [ENVIRONMENT var=value ...])
+#
+# Registers a GoogleTest binary with CTest as `n` shards (GTEST_TOTAL_SHARDS), each one
+# process. Test binaries share expensive fixtures (a market, a server) among their tests, so
+# a process per test would build them again and again; shards keep both cores busy instead.
+function(zt_add_gtest target)
+  cmake_parse_arguments(ARG "SERIAL" "SHARDS;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${target})
+    if(ARG_SHARDS GREATER 1)
+      set(name ${target}.${shard})
+    endif()
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    set(env "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}" ${ARG_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_SERIAL)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
+endfunction()
