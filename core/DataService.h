@@ -489,6 +489,8 @@ private:
 
     // DataServiceZXG.cpp, DataServiceSync.cpp
     pugi::xml_node mUserZXGItem(bool create);
+    // Ends a logged-in user's start-up once its watchlist download answered (mAfterInit).
+    void mFinishStartup();
     int32_t mFindCloudZXG(int32_t group) const;
     TSyncHead mSyncHead(uint8_t object, int32_t group, int64_t version) const;
     std::string mAccountName() const { return FUserInfo.strUserName; }
@@ -542,6 +544,7 @@ private:
     int32_t FOilTabIdx = -1;
     std::vector<bool> FStkPlankAnswered;  // exchanges answered since the last ask
     int32_t FExcStkPlankLoaded = 0;
+    bool FAfterInitPending = false;  // the start-up waits for its watchlist download
     std::vector<TCusPlank> FZXGs;
     std::vector<int32_t> FZXGSetSlots;    // set indexes used by watchlists, reused on reload
     size_t FZXGSetsUsed = 0;

@@ -74,16 +74,20 @@ void TDataService::mLoadPowerFile() {
 
 bool TDataService::mCacheFileValid(TDataUtilType kind) const {
     std::vector<uint8_t> bytes;
+    // The files are written whole, so a part record at the end means the copy was cut short;
+    // loading skips the tail, but the copy must not pass for the server's current one.
     switch (kind) {
         case utFinance: {
             std::vector<TBASIC_FINANCE> unused;
             return ReadWholeFile(mPath(kFinanceFile), &bytes).ok() &&
-                   DecodeFinanceFile(bytes.data(), bytes.size(), &unused).ok();
+                   DecodeFinanceFile(bytes.data(), bytes.size(), &unused).ok() &&
+                   (bytes.size() - kFinanceHeaderSize) % sizeof(TBASIC_FINANCE) == 0;
         }
         case utPower: {
             std::vector<TPowerFileRecord> unused;
             return ReadWholeFile(mPath(kPowerFile), &bytes).ok() &&
-                   DecodePowerFile(bytes.data(), bytes.size(), &unused).ok();
+                   DecodePowerFile(bytes.data(), bytes.size(), &unused).ok() &&
+                   (bytes.size() - kPowerHeaderSize) % kPowerRecordSize == 0;
         }
         case utRoll: return FileExists(mPath(kRollFile));
         default: return false;

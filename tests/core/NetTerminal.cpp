@@ -38,7 +38,8 @@ void PointConfigAtPort(const std::string& programDir, uint16_t port) {
     text << in.rdbuf();
     const std::string config = std::regex_replace(
         text.str(), std::regex("port=\"[0-9]+\""), "port=\"" + std::to_string(port) + "\"");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+    // A folder already pointed at the server keeps its file as it is.
+    if (config != text.str()) std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
 }
 
 TNetTerminal::TNetTerminal(uint16_t port, TTerminalOptions options)

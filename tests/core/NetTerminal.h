@@ -52,6 +52,8 @@ public:
 
     // The account to log in with at every connection; an empty name is a guest.
     void SetAccount(std::string userName, std::string digest);
+    const std::string& userName() const { return userName_; }
+    const std::string& digest() const { return digest_; }
 
     // Hands queued network events to the service until `done` holds or `timeout_ms`
     // passes; true when `done` held.
