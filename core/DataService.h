@@ -389,6 +389,8 @@ public:
              mcRollVer = 0;
     uint32_t mcSHMarketDynaCRC = 0, mcSZMarketDynaCrc = 0, mcSHMarketStatCRC = 0,
              mcSZMarketStatCrc = 0;
+    // Sizes of the cached finance and rights files when their marks were stored (-1 unknown).
+    int64_t FinanceFileSize = -1, PowerFileSize = -1;
     std::vector<TIndexOfUp> ArrIndexOfUp;
     std::vector<TShortNotice> mShortNoticeArys;
     std::vector<TPreAlertNotice> mPreAlertNoticeArys;
@@ -470,7 +472,8 @@ private:
     void mLoadCommands();
     void mReadMarks();
     void mStoreMark16(const char* child, uint16_t mark);
-    void mStoreMark32(const char* child, uint32_t mark, uint32_t version);
+    // Also records the size of the cached copy the mark stands for.
+    void mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size);
     void mStoreCodeTableMark(int32_t exchange, uint32_t mark);
     void mApplyStockTags();
     bool mCacheFileValid(TDataUtilType kind) const;

@@ -86,6 +86,9 @@ void ExpectListed(TNetTerminal& t, const std::string& code, const std::string& n
 
 class InitServerTest : public ServerFixture {
 protected:
+    // A history from June holds published reports and rights events, so the finance and
+    // price-adjustment files are not empty.
+    static void SetUpTestSuite() { StartServer({"--history-start", "20260601"}); }
     bool StartsTerminal() const override { return false; }
 
     void ExpectServedInit(TNetTerminal& t, int32_t exchange) {
