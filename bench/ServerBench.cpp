@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "../tests/server/TestClient.h"
+#include "BenchServer.h"
 #include "core/BaseTypes.h"
 #include "core/ProtoQuotes.h"
 #include "server/MarketDriver.h"
@@ -24,65 +25,6 @@
 #include "server/ServerApp.h"
 
 namespace {
-
-double MarketSize(double full) {
-    const char* size = std::getenv("ZT_BENCH_MARKET_SIZE");
-    return size != nullptr ? std::atof(size) : full;
-}
-
-// An in-process server at a fixed morning, stepped only by the benchmarks.
-class TBenchServer {
-  public:
-    explicit TBenchServer(double size) : now_(std::make_shared<std::atomic<int64_t>>(Morning())) {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zt_bench_" + std::to_string(::getpid()) + "_" + std::to_string(size));
-        std::filesystem::remove_all(dir_);
-        TServerOptions o;
-        o.port = 0;
-        o.dataDir = dir_.string();
-        o.universe = static_cast<int>(size * 4000);
-        o.historyStart = 20260102;
-        o.maxConnections = 2000;
-        auto now = now_;
-        if (TServerApp::Create(
-                o, [now] { return now->load(); }, &app_)
-                .ok()) {
-            if (!app_->Start(false).ok()) app_.reset();
-        }
-    }
-    ~TBenchServer() {
-        app_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    static int64_t Morning() {
-        return DateTimeToWireTime(EncodeDate(2026, 12, 10) + EncodeTime(10, 0, 0));
-    }
-    bool ok() const { return app_ != nullptr; }
-    uint16_t port() const { return app_->port(); }
-    TServerApp& app() { return *app_; }
-    void Advance(int64_t seconds) {
-        *now_ += seconds;
-        app_->driver().Step();
-    }
-    // Back to the morning, so a long run cycles through the same market states.
-    void Rewind() {
-        *now_ = Morning();
-        app_->market().Write([](TMarket& m) {
-            m.SeekTo(Morning());
-            return 0;
-        });
-    }
-
-  private:
-    std::filesystem::path dir_;
-    std::shared_ptr<std::atomic<int64_t>> now_;
-    std::unique_ptr<TServerApp> app_;
-};
-
-TBenchServer& Shared() {
-    static TBenchServer server(MarketSize(1.0));
-    return server;
-}
 
 std::function<void(TWireWriter&)> ListOf(const std::vector<std::string>& codes) {
     return [codes](TWireWriter& w) {
@@ -133,7 +75,7 @@ size_t ResidentBytes() {
 }
 
 void BM_SnapshotSH(benchmark::State& state) {
-    TBenchServer& s = Shared();
+    TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     TTestClient c(s.port());
     size_t items = 0;
@@ -167,7 +109,7 @@ void BM_SortedPage(benchmark::State& state) {
 BENCHMARK(BM_SortedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PushRound200(benchmark::State& state) {
-    TBenchServer& s = Shared();
+    TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     const std::vector<std::string> codes = Members(s, 3, 200);
     std::vector<std::unique_ptr<TTestClient>> clients;
@@ -194,7 +136,7 @@ void BM_PushRound200(benchmark::State& state) {
 BENCHMARK(BM_PushRound200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MarketMinuteWithPushes(benchmark::State& state) {
-    TBenchServer& s = Shared();
+    TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     TTestClient c(s.port());
     c.Ask(msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000, PageOf(3, fidZhangFu, 0));
@@ -212,7 +154,7 @@ void BM_MarketMinuteWithPushes(benchmark::State& state) {
 BENCHMARK(BM_MarketMinuteWithPushes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Soak(benchmark::State& state) {
-    TBenchServer& s = Shared();
+    TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     const char* env = std::getenv("ZT_SOAK_SECONDS");
     const double seconds = env != nullptr ? std::atof(env) : 600;

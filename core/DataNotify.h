@@ -31,7 +31,8 @@ public:
     // A re-initialisation of these exchanges is complete.
     virtual void mMarketInitalHandledNotify(const std::vector<int32_t>& /*exchanges*/) {}
     virtual void mMarketCloseNotify(const std::vector<int32_t>& /*exchanges*/) {}
-    // Start-up is complete.
+    // Start-up is complete: for a guest after the memberships, for a logged-in user once
+    // the start-up's watchlist download answered with 0 or 32. Once per start-up.
     virtual void mAfterInit() {}
     // The code-table watchdog gave up: the login window cancels its login and logs in again
     // showing `hint`.

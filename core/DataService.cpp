@@ -120,6 +120,7 @@ void TDataService::mDisconnect() {
     if (mInitNet) mInitNet(nullptr, nullptr);
     FStatus &= ~dsbit::kDisconnectMask;
     mMarketAskCount = 0;  // their answers will not come
+    FAfterInitPending = false;
 }
 
 bool TDataService::mSendRequest(uint16_t cmdType, uint16_t attr, uint32_t tag,

@@ -389,6 +389,8 @@ public:
              mcRollVer = 0;
     uint32_t mcSHMarketDynaCRC = 0, mcSZMarketDynaCrc = 0, mcSHMarketStatCRC = 0,
              mcSZMarketStatCrc = 0;
+    // Sizes of the cached finance and rights files when their marks were stored (-1 unknown).
+    int64_t FinanceFileSize = -1, PowerFileSize = -1;
     std::vector<TIndexOfUp> ArrIndexOfUp;
     std::vector<TShortNotice> mShortNoticeArys;
     std::vector<TPreAlertNotice> mPreAlertNoticeArys;
@@ -470,7 +472,8 @@ private:
     void mLoadCommands();
     void mReadMarks();
     void mStoreMark16(const char* child, uint16_t mark);
-    void mStoreMark32(const char* child, uint32_t mark, uint32_t version);
+    // Also records the size of the cached copy the mark stands for.
+    void mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size);
     void mStoreCodeTableMark(int32_t exchange, uint32_t mark);
     void mApplyStockTags();
     bool mCacheFileValid(TDataUtilType kind) const;
@@ -489,6 +492,8 @@ private:
 
     // DataServiceZXG.cpp, DataServiceSync.cpp
     pugi::xml_node mUserZXGItem(bool create);
+    // Ends a logged-in user's start-up once its watchlist download answered (mAfterInit).
+    void mFinishStartup();
     int32_t mFindCloudZXG(int32_t group) const;
     TSyncHead mSyncHead(uint8_t object, int32_t group, int64_t version) const;
     std::string mAccountName() const { return FUserInfo.strUserName; }
@@ -543,6 +548,7 @@ private:
     int32_t FOilTabIdx = -1;
     std::vector<bool> FStkPlankAnswered;  // exchanges answered since the last ask
     int32_t FExcStkPlankLoaded = 0;
+    bool FAfterInitPending = false;  // the start-up waits for its watchlist download
     std::vector<TCusPlank> FZXGs;
     std::vector<int32_t> FZXGSetSlots;    // set indexes used by watchlists, reused on reload
     size_t FZXGSetsUsed = 0;

@@ -151,6 +151,8 @@ void TDataService::mReadMarks() {
     read32("FinanceCRC", &mcFinanceCRC, &mcFinanceVer);
     read32("PowerCRC", &mcPowerCRC, &mcPowerVer);
     read32("RollCRC", &mcRollCRC, &mcRollVer);
+    FinanceFileSize = AttrInt(crcs.child("FinanceCRC"), "size", -1);
+    PowerFileSize = AttrInt(crcs.child("PowerCRC"), "size", -1);
     FCodeTableCRCs.assign(FExcInfoList.size(), 0);
     for (pugi::xml_node n : mCodeXML.root().children("CodeTableCRC")) {
         const int64_t id = AttrInt(n, "id", -1);
@@ -165,10 +167,11 @@ void TDataService::mStoreMark16(const char* child, uint16_t mark) {
     SetAttr(n, "value", int64_t{mark});
 }
 
-void TDataService::mStoreMark32(const char* child, uint32_t mark, uint32_t version) {
+void TDataService::mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size) {
     pugi::xml_node n = ChildOrNew(ChildOrNew(mCustomXML.root(), "CRCs"), child);
     WriteMark32(n, "value", mark);
     WriteMark32(n, "version", version);
+    SetAttr(n, "size", static_cast<int64_t>(size));
 }
 
 void TDataService::mStoreCodeTableMark(int32_t exchange, uint32_t mark) {

@@ -74,16 +74,26 @@ void TDataService::mLoadPowerFile() {
 
 bool TDataService::mCacheFileValid(TDataUtilType kind) const {
     std::vector<uint8_t> bytes;
+    // The files are written whole, so a part record at the end, or a size other than the one
+    // recorded with the mark, means the copy was cut short; loading skips what is missing,
+    // but the copy must not pass for the server's current one.
+    const auto whole = [&bytes](int64_t recorded) {
+        return recorded < 0 || static_cast<int64_t>(bytes.size()) == recorded;
+    };
     switch (kind) {
         case utFinance: {
             std::vector<TBASIC_FINANCE> unused;
             return ReadWholeFile(mPath(kFinanceFile), &bytes).ok() &&
-                   DecodeFinanceFile(bytes.data(), bytes.size(), &unused).ok();
+                   DecodeFinanceFile(bytes.data(), bytes.size(), &unused).ok() &&
+                   (bytes.size() - kFinanceHeaderSize) % sizeof(TBASIC_FINANCE) == 0 &&
+                   whole(FinanceFileSize);
         }
         case utPower: {
             std::vector<TPowerFileRecord> unused;
             return ReadWholeFile(mPath(kPowerFile), &bytes).ok() &&
-                   DecodePowerFile(bytes.data(), bytes.size(), &unused).ok();
+                   DecodePowerFile(bytes.data(), bytes.size(), &unused).ok() &&
+                   (bytes.size() - kPowerHeaderSize) % kPowerRecordSize == 0 &&
+                   whole(PowerFileSize);
         }
         case utRoll: return FileExists(mPath(kRollFile));
         default: return false;
@@ -122,7 +132,9 @@ void TDataService::mHandleFile(uint32_t tag, const TFileAnswer& answer) {
         if (!changed) return;
         *mark = answer.mark;
         *version = answer.version;
-        mStoreMark32(mark_name, *mark, *version);
+        mStoreMark32(mark_name, *mark, *version, answer.contentLength);
+        if (kind == utFinance) FinanceFileSize = static_cast<int64_t>(answer.contentLength);
+        if (kind == utPower) PowerFileSize = static_cast<int64_t>(answer.contentLength);
     };
     switch (kind) {
         case utFinance:

@@ -247,6 +247,7 @@ void TDataService::mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord>
         Notify().mMarketInitalHandledNotify(FExcSrvInit);
     } else if (!FUserInfo.strUserName.empty()) {
         // The watchlist download that follows ends the start-up of a logged-in user.
+        FAfterInitPending = true;
         mAskDownloadCtlg(127);
         mAskDownloadZX(0);
     } else {

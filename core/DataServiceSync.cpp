@@ -168,6 +168,7 @@ void TDataService::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& 
     if (answer.result != 0) {
         if (answer.result == kSyncNothing) FStatus |= dsbit::kZXGs;
         Notify().mDispDownloadZX(answer.result);
+        if (answer.result == kSyncNothing) mFinishStartup();
         return;
     }
     const int32_t index = mFindCloudZXG(static_cast<int32_t>(tag & 0xFF));
@@ -189,4 +190,13 @@ void TDataService::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& 
     mSetZXG(index);
     FStatus |= dsbit::kZXGs;
     Notify().mDispDownloadZX(0);
+    mFinishStartup();
+}
+
+void TDataService::mFinishStartup() {
+    // Only the download the start-up chain asked for ends it; later downloads do not start
+    // the program's periodic work a second time.
+    if (!FAfterInitPending) return;
+    FAfterInitPending = false;
+    Notify().mAfterInit();
 }

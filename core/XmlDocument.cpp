@@ -35,8 +35,10 @@ TStatus TXmlDocument::Load(const std::string& path) {
     std::vector<uint8_t> bytes;
     TStatus s = ReadWholeFile(path, &bytes);
     if (!s.ok()) return s;
-    const pugi::xml_parse_result r =
-        doc_.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    // The declaration is kept, so that saving an unchanged document gives the same bytes.
+    const pugi::xml_parse_result r = doc_.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration,
+        pugi::encoding_auto);
     s = ParseResult(r, doc_, path);
     if (!s.ok()) doc_.reset();
     return s;
@@ -72,7 +74,14 @@ TStatus TXmlDocument::Save() const {
 }
 
 TStatus TXmlDocument::SaveTo(const std::string& path) const {
-    return WriteFileAtomic(path, ToText());
+    const std::string text = ToText();
+    // Documents are saved at every exit; one that did not change keeps its file as it is.
+    std::vector<uint8_t> current;
+    if (ReadWholeFile(path, &current).ok() &&
+        std::string_view(reinterpret_cast<const char*>(current.data()), current.size()) == text) {
+        return TStatus::OK();
+    }
+    return WriteFileAtomic(path, text);
 }
 
 uint32_t ReadMark32(const pugi::xml_attribute& attr) {

@@ -30,7 +30,8 @@ public:
     // Keeps the path for Save() without touching the content (documents made in memory).
     void SetPath(const std::string& path) { path_ = path; }
 
-    // Writes the document to its path through a temporary file.
+    // Writes the document to its path through a temporary file; a file that already holds
+    // exactly this text is left untouched.
     TStatus Save() const;
     TStatus SaveTo(const std::string& path) const;
     std::string ToText() const;

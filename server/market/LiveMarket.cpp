@@ -47,7 +47,14 @@ void TLiveMarket::BuildSchedules() {
 }
 
 void TLiveMarket::Adopt(int slot) {
+    // The new slot is the last one, so the schedules keep their order; they keep their day
+    // and session too, else the day would read as unknown until the next step re-plans it.
+    std::vector<TSchedule> before = std::move(schedules_);
     BuildSchedules();
+    for (size_t k = 0; k < before.size() && k < schedules_.size(); ++k) {
+        schedules_[k].day = before[k].day;
+        schedules_[k].session = before[k].session;
+    }
     const TSchedule& sch = schedules_[static_cast<size_t>(schedule_of_[static_cast<size_t>(slot)])];
     TLiveSec& l = live_[static_cast<size_t>(slot)];
     l = TLiveSec{};

@@ -163,7 +163,9 @@ std::optional<TSecKey> TMarket::List(const TNewListing& listing) {
     if (name.empty()) name = "新股" + listing.code.substr(3);
     if (name.size() > 31) return std::nullopt;
     const double price = listing.issuePrice > 0 ? listing.issuePrice : 10.0;
-    const int day = state_->live->ChinaDay();
+    // The day the exchange's code table shows; the live schedule's day is -1 while no
+    // session is planned, which would list the new stock alone.
+    const int day = u.Day(listing.exc);
     const int slot = u.AddListing(listing.exc, listing.code, name, price, day + 1);
     TSec& s = u.Sec(slot);
     s.py = "XG" + listing.code.substr(3);

@@ -42,6 +42,12 @@ TEST_F(DataServiceSyncTest, StartupOfALoggedInUserEndsWithTheDownloads) {
     ASSERT_TRUE(DecodeSyncHead(asks[11].body.data(), asks[11].body.size(), &head).ok());
     EXPECT_EQ(head.userName, "alice");
     EXPECT_EQ(head.object, soWatchlist);
+
+    // The watchlist answer ends the start-up once; a later download does not repeat it.
+    DownloadAnswer(0, kSyncNothing, 0, 0, {});
+    EXPECT_EQ(notify_.Count("mAfterInit"), 1);
+    DownloadAnswer(0, 0, 0, 3, {});
+    EXPECT_EQ(notify_.Count("mAfterInit"), 1);
 }
 
 TEST_F(DataServiceSyncTest, UploadSendsAtMost42Members) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -138,92 +139,6 @@ std::string TServerProcess::Control(const std::string& command) const {
 #endif
 }
 
-TNetTerminal::TNetTerminal(uint16_t port) {
-    std::string config = dir_.Read("config.xml");
-    const std::string shipped = "port=\"7709\"";
-    const size_t at = config.find(shipped);
-    if (at != std::string::npos) {
-        config.replace(at, shipped.size(), "port=\"" + std::to_string(port) + "\"");
-    }
-    dir_.Write("config.xml", config);
-
-    status_ = lib_.Load(ZT_NETLIB_PATH);
-    if (!status_.ok()) return;
-    queue_.SetWakeup([this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        woken_ = true;
-        wake_.notify_all();
-    });
-    queue_.Install();
-    TDataServiceOptions o;
-    o.programDir = dir_.path();
-    o.host = &host_;
-    o.initNet = [this](const TMULSERVADDR* a, TNetCallback cb) { return lib_.InitNet(a, cb); };
-    o.netAsk = [this](const void* request) { return lib_.NetAsk(request); };
-    o.randomSeed = 1;
-    status_ = TDataService::Create(std::move(o), &ds_);
-    if (!status_.ok()) return;
-    ds_->mSetNotify(&notify_);
-    ds_->mBeforeInit();
-}
-
-TNetTerminal::~TNetTerminal() {
-    // Disconnects first, so that no callback runs into a queue that is going away.
-    ds_.reset();
-    queue_.Uninstall();
-}
-
-void TNetTerminal::Handle(const TNetEvent& e) {
-    switch (e.kind) {
-        case kNetAnswer:
-            if (e.data.size() >= sizeof(TCMDHEAD)) {
-                TCMDHEAD head;
-                std::memcpy(&head, e.data.data(), sizeof head);
-                received_.push_back(head);
-            }
-            ds_->mProcessData(e.data.data(), static_cast<uint32_t>(e.data.size()));
-            break;
-        case kNetConnected:
-            connected_ = true;
-            ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
-            if (e.data.size() >= sizeof(TSERVADDR)) {
-                TSERVADDR addr;
-                std::memcpy(&addr, e.data.data(), sizeof addr);
-                ds_->SetmAddrConnected(addr);
-            }
-            // A guest starts the chain as soon as the connection stands.
-            if (!initialStarted_) {
-                initialStarted_ = true;
-                ds_->mInitial();
-            }
-            break;
-        case kNetLost:
-            connected_ = false;
-            ds_->SetmiStatus(ds_->miStatus() & ~dsbit::kConnected);
-            break;
-        default: break;
-    }
-}
-
-bool TNetTerminal::PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        for (const TNetEvent& e : queue_.TakeAll()) Handle(e);
-        if (done()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::unique_lock<std::mutex> lock(mutex_);
-        // The wake-up comes only for an event on an empty queue, so look again now and then.
-        wake_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)),
-                         [this] { return woken_; });
-        woken_ = false;
-    }
-}
-
-bool TNetTerminal::StartGuest(int timeout_ms) {
-    if (!status_.ok() || !ds_->mConnect().ok()) return false;
-    return PumpUntil([this] { return notify_.Count("mAfterInit") > 0; }, timeout_ms);
-}
-
 TServerProcess* ServerFixture::server_ = nullptr;
 
 void ServerFixture::StartServer(const std::vector<std::string>& extra) {
@@ -241,8 +156,25 @@ void ServerFixture::SetUp() {
     GTEST_SKIP() << "zentaro-server was not built";
 #endif
     ASSERT_NE(server_->port(), 0) << server_->error();
-    term_ = std::make_unique<TNetTerminal>(server_->port());
+    if (!StartsTerminal()) return;
+    Open();
     ASSERT_TRUE(term_->status().ok()) << term_->status().ToString();
-    ASSERT_TRUE(term_->StartGuest()) << "the guest start-up did not finish; status bits "
-                                     << std::hex << ds().miStatus();
+    ASSERT_TRUE(term_->Start()) << "the guest start-up did not finish; status bits "
+                                << std::hex << ds().miStatus();
+}
+
+TNetTerminal& ServerFixture::Open(const std::string& programDir) {
+    // The event queue is one per process: the last terminal goes before the next comes.
+    term_.reset();
+    term_ = std::make_unique<TNetTerminal>(server_->port(), TTerminalOptions{programDir});
+    EXPECT_TRUE(term_->status().ok()) << term_->status().ToString();
+    return *term_;
+}
+
+void ServerFixture::LogInNewAccount(TNetTerminal& term) {
+    std::string digest;
+    ASSERT_TRUE(term.ds().mPasswordDigest("secret99", &digest).ok());
+    const std::string name = NewUserName();
+    ASSERT_TRUE(RegisterAccount(port(), name, digest)) << name;
+    term.SetAccount(name, digest);
 }

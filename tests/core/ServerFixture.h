@@ -7,17 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "NetTerminal.h"
+#include "ServerChecks.h"
 #include "ServiceFakes.h"
-#include "core/DataService.h"
-#include "core/NetEventQueue.h"
-#include "core/NetLibrary.h"
 
 // zentaro-server with its own data folder.
 class TServerProcess {
@@ -43,48 +39,10 @@ private:
     std::string error_;
 };
 
-// One terminal: program folder, data service, network library and event pump.
-class TNetTerminal {
-public:
-    explicit TNetTerminal(uint16_t port);
-    ~TNetTerminal();
-    TNetTerminal(const TNetTerminal&) = delete;
-    TNetTerminal& operator=(const TNetTerminal&) = delete;
-
-    const TStatus& status() const { return status_; }
-    TDataService& ds() { return *ds_; }
-    TRecordingNotify& notify() { return notify_; }
-
-    // Hands queued network events to the data service until `done` holds or `timeout_ms`
-    // passes; true when `done` held.
-    bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000);
-    // Connects and runs the start-up chain of a guest to its end (mAfterInit).
-    bool StartGuest(int timeout_ms = 30000);
-    bool connected() const { return connected_; }
-    // Headers of every answer handed to the service, in order.
-    const std::vector<TCMDHEAD>& received() const { return received_; }
-
-private:
-    void Handle(const TNetEvent& e);
-
-    TTempProgramDir dir_;
-    TManualHost host_;
-    TRecordingNotify notify_;
-    TNetLibrary lib_;
-    TNetEventQueue queue_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool woken_ = false;  // guarded by mutex_
-    bool connected_ = false;
-    bool initialStarted_ = false;
-    std::vector<TCMDHEAD> received_;
-    TStatus status_;
-    std::unique_ptr<TDataService> ds_;
-};
-
 // A server shared by the tests of a suite and a fresh guest terminal per test, past its
 // start-up chain. A suite that needs other server options defines its own SetUpTestSuite
-// calling StartServer with them.
+// calling StartServer with them; one that opens its own terminals overrides
+// StartsTerminal() and uses Open().
 class ServerFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartServer({}); }
@@ -92,6 +50,12 @@ protected:
     static void StartServer(const std::vector<std::string>& extra);
     void SetUp() override;
     void TearDown() override { term_.reset(); }
+    virtual bool StartsTerminal() const { return true; }
+    uint16_t port() const { return server_->port(); }
+    // A terminal over `programDir` ("" for a fresh copy of install/), replacing the last one.
+    TNetTerminal& Open(const std::string& programDir = "");
+    // Registers a new account with the server and makes `term` log in with it.
+    void LogInNewAccount(TNetTerminal& term);
 
     TDataService& ds() { return term_->ds(); }
     TRecordingNotify& notify() { return term_->notify(); }

@@ -1,6 +1,5 @@
 #include "ServiceFakes.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "core/XmlDocument.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -68,6 +69,28 @@ TEST(XmlDocumentTest, SaveIsAtomicAndRoundTrips) {
     // A folder that cannot be written reports the failure instead of losing the text.
     doc.SetPath(dir.File("no/such/folder/custom.xml"));
     EXPECT_EQ(doc.Save().kind(), TStatus::Kind::IOError);
+}
+
+TEST(XmlDocumentTest, SavingAnUnchangedDocumentLeavesItsFile) {
+    TTempProgramDir dir(false);
+    dir.Write("CodeCRCs.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CodeCRCs />\n");
+    TXmlDocument doc;
+    ASSERT_TRUE(doc.Load(dir.File("CodeCRCs.xml")).ok());
+    SetAttr(doc.root().append_child("CodeTableCRC"), "id", int64_t{0});
+    ASSERT_TRUE(doc.Save().ok());
+    const std::string saved = dir.Read("CodeCRCs.xml");
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    struct stat before {};
+    ::stat(dir.File("CodeCRCs.xml").c_str(), &before);
+
+    // Loaded again and saved unchanged: the same file, not a rewritten one.
+    TXmlDocument again;
+    ASSERT_TRUE(again.Load(dir.File("CodeCRCs.xml")).ok());
+    ASSERT_TRUE(again.Save().ok());
+    struct stat after {};
+    ::stat(dir.File("CodeCRCs.xml").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.Read("CodeCRCs.xml"), saved);
 }
 
 }  // namespace

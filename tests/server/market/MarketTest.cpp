@@ -198,3 +198,26 @@ TEST(MarketMarks, ChangeExactlyWithContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MarketListing, ListingsKeepTheRestOfTheTableAndTheFiles) {
+    TMarketOptions o = SmallOptions(5);
+    o.historyStart = 20260801;  // reports published since fall into it
+    TMarket m(o, ChinaTime(20261210, 1030));
+    const size_t listed = m.CodeTable(1).items.size();
+    ASSERT_GT(m.FinanceFile().bytes.size(), 8u);
+    const uint32_t finance = m.FinanceFile().mark, power = m.PowerFile().mark;
+    ASSERT_TRUE(m.List({1, "002999", "", 0}).has_value());
+    // A second listing used to find the day unknown and list the new stock alone.
+    ASSERT_TRUE(m.List({1, "301900", "", 0}).has_value());
+    EXPECT_EQ(m.CodeTable(1).items.size(), listed + 2);
+    EXPECT_EQ(m.FinanceFile().mark, finance);
+    EXPECT_EQ(m.PowerFile().mark, power);
+    // Nothing changes in the tables until the day does.
+    const uint32_t mark = m.CodeTable(1).mark;
+    m.AdvanceTo(ChinaTime(20261210, 1045));
+    EXPECT_EQ(m.CodeTable(1).mark, mark);
+}
+
+}  // namespace
