@@ -246,10 +246,17 @@ void TDataService::mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord>
         FStatus &= ~dsbit::kServerInit;
         Notify().mMarketInitalHandledNotify(FExcSrvInit);
     } else if (!FUserInfo.strUserName.empty()) {
-        // The watchlist download that follows ends the start-up of a logged-in user.
+        // The watchlist download that follows ends the start-up of a logged-in user. With
+        // no cloud list of group 0 (a default list that was made local) there is nothing to
+        // download, and waiting for an answer would hang the start-up.
         FAfterInitPending = true;
         mAskDownloadCtlg(127);
-        mAskDownloadZX(0);
+        if (mFindCloudZXG(0) >= 0) {
+            mAskDownloadZX(0);
+        } else {
+            FStatus |= dsbit::kZXGs;
+            mFinishStartup();
+        }
     } else {
         Notify().mAfterInit();
     }

@@ -50,6 +50,14 @@ TEST_F(DataServiceSyncTest, StartupOfALoggedInUserEndsWithTheDownloads) {
     EXPECT_EQ(notify_.Count("mAfterInit"), 1);
 }
 
+TEST_F(DataServiceSyncTest, StartupWithoutACloudListEndsWithoutWaiting) {
+    Default().mbCloud = false;
+    FinishAfterCodeTables();
+    EXPECT_TRUE(net_.Of(msg::kSyncDownload).size() == 11u);  // only the catalogue groups
+    EXPECT_EQ(notify_.Count("mAfterInit"), 1);
+    EXPECT_TRUE(ds_->miStatus() & dsbit::kZXGs);
+}
+
 TEST_F(DataServiceSyncTest, UploadSendsAtMost42Members) {
     ASSERT_TRUE(Default().mbCloud);
     for (int i = 0; i < 43; ++i) {
