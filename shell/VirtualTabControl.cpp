@@ -259,8 +259,11 @@ void TVirtualTabControl::mRemoveTab(int index) {
     }
     mReleaseFrame(*closing);
     if (mIsWebKind(closing->FrameType)) --miChromium;
-    delete closing->TabBtn;
-    delete closing->Shape;
+    // Later: the click that closes a tab is still being delivered to its button.
+    closing->TabBtn->hide();
+    closing->Shape->hide();
+    closing->TabBtn->deleteLater();
+    closing->Shape->deleteLater();
     mTabs.erase(mTabs.begin() + index);
     if (miSelected > index) --miSelected;
     if (!mTabs.empty()) mTabs.front()->TabBtn->SetClosable(false);
@@ -283,8 +286,10 @@ void TVirtualTabControl::mRebuildTab(int index, TChildType kind) {
 void TVirtualTabControl::mDeleteAllTabs() {
     for (auto& tab : mTabs) {
         mReleaseFrame(*tab);
-        delete tab->TabBtn;
-        delete tab->Shape;
+        tab->TabBtn->hide();
+        tab->Shape->hide();
+        tab->TabBtn->deleteLater();
+        tab->Shape->deleteLater();
     }
     mTabs.clear();
     miSelected = -1;

@@ -333,6 +333,22 @@ void KBWiz() {
     Save(img, u"Img/KBWiz.jpg"_s);
 }
 
+// The "more" mark at the right end of the view tabs (two chevrons), and its hot variant.
+void TabMore() {
+    for (const bool hot : {false, true}) {
+        QImage img = Canvas(18, 26);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hot ? Qt::white : kGlyph, 1.4));
+        for (const double x : {5.0, 10.0}) {
+            p.drawLine(QPointF(x, 9), QPointF(x + 3.5, 13));
+            p.drawLine(QPointF(x + 3.5, 13), QPointF(x, 17));
+        }
+        p.end();
+        Save(img, hot ? u"Img/TabMore2.png"_s : u"Img/TabMore.png"_s);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,5 +384,6 @@ int main(int argc, char** argv) {
     PictureButton(u"GuestAccess"_s, u".png"_s, u"游客访问"_s, IconGuest);
     SmallPictures();
     KBWiz();
+    TabMore();
     return g_failures == 0 ? 0 : 1;
 }

@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
 #include "ModalCatcher.h"
+#include "shell/ImageButton.h"
 #include "shell/ProgramFolder.h"
 #include <QLineEdit>
 
@@ -156,4 +158,20 @@ void TTerminal::ShowLogin() {
 bool TTerminal::Idle() const {
     return !(ds_->miStatus() & dsbit::kLoggingIn) && Login()->edtID()->isEnabled() &&
            !Login()->ConnectTimer.isActive() && !Login()->LoginTimer.isActive();
+}
+
+bool TTerminal::ShowMain() {
+    main_->show();
+    main_->InitTimer.stop();
+    main_->setGeometry(0, 0, 800, 600);
+    main_->InitTimer.stop();
+    if (!QTest::qWaitForWindowExposed(main_.get())) return false;
+    main_->activateWindow();
+    return QTest::qWaitForWindowActive(main_.get());
+}
+
+bool TTerminal::StartAsGuest() {
+    ShowLogin();
+    emit Login()->imgGuest()->clicked();
+    return TModalCatcher::WaitFor([this] { return !main_->mbIniting(); }, 60000);
 }

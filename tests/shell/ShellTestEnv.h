@@ -80,6 +80,11 @@ public:
     void ShowLogin();
     // No attempt under way and the inputs open.
     bool Idle() const;
+    // Shows the main window at 800 x 600, active, without the start-up's login window;
+    // false when it did not come up.
+    bool ShowMain();
+    // Enters as a guest and waits for the end of start-up; false when it did not finish.
+    bool StartAsGuest();
 
 private:
     TTestProgramFolder folder_;
