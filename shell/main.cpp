@@ -1,4 +1,9 @@
 // zentaro: the market-data terminal.
+#include "ViewFactory.h"
 #include "ZtApplication.h"
 
-int main(int argc, char** argv) { return RunTerminal(argc, argv); }
+int main(int argc, char** argv) {
+    // The views of the other folders register here as they join the program.
+    TViewFactory views;
+    return RunTerminal(argc, argv, views);
+}

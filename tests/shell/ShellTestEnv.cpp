@@ -126,7 +126,8 @@ quint16 UnusedPort() {
     return port;
 }
 
-TTerminal::TTerminal(quint16 port, const QString& startAccount) : folder_(port) {
+TTerminal::TTerminal(quint16 port, const QString& startAccount, const TViewFactory* views)
+    : folder_(port) {
     TProgramFolder::Set(folder_.Path());
     TDataServiceOptions o;
     o.programDir = folder_.Path().toStdString();
@@ -135,7 +136,8 @@ TTerminal::TTerminal(quint16 port, const QString& startAccount) : folder_(port) 
     status_ = TDataService::Create(std::move(o), &ds_);
     if (!status_.ok()) return;
     ds_->mBeforeInit();
-    main_ = std::make_unique<TMainFrm>(*ds_, host_, credentials_, startAccount);
+    main_ = std::make_unique<TMainFrm>(*ds_, host_, credentials_, commands_,
+                                       views ? *views : noViews_, startAccount);
     // Short limits keep the time-out and countdown tests quick.
     Login()->SetLimits({1500, 1500, 2});
 }
