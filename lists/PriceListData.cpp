@@ -7,6 +7,7 @@
 #include "PriceListFram.h"
 #include "core/DataService.h"
 #include "core/Protocol.h"
+#include "shell/VirtualTabControl.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ bool TPriceListFrame::mNeedsFundFlow() const {
 void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {
     const auto& sets = ds_.CommSetList();
     if (set < 0 || set >= static_cast<int32_t>(sets.size())) return;
-    miSetIndex = set;
+    SetSetIndex(set);
     const TListFieldsType kind = GetListFieldsType(sets[static_cast<size_t>(set)].meCommType);
-    if (kind != meListFieldsType) {
-        meListFieldsType = kind;
+    if (kind != ListFieldsType()) {
+        SetListFieldsType(kind);
         mSetGridCols();
     }
     if ((mePLType == pltNormal || mePLType == pltPlate) && tab >= 0 && tab < TabBar_->TabCount()) {
@@ -65,24 +66,42 @@ void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {
 }
 
 void TPriceListFrame::mSetSortMark(TFieldID field, TSortType type) {
-    meSortField = field;
-    meSortType = type;
+    SetSortField(field);
+    SetSortType(type);
     miSortCol = Grid_->mColumnOf(field);
     Grid_->SetSortMark(miSortCol, type, &mArrowDown, &mArrowUp);
     Grid_->SetUnderline(type == stNoSort ? -1 : miSortCol);
+}
+
+void TPriceListFrame::mOpen(const TGoToArgs& args) {
+    if (args.kind == ctPriceList || args.kind == ctBaseCaptical) SetCurCt(args.kind);
+    const bool bySecurity = args.commodity != nullptr;
+    mSetList(args.setIndex, args.sortField, args.sortType, args.position,
+             bySecurity ? args.exchange : -1, bySecurity ? args.security : -1, true);
+    if (FCurCt == ctBaseCaptical) ScrollToCapitalColumn();
 }
 
 void TPriceListFrame::mSetList(int32_t iSetIdx, TFieldID eSortField, TSortType eSortType,
                                int32_t wStartPos, int32_t iExc, int32_t wID, bool bPush) {
     mDropStaleRows();
     const auto& sets = ds_.CommSetList();
+    // A security without a set opens the set the server finds it in.
+    TCommodity* target = iExc >= 0 && wID >= 0 ? ds_.mGetCommByExcAndID(iExc, wID) : nullptr;
+    if (iSetIdx < 0 && target != nullptr) {
+        mAskSecurityPage(-1, target);
+        return;
+    }
     if (iSetIdx < 0 || iSetIdx >= static_cast<int32_t>(sets.size())) return;
     const int32_t start = std::clamp(wStartPos, 0, 0xFFFF);
     if (mePLType == pltNormal && TabBar_->TabCount() != static_cast<int>(ds_.PLTabs().size())) {
         BuildClassTabs();
     }
     const TCommSetRec& set = sets[static_cast<size_t>(iSetIdx)];
-    if (links_.setTabCaption) links_.setTabCaption(QString::fromStdString(set.mstrName));
+    if (auto* button = qobject_cast<TVTabButton*>(VTabButton())) {
+        const QString caption = QString::fromStdString(set.mstrName);
+        button->SetCaption(caption);
+        button->setToolTip(caption);
+    }
 
     int32_t tab = -1;
     if (mePLType == pltNormal || mePLType == pltPlateMember || mePLType == pltMiniPlateMem) {
@@ -93,57 +112,74 @@ void TPriceListFrame::mSetList(int32_t iSetIdx, TFieldID eSortField, TSortType e
         }
     }
     // A security that names nothing opens the list itself.
-    TCommodity* target = iExc >= 0 && wID >= 0 ? ds_.mGetCommByExcAndID(iExc, wID) : nullptr;
-    if (target == nullptr && iSetIdx != miSetIndex) mSwitchSet(iSetIdx, tab);
+    if (target == nullptr && iSetIdx != SetIndex()) mSwitchSet(iSetIdx, tab);
 
     mSetSortMark(eSortField, eSortType);
+    if (target != nullptr) {
+        mAskSecurityPage(iSetIdx, target);
+        return;
+    }
     mwReqID = ds_.PLReqID();
     AskTimer.stop();
     Grid_->mClearRows();
-    const int capa = GridRowCapa();
-    if (target == nullptr) {
-        const int count = std::min(2 * capa, kMaxAskRows);
-        mSendPageAsk(static_cast<uint16_t>(start), static_cast<uint8_t>(count), bPush);
-        miReqTopRow = start + 1;
-        FPendingTop = start + 1;
-        if (!bPush) AskTimer.start();
-    } else {
-        SetCommodity(target);
-        FPendingTop = 0;
-        int32_t parent = -1;
-        if (set.meCommType == ctPLANK && tab >= 0 && !ds_.PLTabs()[static_cast<size_t>(tab)].empty()) {
-            parent = ds_.PLTabs()[static_cast<size_t>(tab)].front();
-        }
-        const int count = std::min(capa, kMaxAskRows);
-        const uint8_t net = meSortField < ds_.PLFields().size() ? ds_.PLFields()[meSortField].mbyNetField : 0;
-        ds_.mAskCommTypeList(iSetIdx, parent, target, static_cast<uint8_t>(count), net, meSortType,
-                             false, utPriceList, mwReqID);
-    }
+    const int count = std::min(2 * GridRowCapa(), kMaxAskRows);
+    mSendPageAsk(static_cast<uint16_t>(start), static_cast<uint8_t>(count), bPush);
+    miReqTopRow = start + 1;
+    FPendingTop = start + 1;
+    if (!bPush) AskTimer.start();
     mbNeedAskFundFlow = mNeedsFundFlow();
     FResetLeftCol = true;
     mLights.mClear();
     Grid_->update();
 }
 
-void TPriceListFrame::mSendPageAsk(uint16_t start, uint8_t count, bool push) {
+void TPriceListFrame::mAskSecurityPage(int32_t set, TCommodity* target) {
+    SetCommodity(target);
+    mwReqID = ds_.PLReqID();
+    AskTimer.stop();
+    Grid_->mClearRows();
+    FPendingTop = 0;
+    int32_t parent = -1;
     const auto& sets = ds_.CommSetList();
-    if (miSetIndex < 0 || miSetIndex >= static_cast<int32_t>(sets.size())) return;
+    if (set >= 0 && sets[static_cast<size_t>(set)].meCommType == ctPLANK) {
+        const int32_t tab = ds_.mGetTabBySet(set);
+        if (tab >= 0 && !ds_.PLTabs()[static_cast<size_t>(tab)].empty()) {
+            parent = ds_.PLTabs()[static_cast<size_t>(tab)].front();
+        }
+    }
+    const int count = std::min(GridRowCapa(), kMaxAskRows);
+    ds_.mAskCommTypeList(set, parent, target, static_cast<uint8_t>(count), NetField(), SortType(),
+                         false, utPriceList, mwReqID);
+    mbNeedAskFundFlow = mNeedsFundFlow();
+    FResetLeftCol = true;
+    mLights.mClear();
+    Grid_->update();
+}
+
+uint8_t TPriceListFrame::NetField() const {
     // The catalogue holds every field, so a sort by a column the user since removed still
     // pages in the same order.
-    const uint8_t net = meSortField < ds_.PLFields().size() ? ds_.PLFields()[meSortField].mbyNetField : 0;
-    if (sets[static_cast<size_t>(miSetIndex)].meCommType == ctPLANK) {
-        const int32_t tab = ds_.mGetTabBySet(miSetIndex);
+    const auto& catalogue = ds_.PLFields();
+    return SortField() < catalogue.size() ? catalogue[SortField()].mbyNetField : 0;
+}
+
+void TPriceListFrame::mSendPageAsk(uint16_t start, uint8_t count, bool push) {
+    const auto& sets = ds_.CommSetList();
+    if (SetIndex() < 0 || SetIndex() >= static_cast<int32_t>(sets.size())) return;
+    const uint8_t net = NetField();
+    if (sets[static_cast<size_t>(SetIndex())].meCommType == ctPLANK) {
+        const int32_t tab = ds_.mGetTabBySet(SetIndex());
         const int32_t parent = tab >= 0 && !ds_.PLTabs()[static_cast<size_t>(tab)].empty()
                                    ? ds_.PLTabs()[static_cast<size_t>(tab)].front()
                                    : -1;
-        ds_.mAskPlankMemberList(miSetIndex, parent, start, count, net, meSortType, push, mwReqID);
+        ds_.mAskPlankMemberList(SetIndex(), parent, start, count, net, SortType(), push, mwReqID);
     } else {
-        ds_.mAskTypeList(miSetIndex, start, count, net, meSortType, push, mwReqID);
+        ds_.mAskTypeList(SetIndex(), start, count, net, SortType(), push, mwReqID);
     }
 }
 
 void TPriceListFrame::mAskPage() {
-    if (miSetIndex < 0) return;
+    if (SetIndex() < 0) return;
     miReqTopRow = Grid_->TopRow();
     mwReqID = ds_.PLReqID();
     const int capa = GridRowCapa();
@@ -155,7 +191,7 @@ void TPriceListFrame::mAskPage() {
 
 void TPriceListFrame::mRefresh() {
     mDropStaleRows();
-    if (!mIsLocalList() && miSetIndex >= 0 &&
+    if (!mIsLocalList() && SetIndex() >= 0 &&
         std::abs(Grid_->TopRow() - miReqTopRow) >= GridRowCapa()) {
         mAskPage();
     }
@@ -173,7 +209,7 @@ void TPriceListFrame::mDispPriceList(const std::vector<TCommodity*>& list, uint1
         Grid_->SetRowCount(int{total} + 1);
         if (setIndex >= 0 && tabIndex >= 0) {
             // The page that holds a security: its set becomes the list shown, pushed from now.
-            if (setIndex != miSetIndex || tabIndex != miTabIndex) mSwitchSet(setIndex, tabIndex);
+            if (setIndex != SetIndex() || tabIndex != miTabIndex) mSwitchSet(setIndex, tabIndex);
             Grid_->SetTopRow(int{pos} + 1);
             mAskPage();
             Grid_->SetRow(0);
@@ -206,7 +242,7 @@ void TPriceListFrame::mDispPriceList(const std::vector<TCommodity*>& list, uint1
 bool TPriceListFrame::mFillRow(int row, TCommodity* c, bool askFund) {
     const bool changed = Grid_->SetComm(row, c);
     if (c == nullptr) return changed;
-    if (c == mCommodity) Grid_->SetRow(row);
+    if (c == Commodity()) Grid_->SetRow(row);
     const int priceCol = Grid_->mColumnOf(fidXJ);
     if (priceCol >= 0) {
         TCellContext ctx;
@@ -280,8 +316,8 @@ void TPriceListFrame::mStopData() {
     // Pushes are cancelled whether or not the ask timer ran: its requests subscribe too.
     const auto& sets = ds_.CommSetList();
     if (FrameType() == ctPriceList || FrameType() == ctPlateList) {
-        const bool plank = miSetIndex >= 0 && miSetIndex < static_cast<int32_t>(sets.size()) &&
-                           sets[static_cast<size_t>(miSetIndex)].meCommType == ctPLANK;
+        const bool plank = SetIndex() >= 0 && SetIndex() < static_cast<int32_t>(sets.size()) &&
+                           sets[static_cast<size_t>(SetIndex())].meCommType == ctPLANK;
         ds_.mAskCancelPush({plank ? msg::kPlankMember : msg::kTypeList});
     } else if (mIsLocalList()) {
         ds_.mAskCancelPush({msg::kDynaList});

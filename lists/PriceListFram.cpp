@@ -38,9 +38,9 @@ bool HidesTabStrip(TPLType kind) {
 
 }  // namespace
 
-TPriceListFrame::TPriceListFrame(QWidget* parent, TDataService& ds, TPLType kind,
+TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
                                  TChildType type)
-    : TZtoBaseFrame(parent, type), ds_(ds), mePLType(kind), FCurCt(type) {
+    : TZtoBaseFrame(parent, type, host), ds_(host.DataService()), mePLType(kind), FCurCt(type) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kGround);
@@ -121,7 +121,7 @@ void TPriceListFrame::resizeEvent(QResizeEvent* event) {
     if (StretchesColumns(mePLType)) mSetGridCols();
     const int capa = GridRowCapa();
     // A taller window shows rows the last request did not cover.
-    if (capa > FLastCapa && FLastCapa > 0 && miSetIndex >= 0 && !mIsLocalList() &&
+    if (capa > FLastCapa && FLastCapa > 0 && SetIndex() >= 0 && !mIsLocalList() &&
         mwReqID != 0xFFFF) {
         mAskPage();
     }
@@ -136,8 +136,8 @@ void TPriceListFrame::mSetGridCols() {
         set = &ds_.mGetSpecFields(mePLType);
         fixed = ds_.mGetSpecFixedColCnt(mePLType);
     } else {
-        set = &ds_.mGetCusFields(meListFieldsType);
-        fixed = ds_.mGetFixedColCnt(meListFieldsType);
+        set = &ds_.mGetCusFields(ListFieldsType());
+        fixed = ds_.mGetFixedColCnt(ListFieldsType());
     }
     std::vector<TGridColumn> cols;
     cols.reserve(set->size());
@@ -169,10 +169,10 @@ void TPriceListFrame::mSetGridCols() {
     Grid_->mSetColumns(std::move(cols), fixed);
     // Highlights are keyed by column; the columns just moved.
     mLights.mClear();
-    miSortCol = meSortType == stNoSort && meSortField == fidXH ? Grid_->mColumnOf(fidXH)
-                                                                : Grid_->mColumnOf(meSortField);
-    Grid_->SetSortMark(miSortCol, meSortType, &mArrowDown, &mArrowUp);
-    Grid_->SetUnderline(meSortType == stNoSort ? -1 : miSortCol);
+    miSortCol = SortType() == stNoSort && SortField() == fidXH ? Grid_->mColumnOf(fidXH)
+                                                                : Grid_->mColumnOf(SortField());
+    Grid_->SetSortMark(miSortCol, SortType(), &mArrowDown, &mArrowUp);
+    Grid_->SetUnderline(SortType() == stNoSort ? -1 : miSortCol);
     mUpdateScrollBars();
 }
 
@@ -184,8 +184,8 @@ void TPriceListFrame::mCellFace(int col, int row, const TCommodity& c, TCellFace
     ctx.plType = mePLType;
     ctx.watchlistView = FrameType() == ctZXG;
     ctx.inWatchlist = column.field.meID == fidName && FWatchComms.count(&c) != 0;
-    if (column.field.meID == fidPreAlert && links_.hasAlert) {
-        ctx.hasAlert = links_.hasAlert(c.mstrFullCode());
+    if (column.field.meID == fidPreAlert && FAlertLookup) {
+        ctx.hasAlert = FAlertLookup(c.mstrFullCode());
     }
     FormatCell(column.field, c, ctx, face);
     *back = CellBackground(col, row);
@@ -198,7 +198,7 @@ QColor TPriceListFrame::CellBackground(int col, int row) const {
         default: break;
     }
     const bool selected = row == Grid_->Row();
-    if (meSortType != stNoSort && col == miSortCol) return selected ? kSortTintSelected : kSortTint;
+    if (SortType() != stNoSort && col == miSortCol) return selected ? kSortTintSelected : kSortTint;
     return selected ? kSelected : kGround;
 }
 
@@ -242,7 +242,7 @@ void TPriceListFrame::mDropStaleRows() {
     Grid_->SetRow(0);
     mLights.mClear();
     FWatchComms.clear();
-    mCommodity = nullptr;
+    SetCommodity(nullptr);
 }
 
 void TPriceListFrame::mUpdateScrollBars() {

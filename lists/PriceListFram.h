@@ -32,31 +32,6 @@ class TColumnMenu;
 class TDataService;
 class TGridScrollBar;
 
-// Where a security opened from the board came from, so the opened view can page through the
-// same list.
-struct TListContext {
-    int32_t position = 0;  // list position of the row (row - 1)
-    int32_t total = 0;     // rows of the list
-    TFieldID sortField = fidXH;
-    TSortType sortType = stNoSort;
-    int32_t setIndex = -1;
-    int32_t exchange = -1;
-    int32_t id = -1;       // security index within the exchange
-};
-
-// What the board asks of the window around it. Unset entries do nothing, so a board also
-// works on its own.
-struct TListLinks {
-    std::function<void(uint32_t command)> cmdExec;             // class-menu commands
-    std::function<void(int32_t setIndex)> setXQSetIndex;       // a class tab was clicked
-    std::function<void(const QString& caption)> setTabCaption; // the view tab's caption
-    std::function<void()> focusWizard;                         // the keyboard-wizard edit
-    // Opens a view (K-line chart, company page) of the security with its list context.
-    std::function<void(TChildType kind, TCommodity* security, const TListContext&)> openSecurity;
-    // Whether an alert names the full code.
-    std::function<bool(const std::string& fullCode)> hasAlert;
-};
-
 class TPriceListFrame : public TZtoBaseFrame, protected TPriceGridSource {
     Q_OBJECT
 public:
@@ -65,23 +40,25 @@ public:
     static constexpr int kFlowAskInterval = 300000;
     static constexpr int kMaxAskRows = 180;
 
-    TPriceListFrame(QWidget* parent, TDataService& ds, TPLType kind = pltNormal,
+    TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind = pltNormal,
                     TChildType type = ctPriceList);
     ~TPriceListFrame() override;
 
-    void SetLinks(TListLinks links) { links_ = std::move(links); }
+    // Tells whether an alert names a full code (the bell of the alert column); none by
+    // default.
+    void SetAlertLookup(std::function<bool(const std::string&)> lookup) { FAlertLookup = std::move(lookup); }
     TPLType PLType() const { return mePLType; }
     // The view kind the shared board was opened as (ctPriceList or ctBaseCaptical).
     TChildType CurCt() const { return FCurCt; }
     void SetCurCt(TChildType type) { FCurCt = type; }
 
-    // ---- The view state every list keeps ----
-    TCommodity* Commodity() const { return mCommodity; }
-    virtual void SetCommodity(TCommodity* security) { mCommodity = security; }
-    int32_t SetIndex() const { return miSetIndex; }
-    TFieldID SortField() const { return meSortField; }
-    TSortType SortType() const { return meSortType; }
-    TListFieldsType ListFieldsType() const { return meListFieldsType; }
+    // ---- Navigation ----
+    // A navigation to the board: the list, sort and position it names, opened at its
+    // security when it names one, then the first scrolled column (ctPriceList) or the
+    // capital columns (ctBaseCaptical).
+    void mOpen(const TGoToArgs& args) override;
+    // The history records the top row.
+    int32_t mListPos() const override { return Grid_->TopRow() - 1; }
 
     // ---- Opening a list and its answers ----
     // Opens set `iSetIdx` sorted by `eSortField`/`eSortType` from list position `wStartPos`
@@ -106,10 +83,10 @@ public:
     void mDispCommList(const std::vector<TCommodity*>& list);
 
     // ---- Input ----
-    // Keys of the board; true when the key was used.
-    virtual bool mFormKeyDown(int key, Qt::KeyboardModifiers shift);
-    // One wheel turn (120 per notch, positive away from the user).
-    virtual void mMouseWheel(int delta);
+    // Keys of the board; `key` becomes 0 when the board used it.
+    void mFormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // A wheel turn (120 per notch, positive away from the user) over the board.
+    void mMouseWheel(int delta, const QPoint& pos, Qt::KeyboardModifiers shift) override;
     // One step of the changed-price highlight (the highlight timer's tick).
     void mFadeHighlights();
     // Underlines the caption of header cell (col, 0).
@@ -167,6 +144,11 @@ protected:
     void mSetSortMark(TFieldID field, TSortType type);
     // Sends the page request of the current set.
     void mSendPageAsk(uint16_t start, uint8_t count, bool push);
+    // Asks the page of `set` (-1: the security's own) that holds `target`; its answer names
+    // the set and tab to show.
+    void mAskSecurityPage(int32_t set, TCommodity* target);
+    // The server's code of the sort field.
+    uint8_t NetField() const;
     // Fills one answered row; returns whether its security changed.
     bool mFillRow(int row, TCommodity* c, bool askFund);
     // After a fill: highlight bookkeeping, current security, repaint.
@@ -184,18 +166,16 @@ protected:
     const QPixmap* mIconPixmap(const TCellFace& face) const override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Scrolls by wheel notches; parts of a notch add up.
+    void mScrollByWheel(int delta);
+    // Opens a view of the current security with the list it came from, when this build
+    // has that view.
+    void mOpenCurrent(TChildType kind);
 
     TDataService& ds_;
-    TListLinks links_;
     const TPLType mePLType;
     TChildType FCurCt;
-
-    TCommodity* mCommodity = nullptr;
-    int32_t miSetIndex = -1;
-    TSortType meSortType = stNoSort;
-    TFieldID meSortField = fidXH;
-    TListFieldsType meListFieldsType = lftStock;
+    std::function<bool(const std::string&)> FAlertLookup;
 
     uint16_t mwReqID = 0xFFFF;
     int miReqTopRow = 1;
@@ -242,6 +222,5 @@ private:
     void OnVTrackClicked(int direction);
     void OnHTrackClicked(int direction);
     void OnColumnResized(int col, int width);
-    void mOpenCurrent(TChildType kind);
     void ScrollToCapitalColumn();
 };

@@ -1,6 +1,5 @@
 // TPriceListFrame: keys, the wheel, clicks in the grid and its scroll bars, and the paging
 // that follows any change of the view position.
-#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
@@ -31,12 +30,12 @@ void TPriceListFrame::ConnectGrid() {
     connect(Grid_, &TPriceGrid::cellClicked, this, &TPriceListFrame::OnCellClicked);
     connect(Grid_, &TPriceGrid::rowDoubleClicked, this, &TPriceListFrame::OnRowDoubleClicked);
     connect(Grid_, &TPriceGrid::columnResized, this, &TPriceListFrame::OnColumnResized);
-    connect(Grid_, &TPriceGrid::wheelTurned, this, &TPriceListFrame::mMouseWheel);
+    connect(Grid_, &TPriceGrid::wheelTurned, this, &TPriceListFrame::mScrollByWheel);
     connect(Grid_, &TPriceGrid::rowRightClicked, this, [this](int row, const QPoint& pos) {
         if (QMenu* menu = mBuildRowMenu(row)) menu->popup(pos);
     });
     connect(Grid_, &TPriceGrid::mouseLeft, this, [this] {
-        if (ReturnsFocusToWizard(mePLType) && links_.focusWizard) links_.focusWizard();
+        if (ReturnsFocusToWizard(mePLType)) Host().mFocusKBWizEdit();
     });
     connect(VScroll_, &TGridScrollBar::dragged, Grid_, &TPriceGrid::SetTopRow);
     connect(VScroll_, &TGridScrollBar::trackClicked, this, &TPriceListFrame::OnVTrackClicked);
@@ -48,7 +47,7 @@ void TPriceListFrame::ConnectGrid() {
 }
 
 void TPriceListFrame::OnTopLeftChanged() {
-    if (!FInternalScroll && !mIsLocalList() && miSetIndex >= 0 && mwReqID != 0xFFFF &&
+    if (!FInternalScroll && !mIsLocalList() && SetIndex() >= 0 && mwReqID != 0xFFFF &&
         std::abs(Grid_->TopRow() - miReqTopRow) >= GridRowCapa()) {
         mAskPage();
     }
@@ -65,7 +64,7 @@ void TPriceListFrame::OnHeaderClicked(int col) {
 }
 
 void TPriceListFrame::mHeaderSort(int col) {
-    if (col < 1 || col >= Grid_->ColCount() || miSetIndex < 0) return;
+    if (col < 1 || col >= Grid_->ColCount() || SetIndex() < 0) return;
     if (mePLType == pltZXG || mePLType == pltStkPlank || mePLType == pltInteZXG ||
         mePLType == pltConSel) {
         return;
@@ -73,10 +72,10 @@ void TPriceListFrame::mHeaderSort(int col) {
     const TFieldID field = Grid_->Column(col).field.meID;
     if (field == fidXH || field == fidDeLei || field == fidPreAlert) return;
     TSortType next = stDescend;
-    if (field == meSortField) {
-        next = meSortType == stNoSort ? stDescend : meSortType == stDescend ? stAscend : stNoSort;
+    if (field == SortField()) {
+        next = SortType() == stNoSort ? stDescend : SortType() == stDescend ? stAscend : stNoSort;
     }
-    mSetList(miSetIndex, field, next, 0, -1, -1, true);
+    mSetList(SetIndex(), field, next, 0, -1, -1, true);
     FInternalScroll = true;
     Grid_->SetTopRow(1);
     FInternalScroll = false;
@@ -99,21 +98,23 @@ void TPriceListFrame::OnRowDoubleClicked(int row) {
 }
 
 void TPriceListFrame::mOpenCurrent(TChildType kind) {
-    TCommodity* c = mCommodity;
-    if (c == nullptr || !links_.openSecurity) return;
-    TListContext ctx;
-    ctx.position = std::max(0, Grid_->Row() - 1);
-    ctx.total = Grid_->RowCount() - 1;
-    ctx.sortField = meSortField;
-    ctx.sortType = meSortType;
-    ctx.setIndex = miSetIndex;
-    ctx.exchange = c->miExc();
-    ctx.id = c->mwID();
-    links_.openSecurity(kind, c, ctx);
+    TCommodity* c = Commodity();
+    if (c == nullptr || !Host().mHasView(kind)) return;
+    TGoToArgs a;
+    a.kind = kind;
+    a.exchange = c->miExc();
+    a.security = c->mwID();
+    a.setIndex = SetIndex();
+    a.sortField = SortField();
+    a.sortType = SortType();
+    a.total = Grid_->RowCount() - 1;
+    a.position = std::max(0, Grid_->Row() - 1);
+    Host().mGoTo(a);
 }
 
 void TPriceListFrame::OnVTrackClicked(int direction) {
-    mFormKeyDown(direction < 0 ? Qt::Key_PageUp : Qt::Key_PageDown, Qt::NoModifier);
+    int key = direction < 0 ? Qt::Key_PageUp : Qt::Key_PageDown;
+    mFormKeyDown(key, Qt::NoModifier);
 }
 
 void TPriceListFrame::OnHTrackClicked(int direction) {
@@ -135,46 +136,45 @@ void TPriceListFrame::OnHTrackClicked(int direction) {
     Grid_->SetLeftCol(col);
 }
 
-bool TPriceListFrame::mFormKeyDown(int key, Qt::KeyboardModifiers shift) {
+void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     const int capa = GridRowCapa();
     const int top = Grid_->TopRow();
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: mOpenCurrent(ctKLine); return true;
+        case Qt::Key_Enter: mOpenCurrent(ctKLine); break;
         case Qt::Key_PageUp:
             if (top > 1) Grid_->SetTopRow(std::max(1, top - capa));
-            return true;
-        case Qt::Key_PageDown:
-            Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa));
-            return true;
-        case Qt::Key_Left:
-            Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1));
-            return true;
+            break;
+        case Qt::Key_PageDown: Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa)); break;
+        case Qt::Key_Left: Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1)); break;
         case Qt::Key_Right:
             Grid_->SetLeftCol(std::min(Grid_->ColCount() - 1, Grid_->LeftCol() + 1));
-            return true;
+            break;
         case Qt::Key_Up:
         case Qt::Key_Down: {
             // The selection walks the rows; the view follows it.
-            const int step = key == Qt::Key_Up ? -1 : 1;
-            const int row = std::clamp(Grid_->Row() + step, 1, Grid_->RowCount() - 1);
-            if (row < 1 || Grid_->Comm(row) == nullptr) return true;
+            const int row = std::clamp(Grid_->Row() + (key == Qt::Key_Up ? -1 : 1), 1,
+                                       std::max(1, Grid_->RowCount() - 1));
+            if (Grid_->Comm(row) == nullptr) break;
             mSelectRow(row);
             if (row < top) Grid_->SetTopRow(row);
             if (row >= top + capa) Grid_->SetTopRow(row - capa + 1);
-            return true;
+            break;
         }
         case Qt::Key_Z:
-            if ((shift & Qt::AltModifier) && mCommodity != nullptr && FrameType() != ctZXG) {
-                mAddToZXG(0, mCommodity->mstrFullCode());
-                return true;
-            }
-            return false;
-        default: return false;
+            if (!(shift & Qt::AltModifier) || Commodity() == nullptr || FrameType() == ctZXG) return;
+            mAddToZXG(0, Commodity()->mstrFullCode());
+            break;
+        default: return;
     }
+    key = 0;
 }
 
-void TPriceListFrame::mMouseWheel(int delta) {
+void TPriceListFrame::mMouseWheel(int delta, const QPoint& /*pos*/, Qt::KeyboardModifiers /*shift*/) {
+    mScrollByWheel(delta);
+}
+
+void TPriceListFrame::mScrollByWheel(int delta) {
     const int capa = GridRowCapa();
     const int rows = Grid_->RowCount();
     if (rows - 1 <= capa) return;  // every row shows
@@ -184,8 +184,4 @@ void TPriceListFrame::mMouseWheel(int delta) {
     FWheelRest -= notches * kWheelStep;
     if (notches == 0) return;
     Grid_->SetTopRow(std::clamp(Grid_->TopRow() - notches, 1, rows - capa));
-}
-
-void TPriceListFrame::keyPressEvent(QKeyEvent* event) {
-    if (!mFormKeyDown(event->key(), event->modifiers())) TZtoBaseFrame::keyPressEvent(event);
 }

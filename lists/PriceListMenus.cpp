@@ -37,7 +37,7 @@ void TPriceListFrame::BuildHeaderMenu() {
     mHeaderMenu = new QMenu(this);
     StyleMenu(mHeaderMenu);
     connect(mHeaderMenu->addAction(u"恢复默认"_s), &QAction::triggered, this, [this] {
-        ds_.mPLBackToDefault(meListFieldsType);
+        ds_.mPLBackToDefault(ListFieldsType());
         mSetGridCols();
     });
     mHeaderMenu->addSeparator();
@@ -61,17 +61,17 @@ void TPriceListFrame::BuildHeaderMenu() {
         QAction* a = into->addAction(QString::fromStdString(f.mstrName));
         const int32_t fieldID = static_cast<int32_t>(id);
         connect(a, &QAction::triggered, this, [this, fieldID] {
-            ds_.mPLReplaceField(meListFieldsType, miRightClickCol, fieldID);
+            ds_.mPLReplaceField(ListFieldsType(), miRightClickCol, fieldID);
             mSetGridCols();
         });
     }
     mHeaderMenu->addSeparator();
     connect(mHeaderMenu->addAction(u"插入表项"_s), &QAction::triggered, this, [this] {
-        ds_.mPLInsertField(meListFieldsType, miRightClickCol);
+        ds_.mPLInsertField(ListFieldsType(), miRightClickCol);
         mSetGridCols();
     });
     connect(mHeaderMenu->addAction(u"删除表项"_s), &QAction::triggered, this, [this] {
-        ds_.mPLDeleteField(meListFieldsType, miRightClickCol);
+        ds_.mPLDeleteField(ListFieldsType(), miRightClickCol);
         mSetGridCols();
     });
 }
@@ -84,7 +84,7 @@ void TPriceListFrame::mPopupHeaderMenu(int col, const QPoint& globalPos) {
 
 void TPriceListFrame::OnColumnResized(int col, int width) {
     if (mePLType == pltNormal || mePLType == pltZXG) {
-        ds_.mPLSetFieldSize(meListFieldsType, col, width);
+        ds_.mPLSetFieldSize(ListFieldsType(), col, width);
     }
     mUpdateScrollBars();
 }
@@ -109,10 +109,10 @@ void TPriceListFrame::BuildClassTabs() {
         tabs.push_back(std::move(t));
     }
     TabBar_->SetTabs(std::move(tabs));
-    if (miTabIndex >= 0 && miTabIndex < TabBar_->TabCount() && miSetIndex >= 0) {
+    if (miTabIndex >= 0 && miTabIndex < TabBar_->TabCount() && SetIndex() >= 0) {
         TClassTab& t = TabBar_->Tab(miTabIndex);
-        t.miSetIndex = miSetIndex;
-        t.caption = name(miSetIndex);
+        t.miSetIndex = SetIndex();
+        t.caption = name(SetIndex());
         TabBar_->SetSelected(miTabIndex);
     }
 }
@@ -121,7 +121,7 @@ void TPriceListFrame::OnTabClicked(int tab) {
     if (tab == miTabIndex || tab < 0 || tab >= TabBar_->TabCount()) return;
     const int32_t set = TabBar_->Tab(tab).miSetIndex;
     if (set < 0) return;
-    if (links_.setXQSetIndex) links_.setXQSetIndex(set);
+    Host().SetFXQSetIndex(set);
     mSetList(set, fidXH, stNoSort, 0, -1, -1, true);
     if (FCurCt == ctBaseCaptical) QTimer::singleShot(130, this, [this] { ScrollToCapitalColumn(); });
 }
@@ -133,14 +133,14 @@ void TPriceListFrame::mPopupSetMenu(int tab, const QPoint& globalPos) {
     for (int32_t set : ds_.PLTabs()[static_cast<size_t>(tab)]) {
         if (set < 0 || set >= static_cast<int32_t>(sets.size())) continue;
         items.push_back({QString::fromStdString(sets[static_cast<size_t>(set)].mstrName), set,
-                         set == miSetIndex});
+                         set == SetIndex()});
     }
     mSetMenu->SetItems(std::move(items));
     mSetMenu->mPopup(globalPos);
 }
 
 void TPriceListFrame::OnSetChosen(int32_t set) {
-    if (set == miSetIndex) return;
+    if (set == SetIndex()) return;
     mSetList(set, fidXH, stNoSort, 0, -1, -1, true);
     if (FCurCt == ctBaseCaptical) QTimer::singleShot(130, this, [this] { ScrollToCapitalColumn(); });
 }
@@ -160,6 +160,20 @@ QMenu* TPriceListFrame::mBuildRowMenu(int row) {
     StyleMenu(mRowMenu);
     const std::string code = c->mstrFullCode();
 
+    // Entries for the chart and the company page show once this build has those views.
+    bool opens = false;
+    if (Host().mHasView(ctKLine)) {
+        connect(mRowMenu->addAction(u"打开"_s), &QAction::triggered, this,
+                [this] { mOpenCurrent(ctKLine); });
+        opens = true;
+    }
+    if (Host().mHasView(ctF10)) {
+        connect(mRowMenu->addAction(u"F10"_s), &QAction::triggered, this,
+                [this] { mOpenCurrent(ctF10); });
+        opens = true;
+    }
+    if (opens) mRowMenu->addSeparator();
+
     QMenu* classes = mRowMenu->addMenu(u"分类股票"_s);
     QMenu* groups = mRowMenu->addMenu(u"板块组合"_s);
     for (QMenu* m : {classes, groups}) StyleMenu(m);
@@ -167,10 +181,10 @@ QMenu* TPriceListFrame::mBuildRowMenu(int row) {
         QAction* a = (item.byType == 0 ? classes : groups)->addAction(QString::fromStdString(item.strName));
         a->setCheckable(true);
         const bool watchlist = CommandOf(item.iID) == 7;
-        a->setChecked(watchlist ? mShowsWatchlist(SetOf(item.iID)) : SetOf(item.iID) == miSetIndex);
+        a->setChecked(watchlist ? mShowsWatchlist(SetOf(item.iID)) : SetOf(item.iID) == SetIndex());
         const uint32_t command = static_cast<uint32_t>(item.iID);
         connect(a, &QAction::triggered, this, [this, command] {
-            if (links_.cmdExec) links_.cmdExec(command);
+            Host().mCmdExec(command);
         });
     }
     classes->setEnabled(!classes->isEmpty());

@@ -11,7 +11,9 @@
 #include "../shell/ShellTestEnv.h"
 #include "shell/ImageButton.h"
 #include "lists/ClassTabBar.h"
+#include "lists/ListViews.h"
 #include "lists/PriceListFram.h"
+#include "shell/ViewFactory.h"
 
 namespace {
 
@@ -30,16 +32,26 @@ protected:
         server_ = nullptr;
     }
 
-    void SetUp() override {
-        if (!server_->Available()) GTEST_SKIP() << "zentaro-server is not built";
-        ASSERT_NE(server_->Port(), 0) << "zentaro-server did not start";
-        term_ = std::make_unique<TTerminal>(server_->Port());
+    // A guest terminal past its start-up, with the given views.
+    void StartTerminal(const TViewFactory* views) {
+        term_ = std::make_unique<TTerminal>(server_->Port(), QString(), views);
         ASSERT_TRUE(term_->status().ok()) << term_->status().ToString();
         term_->ShowLogin();
         emit term_->Login()->imgGuest()->clicked();
         ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !term_->Main()->mbIniting(); }, 60000))
             << "the guest start-up did not finish";
-        frame_ = std::make_unique<TPriceListFrame>(nullptr, term_->DS());
+    }
+
+    void SetUp() override {
+        if (!server_->Available()) GTEST_SKIP() << "zentaro-server is not built";
+        ASSERT_NE(server_->Port(), 0) << "zentaro-server did not start";
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) ==
+            "TheTerminalOpensOnTheQuoteBoard") {
+            return;
+        }
+        StartTerminal(nullptr);
+        // A board of the test's own, shown on its own at a known size.
+        frame_ = std::make_unique<TPriceListFrame>(nullptr, *term_->Main());
         frame_->resize(1000, TPriceGrid::kHeaderHeight + kRows * TPriceGrid::kRowHeight +
                                  TClassTabBar::kHeight);
         frame_->show();
@@ -68,13 +80,28 @@ protected:
 };
 TTestServer* PriceListServerTest::server_ = nullptr;
 
+TEST_F(PriceListServerTest, TheTerminalOpensOnTheQuoteBoard) {
+    TViewFactory views;
+    RegisterListViews(views);
+    StartTerminal(&views);
+    auto* board = term_->Main()->findChild<TPriceListFrame*>(u"GlobalPriceListFrame"_s);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(term_->Main()->mCurrChild(), board);
+    ASSERT_FALSE(term_->DS().PLTabs().empty());
+    EXPECT_EQ(board->SetIndex(), term_->DS().PLTabs()[0][0]);
+    EXPECT_EQ(board->TabIndex(), 0);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return board->Grid()->Comm(1) != nullptr; }))
+        << "no page reached the board";
+    EXPECT_NE(board->Commodity(), nullptr);
+}
+
 TEST_F(PriceListServerTest, ClassTabOpensItsSetAndSortsByChangeDescending) {
     emit frame_->TabBar()->tabClicked(0);
     ASSERT_TRUE(WaitForRows());
     EXPECT_EQ(frame_->TabBar()->Selected(), 0);
     const int total = Grid()->RowCount() - 1;
     ASSERT_GT(total, kRows) << "the test market is too small to page";
-    const int shown = std::min(total, 2 * kRows);
+    const int shown = std::min(total, 2 * kRows);  // the first page
     ASSERT_TRUE(TModalCatcher::WaitFor([&] { return Grid()->Comm(shown) != nullptr; }));
     const std::vector<std::string> natural = Codes(1, shown);
 
@@ -103,19 +130,28 @@ TEST_F(PriceListServerTest, PagingDownReachesTheEndOfTheSet) {
     emit frame_->TabBar()->tabClicked(0);
     ASSERT_TRUE(WaitForRows());
     const int rows = Grid()->RowCount();
-    for (int i = 0; i < rows; ++i) frame_->mFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
-    EXPECT_EQ(Grid()->TopRow(), rows - frame_->GridRowCapa());
-    // The page around the last screen arrives; every row on screen holds a security.
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] {
-        for (int r = Grid()->TopRow(); r < rows; ++r) {
+    const int capa = frame_->GridRowCapa();
+    const auto screenFilled = [&] {
+        for (int r = Grid()->TopRow(); r < std::min(rows, Grid()->TopRow() + capa); ++r) {
             if (Grid()->Comm(r) == nullptr) return false;
         }
         return true;
-    })) << "rows of the last screen stayed empty";
+    };
+    // Screen by screen, each page arrives before the next key.
+    while (Grid()->TopRow() < rows - capa) {
+        const int top = Grid()->TopRow();
+        int key = Qt::Key_PageDown;
+        frame_->mFormKeyDown(key, Qt::NoModifier);
+        ASSERT_GT(Grid()->TopRow(), top);
+        ASSERT_TRUE(TModalCatcher::WaitFor(screenFilled)) << "rows from " << Grid()->TopRow() << " stayed empty";
+    }
+    EXPECT_EQ(Grid()->TopRow(), rows - capa);
+    EXPECT_NE(Grid()->Comm(rows - 1), nullptr);
     EXPECT_EQ(Grid()->RowCount(), rows);
     // A security picked from the far end opens the list at its page again.
     TCommodity* last = Grid()->Comm(rows - 1);
-    frame_->mFormKeyDown(Qt::Key_PageUp, Qt::NoModifier);
+    int key = Qt::Key_Home;
+    frame_->mFormKeyDown(key, Qt::NoModifier);
     frame_->mSetList(frame_->SetIndex(), fidXH, stNoSort, 0, last->miExc(), last->mwID(), true);
     ASSERT_TRUE(TModalCatcher::WaitFor([&] { return Grid()->Comm(Grid()->Row()) == last; }));
     EXPECT_EQ(frame_->Commodity(), last);

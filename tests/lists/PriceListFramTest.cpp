@@ -13,6 +13,7 @@
 #include "lists/ClassTabBar.h"
 #include "lists/ColumnMenu.h"
 #include "lists/PriceListFram.h"
+#include "shell/ViewHost.h"
 
 namespace {
 
@@ -36,12 +37,39 @@ QAction* FindAction(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
+// The window around the board: records what the board asks of it.
+class TFakeViewHost : public TViewHost {
+public:
+    explicit TFakeViewHost(TDataService& ds) : ds_(ds) {}
+    TDataService& DataService() override { return ds_; }
+    void mGoTo(const TGoToArgs& args) override { goTos.push_back(args); }
+    void mCmdExec(uint32_t command) override { commands.push_back(command); }
+    bool mHasView(TChildType kind) const override {
+        return std::find(views.begin(), views.end(), kind) != views.end();
+    }
+    int32_t FXQSetIndex() const override { return xqSet; }
+    void SetFXQSetIndex(int32_t set) override { xqSet = set; }
+    void mFocusKBWizEdit() override { ++wizardFocused; }
+    void mActiveKeyHook(bool) override {}
+    void mActiveMouseHook(bool) override {}
+
+    std::vector<TGoToArgs> goTos;
+    std::vector<uint32_t> commands;
+    std::vector<TChildType> views = {ctPriceList};
+    int32_t xqSet = -1;
+    int wizardFocused = 0;
+
+private:
+    TDataService& ds_;
+};
+
 class PriceListFramTest : public DataServiceFixture {
 protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartAll();
-        frame_ = std::make_unique<TPriceListFrame>(nullptr, *ds_);
+        host_ = std::make_unique<TFakeViewHost>(*ds_);
+        frame_ = std::make_unique<TPriceListFrame>(nullptr, *host_);
         frame_->resize(900, HeightFor(10));
         frame_->show();
         ASSERT_EQ(frame_->GridRowCapa(), 10);
@@ -49,8 +77,16 @@ protected:
     }
     void TearDown() override {
         frame_.reset();
+        host_.reset();
         DataServiceFixture::TearDown();
     }
+
+    // A key as the main window's hook hands it over; true when the board used it.
+    bool Key(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) {
+        frame_->mFormKeyDown(key, shift);
+        return key == 0;
+    }
+    void Wheel(int delta) { frame_->mMouseWheel(delta, QPoint(), Qt::NoModifier); }
 
     TCommodity* Comm(const char* code) const { return ds_->mGetCommByCode(code); }
     // The last page request of the set list (33008).
@@ -77,6 +113,7 @@ protected:
     }
     int PriceCol() const { return frame_->Grid()->mColumnOf(fidXJ); }
 
+    std::unique_ptr<TFakeViewHost> host_;
     std::unique_ptr<TPriceListFrame> frame_;
 };
 
@@ -274,7 +311,7 @@ TEST_F(PriceListFramTest, SelectionAndSortTint) {
     EXPECT_EQ(frame_->CellBackground(sortCol + 1, 1), QColor(40, 40, 40));
     EXPECT_EQ(frame_->CellBackground(sortCol + 1, 2), QColor(0, 0, 0));
     // The selection follows the current security into the next page.
-    frame_->mFormKeyDown(Qt::Key_Down, Qt::NoModifier);
+    Key(Qt::Key_Down);
     TCommodity* current = frame_->Commodity();
     EXPECT_EQ(current, frame_->Grid()->Comm(2));
     std::vector<TCommodity*> reordered = {Comm("SZ000001"), Comm("SH600000"), Comm("SH600519")};
@@ -331,13 +368,8 @@ TEST_F(PriceListFramTest, ClassTabsAndTheirSetMenus) {
     ASSERT_EQ(frame_->TabBar()->TabCount(), static_cast<int>(tabs.size()));
     EXPECT_EQ(frame_->TabBar()->Tab(0).caption, u"沪深A股"_s);
     EXPECT_TRUE(frame_->TabBar()->Tab(0).hasMenu);
-    int32_t stored = -1;
-    TListLinks links;
-    links.setXQSetIndex = [&](int32_t set) { stored = set; };
-    frame_->SetLinks(links);
-
     emit frame_->TabBar()->tabClicked(2);
-    EXPECT_EQ(stored, tabs[2][0]);
+    EXPECT_EQ(host_->xqSet, tabs[2][0]);
     EXPECT_EQ(frame_->SetIndex(), tabs[2][0]);
     EXPECT_EQ(frame_->TabIndex(), 2);
     EXPECT_EQ(frame_->ListFieldsType(), lftIndex);  // 沪深指数 shows the index columns
@@ -357,10 +389,7 @@ TEST_F(PriceListFramTest, ClassTabsAndTheirSetMenus) {
 
 TEST_F(PriceListFramTest, RowMenuAddsToAndRemovesFromWatchlists) {
     ASSERT_FALSE(ds_->ZXGs().empty());
-    std::vector<uint32_t> commands;
-    TListLinks links;
-    links.cmdExec = [&](uint32_t c) { commands.push_back(c); };
-    frame_->SetLinks(links);
+    const std::vector<uint32_t>& commands = host_->commands;
     frame_->mSetList(kSetSHA, fidXH, stNoSort, 0, -1, -1, true);
     Answer({Comm("SH600000"), Comm("SH600519")}, 2, 0);
 
@@ -392,7 +421,7 @@ TEST_F(PriceListFramTest, RowMenuAddsToAndRemovesFromWatchlists) {
     del->trigger();
     for (const TZXMember& m : ds_->ZXGs()[0].mMembers) EXPECT_NE(m.mstrCode, "SH600519");
     // Alt+Z adds the current security to the first list.
-    EXPECT_TRUE(frame_->mFormKeyDown(Qt::Key_Z, Qt::AltModifier));
+    EXPECT_TRUE(Key(Qt::Key_Z, Qt::AltModifier));
     EXPECT_EQ(ds_->ZXGs()[0].mMembers.back().mstrCode, "SH600519");
 }
 
@@ -428,33 +457,95 @@ TEST_F(PriceListFramTest, KeysAndWheelMoveTheView) {
     frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, -1, -1, true);
     Answer(Rows(20), 35, 0);
     TPriceGrid* g = frame_->Grid();
-    EXPECT_TRUE(frame_->mFormKeyDown(Qt::Key_PageUp, Qt::NoModifier));
+    EXPECT_TRUE(Key(Qt::Key_PageUp));
     EXPECT_EQ(g->TopRow(), 1);
-    frame_->mFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    Key(Qt::Key_PageDown);
     EXPECT_EQ(g->TopRow(), 11);
-    frame_->mFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
-    frame_->mFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageDown);
     EXPECT_EQ(g->TopRow(), 26);  // the last screen: rows - visible
-    frame_->mMouseWheel(-120);
+    Wheel(-120);
     EXPECT_EQ(g->TopRow(), 26);
-    frame_->mMouseWheel(240);
+    Wheel(240);
     EXPECT_EQ(g->TopRow(), 24);
-    frame_->mMouseWheel(60);  // half a notch waits for the other half
+    Wheel(60);  // half a notch waits for the other half
     EXPECT_EQ(g->TopRow(), 24);
-    frame_->mMouseWheel(60);
+    Wheel(60);
     EXPECT_EQ(g->TopRow(), 23);
 
     const int fixed = g->FixedCols();
     EXPECT_EQ(g->LeftCol(), fixed);
-    frame_->mFormKeyDown(Qt::Key_Left, Qt::NoModifier);
+    Key(Qt::Key_Left);
     EXPECT_EQ(g->LeftCol(), fixed);  // never into the fixed columns
-    for (int i = 0; i < 100; ++i) frame_->mFormKeyDown(Qt::Key_Right, Qt::NoModifier);
+    for (int i = 0; i < 100; ++i) Key(Qt::Key_Right);
     EXPECT_EQ(g->LeftCol(), g->ColCount() - 1);
 
     // A list that fits leaves the wheel alone.
     Answer(Rows(5), 5, 0);
-    frame_->mMouseWheel(-120);
+    Wheel(-120);
     EXPECT_EQ(g->TopRow(), 1);
+}
+
+TEST_F(PriceListFramTest, ViewsThatExistOpenWithTheListContext) {
+    frame_->mSetList(kSetAllA, fidZhangFu, stDescend, 0, -1, -1, true);
+    Answer(Rows(3), 40, 0);
+    QMenu* menu = frame_->mBuildRowMenu(2);
+    EXPECT_EQ(FindAction(menu, u"打开"_s), nullptr);  // no K-line view in this build
+    EXPECT_EQ(FindAction(menu, u"F10"_s), nullptr);
+    EXPECT_TRUE(Key(Qt::Key_Return));
+    EXPECT_TRUE(host_->goTos.empty());
+
+    host_->views = {ctPriceList, ctKLine, ctF10};
+    menu = frame_->mBuildRowMenu(2);
+    FindAction(menu, u"打开"_s)->trigger();
+    FindAction(menu, u"F10"_s)->trigger();
+    Key(Qt::Key_Return);
+    ASSERT_EQ(host_->goTos.size(), 3u);
+    EXPECT_EQ(host_->goTos[1].kind, ctF10);
+    for (const TGoToArgs& a : host_->goTos) {
+        EXPECT_EQ(a.exchange, Comm("SH600519")->miExc());
+        EXPECT_EQ(a.security, Comm("SH600519")->mwID());
+        EXPECT_EQ(a.setIndex, kSetAllA);
+        EXPECT_EQ(a.sortField, fidZhangFu);
+        EXPECT_EQ(a.sortType, stDescend);
+        EXPECT_EQ(a.total, 40);
+        EXPECT_EQ(a.position, 1);
+    }
+    EXPECT_EQ(host_->goTos[2].kind, ctKLine);
+}
+
+TEST_F(PriceListFramTest, NavigationOpensTheListAtItsPosition) {
+    TGoToArgs a;
+    a.kind = ctPriceList;
+    a.setIndex = kSetAllA;
+    a.sortField = fidZhangFu;
+    a.sortType = stAscend;
+    a.position = 50;
+    frame_->mOpen(a);
+    TTypeListRequest q = LastTypeList();
+    EXPECT_EQ(q.start, 50);
+    EXPECT_EQ(q.sortField, 4);
+    EXPECT_EQ(q.descending, 0);
+    Answer(Rows(20), 300, 50);
+    EXPECT_EQ(frame_->Grid()->TopRow(), 51);
+    EXPECT_EQ(frame_->mListPos(), 50);  // what the history records
+    EXPECT_EQ(frame_->Grid()->Row(), 51);
+
+    // A security without a set: the server is asked for the set that holds it.
+    net_.Clear();
+    a = TGoToArgs{};
+    a.kind = ctPriceList;
+    a.commodity = Comm("SZ000001");
+    a.exchange = a.commodity->miExc();
+    a.security = a.commodity->mwID();
+    frame_->mOpen(a);
+    const std::vector<TSentRequest> asks = net_.Of(msg::kCommTypeList);
+    ASSERT_EQ(asks.size(), 1u);
+    TCommTypeListRequest c;
+    ASSERT_TRUE(DecodeCommTypeListRequest(asks[0].body.data(), asks[0].body.size(), &c).ok());
+    EXPECT_EQ(c.setId, -1);
+    EXPECT_EQ(c.code, "000001");
+    EXPECT_EQ(frame_->Commodity(), a.commodity);
 }
 
 }  // namespace
