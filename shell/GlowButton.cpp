@@ -34,6 +34,16 @@ void TGlowButton::SetDown(bool down) {
     update();
 }
 
+void TGlowButton::SetDropDownMenu(QMenu* menu) {
+    menu_ = menu;
+    // The menu takes the pointer while it is open: the button never sees it leave.
+    if (menu_) connect(menu_, &QMenu::aboutToHide, this, [this] {
+        hot_ = underMouse();
+        update();
+    });
+    update();
+}
+
 void TGlowButton::SetLargeFont(bool large) {
     setFont(TZtTheme::UiFont(TZtTheme::FontSize(large ? 1 : 2), large));
 }

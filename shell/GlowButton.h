@@ -32,7 +32,7 @@ public:
     void SetActionIndex(int index) { actionIndex_ = index; }
     // A drop-down menu: the arrow zone at the right opens it; a button without a command of
     // its own opens it from anywhere.
-    void SetDropDownMenu(QMenu* menu) { menu_ = menu; update(); }
+    void SetDropDownMenu(QMenu* menu);
     QMenu* DropDownMenu() const { return menu_; }
     void SetLargeFont(bool large);
 
