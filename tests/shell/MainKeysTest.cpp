@@ -10,6 +10,7 @@
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
 #include "TestViews.h"
+#include "lists/ListViews.h"
 #include "shell/CommandWord.h"
 #include "shell/KBWizBox.h"
 #include "shell/KBWizPanel.h"
@@ -241,6 +242,30 @@ TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     Key(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(board->opens.size(), opens);
     EXPECT_EQ(Main()->VTabControl()->Count(), 2);
+}
+
+TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
+    TViewFactory views;
+    RegisterListViews(views);
+    t_ = std::make_unique<TTerminal>(server_->Port(), QString(), &views);
+    ASSERT_TRUE(t_->StartAsGuest());
+    ASSERT_TRUE(t_->ShowMain());
+    TZtoBaseFrame* board = Main()->mCurrChild();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->objectName(), u"GlobalPriceListFrame"_s);
+    // The first page of a live market arrives and its first row becomes current.
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return board->Commodity() != nullptr; }));
+
+    // The last Shanghai stock lies pages away from the first; the board pages to it.
+    TCommodity* stock = nullptr;
+    for (const auto& c : *t_->DS().mGetCommList(0)) {
+        if (c->meCommType() == ctSTOCK) stock = c.get();
+    }
+    ASSERT_NE(stock, nullptr);
+    Type(QString::fromStdString(stock->mstrCode()));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(TModalCatcher::WaitFor([&] { return board->Commodity() == stock; }));
+    EXPECT_EQ(Main()->mCurrChild(), board);
 }
 
 }  // namespace
