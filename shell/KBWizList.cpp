@@ -36,6 +36,7 @@ void TKBWizList::mSetInput(std::string_view input, TMatchType match) {
     mMatches.reserve(static_cast<size_t>(mCommands.miMatchNum()));
     for (int32_t i = 0; i < mCommands.miMatchNum(); ++i) {
         const TCmdIndex& e = mCommands.mGetMatch(i);
+        if (mRunnable && !mRunnable(*e.mpCmdItem)) continue;
         mMatches.push_back({e.mstrCmd, e.mpCmdItem});
     }
     miPage = 0;

@@ -29,7 +29,11 @@ public:
     // The kind label of a security's full code ("沪A", "指数", ...), "" when unknown.
     using TKindLabel = std::function<std::string(const std::string& fullCode)>;
 
+    // Whether an entry can be run in this build (entries that cannot are not listed).
+    using TRunnable = std::function<bool(const TCmdItem& item)>;
+
     TKBWizList(TCommandManager& commands, TKindLabel kindLabel);
+    void SetRunnable(TRunnable runnable) { mRunnable = std::move(runnable); }
 
     // New input: match it, show the first page, select its first row.
     void mSetInput(std::string_view input, TMatchType match);
@@ -56,6 +60,7 @@ public:
 private:
     TCommandManager& mCommands;
     TKindLabel mKindLabel;
+    TRunnable mRunnable;
     std::vector<TKBWizEntry> mMatches;
     int miPage = 0;
     int miRow = -1;

@@ -173,6 +173,12 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
         return ds_.GetCommKBType(fullCode);
     });
     KBWizPanel_->SetOnExecute([this] { mRunKBWizSelection(); });
+    // Hot keys whose view this build lacks are not offered.
+    KBWizPanel_->List().SetRunnable([this](const TCmdItem& item) {
+        if (item.meCmdType != cdtHotKey) return true;
+        if (item.miID != 0) return mCmdAvailable(static_cast<uint32_t>(item.miID));
+        return mHasView(ctKLine) || mHasView(ctPriceList);
+    });
     connect(KBWizEdit_, &QLineEdit::textChanged, this, &TMainFrm::mOnKBWizEdit);
     mKeyHook = new TKeyboardHook(this);
     mKeyHook->SetOnPreExecute([this](QWindow* w, QEvent* e) { return OnKeyHook(w, e); });

@@ -235,6 +235,19 @@ TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     EXPECT_EQ(board->Last().commodity, Security("SZ399001"));
     Main()->mCopyData(1128, u"000001"_s);
     EXPECT_EQ(board->Last().commodity, Security("SZ000001"));
+    // Hot keys: "60" (exact key, first) runs its command word; "06" (the watchlist) is not
+    // offered without a watchlist view.
+    Type(u"60"_s);
+    EXPECT_EQ(Main()->KBWizPanel()->List().mSelected()->key, "60");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(board->Last().setIndex, 2);
+    EXPECT_EQ(board->Last().sortField, fidZhangFu);
+    EXPECT_EQ(board->Last().sortType, stDescend);
+    Type(u"06"_s);
+    const TKBWizList& list = Main()->KBWizPanel()->List();
+    ASSERT_GT(list.Count(), 0);  // codes holding "06"
+    EXPECT_EQ(list.mSelected()->item->meCmdType, cdtCommodity);
+    Key(Qt::Key_Escape);
     // Views that do not exist open nothing.
     const size_t opens = board->opens.size();
     Key(Qt::Key_F10);
