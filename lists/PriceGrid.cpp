@@ -28,7 +28,7 @@ QFont CellFont(const TField& f) {
 
 }  // namespace
 
-TPriceGrid::TPriceGrid(QWidget* parent, const TPriceGridSource* source)
+TPriceGrid::TPriceGrid(QWidget* parent, TPriceGridSource* source)
     : QWidget(parent), source_(source), headerFont_(QStringLiteral("宋体")) {
     headerFont_.setPixelSize(PointsAt96ToPixels(11));
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -28,6 +28,8 @@ public:
                            QColor* back) const = 0;
     // The picture of a cell icon; null when there is none.
     virtual const QPixmap* mIconPixmap(const TCellFace& face) const = 0;
+    // Runs before the grid paints: rows whose securities are gone must be emptied here.
+    virtual void mBeforePaint() {}
 };
 
 // One column: its field, its header caption and optional header picture.
@@ -43,7 +45,7 @@ public:
     static constexpr int kHeaderHeight = 28;
     static constexpr int kRowHeight = 25;
 
-    TPriceGrid(QWidget* parent, const TPriceGridSource* source);
+    TPriceGrid(QWidget* parent, TPriceGridSource* source);
 
     // ---- Columns ----
     void mSetColumns(std::vector<TGridColumn> columns, int fixedCols);
@@ -144,7 +146,7 @@ private:
     int ResizeHandleAt(const QPoint& pos) const;
     int MaxTopRow() const;
 
-    const TPriceGridSource* source_;
+    TPriceGridSource* source_;
     std::vector<TGridColumn> cols_;
     std::vector<QFont> fonts_;  // cell font per column
     QFont headerFont_;

@@ -17,6 +17,7 @@ constexpr int kIconGap = 2;
 }  // namespace
 
 void TPriceGrid::paintEvent(QPaintEvent* event) {
+    source_->mBeforePaint();
     QPainter p(this);
     mPaint(p, event->rect());
 }

@@ -548,4 +548,17 @@ TEST_F(PriceListFramTest, NavigationOpensTheListAtItsPosition) {
     EXPECT_EQ(frame_->Commodity(), a.commodity);
 }
 
+TEST_F(PriceListFramTest, MarketReloadEmptiesTheRows) {
+    frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, -1, -1, true);
+    Answer(Rows(5), 5, 0);
+    ASSERT_NE(frame_->Commodity(), nullptr);
+    // A new start-up chain frees every security the rows point at.
+    ds_->SetmiStatus(ds_->miStatus() | dsbit::kReload);
+    ds_->mInitial();
+    ASSERT_EQ(ds_->mGetCommByCode("SH600000"), nullptr);
+    frame_->Grid()->grab();  // paints; the sanitizer build sees any freed security read
+    EXPECT_EQ(frame_->Grid()->Comm(1), nullptr);
+    EXPECT_EQ(frame_->Commodity(), nullptr);
+}
+
 }  // namespace
