@@ -335,11 +335,12 @@ TEST_F(PriceListFramTest, HeaderClicksCycleTheSort) {
         EXPECT_EQ(q.descending, sort == stDescend ? 1 : 0);
         EXPECT_EQ(frame_->Grid()->Underline(), col);  // the clicked caption stays underlined
     }
-    // Another column starts descending; the row number and the icon columns never sort.
+    // Another column starts descending; the row number, the icon columns and columns the
+    // server has no sort code for (the main inflow) never sort.
     emit frame_->Grid()->headerClicked(frame_->Grid()->mColumnOf(fidZongShou));
     EXPECT_EQ(frame_->SortField(), fidZongShou);
     EXPECT_EQ(frame_->SortType(), stDescend);
-    for (TFieldID unsorted : {fidXH, fidDeLei, fidPreAlert}) {
+    for (TFieldID unsorted : {fidXH, fidDeLei, fidPreAlert, fidZLJLR}) {
         net_.Clear();
         emit frame_->Grid()->headerClicked(frame_->Grid()->mColumnOf(unsorted));
         EXPECT_TRUE(net_.Of(msg::kTypeList).empty()) << int{unsorted};
