@@ -42,7 +42,7 @@ void TPriceGrid::mSetColumns(std::vector<TGridColumn> columns, int fixedCols) {
     fixed_ = std::clamp(fixedCols, 0, ColCount());
     fonts_.clear();
     fonts_.reserve(cols_.size());
-    for (const TGridColumn& c : cols_) fonts_.push_back(CellFont(c.field));
+    for (const TGridColumn& c : cols_) fonts_.push_back(std::make_unique<TGridFont>(CellFont(c.field)));
     if (sortCol_ >= ColCount()) sortCol_ = -1;
     if (underline_ >= ColCount()) underline_ = -1;
     SetLeftCol(left_);

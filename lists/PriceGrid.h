@@ -13,9 +13,11 @@
 #include <QFont>
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "CellFormat.h"
+#include "GridFont.h"
 #include "core/Field.h"
 
 class TCommodity;
@@ -140,15 +142,15 @@ private:
 
     std::vector<TVisibleCol> VisibleColumns() const;
     void PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) const;
-    void PaintRow(QPainter& p, int row, int y, const std::vector<TVisibleCol>& cols,
-                  TCellFace& face) const;
+    void PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, int lastRow,
+                     TCellFace& face) const;
     // Column whose right border is under x in the header, or -1.
     int ResizeHandleAt(const QPoint& pos) const;
     int MaxTopRow() const;
 
     TPriceGridSource* source_;
     std::vector<TGridColumn> cols_;
-    std::vector<QFont> fonts_;  // cell font per column
+    std::vector<std::unique_ptr<TGridFont>> fonts_;  // cell font per column
     QFont headerFont_;
     int fixed_ = 0;
     std::vector<TRow> rows_;
