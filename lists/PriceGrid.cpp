@@ -28,7 +28,7 @@ QFont CellFont(const TField& f) {
 
 }  // namespace
 
-TPriceGrid::TPriceGrid(QWidget* parent, const TPriceGridSource* source)
+TPriceGrid::TPriceGrid(QWidget* parent, TPriceGridSource* source)
     : QWidget(parent), source_(source), headerFont_(QStringLiteral("宋体")) {
     headerFont_.setPixelSize(PointsAt96ToPixels(11));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -42,7 +42,7 @@ void TPriceGrid::mSetColumns(std::vector<TGridColumn> columns, int fixedCols) {
     fixed_ = std::clamp(fixedCols, 0, ColCount());
     fonts_.clear();
     fonts_.reserve(cols_.size());
-    for (const TGridColumn& c : cols_) fonts_.push_back(CellFont(c.field));
+    for (const TGridColumn& c : cols_) fonts_.push_back(std::make_unique<TGridFont>(CellFont(c.field)));
     if (sortCol_ >= ColCount()) sortCol_ = -1;
     if (underline_ >= ColCount()) underline_ = -1;
     SetLeftCol(left_);

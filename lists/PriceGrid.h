@@ -13,9 +13,11 @@
 #include <QFont>
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "CellFormat.h"
+#include "GridFont.h"
 #include "core/Field.h"
 
 class TCommodity;
@@ -28,6 +30,8 @@ public:
                            QColor* back) const = 0;
     // The picture of a cell icon; null when there is none.
     virtual const QPixmap* mIconPixmap(const TCellFace& face) const = 0;
+    // Runs before the grid paints: rows whose securities are gone must be emptied here.
+    virtual void mBeforePaint() {}
 };
 
 // One column: its field, its header caption and optional header picture.
@@ -43,7 +47,7 @@ public:
     static constexpr int kHeaderHeight = 28;
     static constexpr int kRowHeight = 25;
 
-    TPriceGrid(QWidget* parent, const TPriceGridSource* source);
+    TPriceGrid(QWidget* parent, TPriceGridSource* source);
 
     // ---- Columns ----
     void mSetColumns(std::vector<TGridColumn> columns, int fixedCols);
@@ -138,15 +142,15 @@ private:
 
     std::vector<TVisibleCol> VisibleColumns() const;
     void PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) const;
-    void PaintRow(QPainter& p, int row, int y, const std::vector<TVisibleCol>& cols,
-                  TCellFace& face) const;
+    void PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, int lastRow,
+                     TCellFace& face) const;
     // Column whose right border is under x in the header, or -1.
     int ResizeHandleAt(const QPoint& pos) const;
     int MaxTopRow() const;
 
-    const TPriceGridSource* source_;
+    TPriceGridSource* source_;
     std::vector<TGridColumn> cols_;
-    std::vector<QFont> fonts_;  // cell font per column
+    std::vector<std::unique_ptr<TGridFont>> fonts_;  // cell font per column
     QFont headerFont_;
     int fixed_ = 0;
     std::vector<TRow> rows_;

@@ -17,6 +17,7 @@ constexpr int kIconGap = 2;
 }  // namespace
 
 void TPriceGrid::paintEvent(QPaintEvent* event) {
+    source_->mBeforePaint();
     QPainter p(this);
     mPaint(p, event->rect());
 }
@@ -27,10 +28,12 @@ void TPriceGrid::mPaint(QPainter& p, const QRect& clip) const {
     if (clip.top() < kHeaderHeight) PaintHeader(p, cols);
 
     const int firstRow = top_ + std::max(0, clip.top() - kHeaderHeight) / kRowHeight;
-    const int lastRow = top_ + std::max(0, clip.bottom() - kHeaderHeight) / kRowHeight;
+    const int lastRow = std::min(RowCount() - 1, top_ + std::max(0, clip.bottom() - kHeaderHeight) / kRowHeight);
+    // Column by column, so that each column's font is set once.
     TCellFace face;
-    for (int row = firstRow; row <= lastRow && row < RowCount(); ++row) {
-        PaintRow(p, row, kHeaderHeight + (row - top_) * kRowHeight, cols, face);
+    for (const TVisibleCol& v : cols) {
+        if (v.x + v.width <= clip.left() || v.x > clip.right()) continue;
+        PaintColumn(p, v, firstRow, lastRow, face);
     }
     if (fixed_ > 0 && fixed_ < ColCount()) {
         int x = 0;
@@ -74,14 +77,22 @@ void TPriceGrid::PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) 
     p.drawLine(0, kHeaderHeight - 1, width(), kHeaderHeight - 1);
 }
 
-void TPriceGrid::PaintRow(QPainter& p, int row, int y, const std::vector<TVisibleCol>& cols,
-                          TCellFace& face) const {
-    const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
-    if (c == nullptr) return;  // an empty row keeps the ground
-    for (const TVisibleCol& v : cols) {
+void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, int lastRow,
+                             TCellFace& face) const {
+    if (firstRow > lastRow) return;
+    const TGridFont& font = *fonts_[static_cast<size_t>(v.col)];
+    const QFontMetrics& fm = font.Metrics();
+    p.setFont(font.Font());
+    p.save();
+    p.setClipRect(QRect(v.x, kHeaderHeight, v.width, height() - kHeaderHeight));
+    const int baseline = (kRowHeight + fm.ascent() - fm.descent()) / 2;
+    QColor pen;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
+        if (c == nullptr) continue;  // an empty row keeps the ground
         QColor back = kGround;
         source_->mCellFace(v.col, row, *c, &face, &back);
-        const QRect cell(v.x, y, v.width, kRowHeight);
+        const QRect cell(v.x, kHeaderHeight + (row - top_) * kRowHeight, v.width, kRowHeight);
         if (back != kGround) p.fillRect(cell, back);
         const QPixmap* icon = face.icon != ciNone ? source_->mIconPixmap(face) : nullptr;
         if (face.text.isEmpty()) {
@@ -92,13 +103,17 @@ void TPriceGrid::PaintRow(QPainter& p, int row, int y, const std::vector<TVisibl
             continue;
         }
         const int iconW = icon ? icon->width() + kIconGap : 0;
-        const QRect textArea = cell.adjusted(kTextPad, 0, -kTextPad - iconW, 0);
-        p.setFont(fonts_[static_cast<size_t>(v.col)]);
-        p.setPen(face.color);
-        p.drawText(textArea, Qt::AlignRight | Qt::AlignVCenter, face.text);
+        // Right-aligned: the text ends at the padding (before the icon).
+        const int right = cell.right() + 1 - kTextPad - iconW;
+        if (face.color != pen) {
+            pen = face.color;
+            p.setPen(pen);
+        }
+        font.DrawRightAligned(p, right, cell.top() + baseline, face.text);
         if (icon) {
             p.drawPixmap(cell.right() - kTextPad - icon->width() + 1,
                          cell.center().y() - icon->height() / 2 + 1, *icon);
         }
     }
+    p.restore();
 }

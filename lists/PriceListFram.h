@@ -164,6 +164,7 @@ protected:
     void mCellFace(int col, int row, const TCommodity& c, TCellFace* face,
                    QColor* back) const override;
     const QPixmap* mIconPixmap(const TCellFace& face) const override;
+    void mBeforePaint() override { mDropStaleRows(); }
 
     void resizeEvent(QResizeEvent* event) override;
     // Scrolls by wheel notches; parts of a notch add up.

@@ -71,6 +71,8 @@ void TPriceListFrame::mHeaderSort(int col) {
     }
     const TFieldID field = Grid_->Column(col).field.meID;
     if (field == fidXH || field == fidDeLei || field == fidPreAlert) return;
+    // A column without a server sort code would show an arrow over the natural order.
+    if (Grid_->Column(col).field.mbyNetField == 0) return;
     TSortType next = stDescend;
     if (field == SortField()) {
         next = SortType() == stNoSort ? stDescend : SortType() == stDescend ? stAscend : stNoSort;

@@ -335,11 +335,12 @@ TEST_F(PriceListFramTest, HeaderClicksCycleTheSort) {
         EXPECT_EQ(q.descending, sort == stDescend ? 1 : 0);
         EXPECT_EQ(frame_->Grid()->Underline(), col);  // the clicked caption stays underlined
     }
-    // Another column starts descending; the row number and the icon columns never sort.
+    // Another column starts descending; the row number, the icon columns and columns the
+    // server has no sort code for (the main inflow) never sort.
     emit frame_->Grid()->headerClicked(frame_->Grid()->mColumnOf(fidZongShou));
     EXPECT_EQ(frame_->SortField(), fidZongShou);
     EXPECT_EQ(frame_->SortType(), stDescend);
-    for (TFieldID unsorted : {fidXH, fidDeLei, fidPreAlert}) {
+    for (TFieldID unsorted : {fidXH, fidDeLei, fidPreAlert, fidZLJLR}) {
         net_.Clear();
         emit frame_->Grid()->headerClicked(frame_->Grid()->mColumnOf(unsorted));
         EXPECT_TRUE(net_.Of(msg::kTypeList).empty()) << int{unsorted};
@@ -546,6 +547,19 @@ TEST_F(PriceListFramTest, NavigationOpensTheListAtItsPosition) {
     EXPECT_EQ(c.setId, -1);
     EXPECT_EQ(c.code, "000001");
     EXPECT_EQ(frame_->Commodity(), a.commodity);
+}
+
+TEST_F(PriceListFramTest, MarketReloadEmptiesTheRows) {
+    frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, -1, -1, true);
+    Answer(Rows(5), 5, 0);
+    ASSERT_NE(frame_->Commodity(), nullptr);
+    // A new start-up chain frees every security the rows point at.
+    ds_->SetmiStatus(ds_->miStatus() | dsbit::kReload);
+    ds_->mInitial();
+    ASSERT_EQ(ds_->mGetCommByCode("SH600000"), nullptr);
+    frame_->Grid()->grab();  // paints; the sanitizer build sees any freed security read
+    EXPECT_EQ(frame_->Grid()->Comm(1), nullptr);
+    EXPECT_EQ(frame_->Commodity(), nullptr);
 }
 
 }  // namespace
