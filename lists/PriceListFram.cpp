@@ -108,7 +108,8 @@ void TPriceListFrame::LoadImages() {
 }
 
 void TPriceListFrame::Layout() {
-    const int strip = TabBar_->isVisible() ? TClassTabBar::kHeight : 0;
+    // Laid out before it shows too: ask whether the strip would be visible with the board.
+    const int strip = TabBar_->isVisibleTo(this) ? TClassTabBar::kHeight : 0;
     const int bar = TGridScrollBar::kThickness;
     Grid_->setGeometry(0, 0, std::max(0, width() - bar), std::max(0, height() - strip));
     VScroll_->setGeometry(width() - bar, 0, bar, std::max(0, height() - strip));

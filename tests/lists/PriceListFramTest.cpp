@@ -69,14 +69,21 @@ protected:
         DataServiceFixture::SetUp();
         StartAll();
         host_ = std::make_unique<TFakeViewHost>(*ds_);
-        frame_ = std::make_unique<TPriceListFrame>(nullptr, *host_);
-        frame_->resize(900, HeightFor(10));
+        // Inside a window, as the main window holds it: sized while hidden, then shown.
+        window_ = std::make_unique<QWidget>();
+        window_->resize(900, HeightFor(10));
+        frame_ = std::make_unique<TPriceListFrame>(window_.get(), *host_);
+        frame_->hide();
+        window_->show();
+        frame_->setGeometry(0, 0, 900, HeightFor(10));
         frame_->show();
         ASSERT_EQ(frame_->GridRowCapa(), 10);
+        ASSERT_EQ(frame_->Grid()->height(), frame_->height() - TClassTabBar::kHeight);
         net_.Clear();
     }
     void TearDown() override {
         frame_.reset();
+        window_.reset();
         host_.reset();
         DataServiceFixture::TearDown();
     }
@@ -114,6 +121,7 @@ protected:
     int PriceCol() const { return frame_->Grid()->mColumnOf(fidXJ); }
 
     std::unique_ptr<TFakeViewHost> host_;
+    std::unique_ptr<QWidget> window_;
     std::unique_ptr<TPriceListFrame> frame_;
 };
 
