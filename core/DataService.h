@@ -250,6 +250,8 @@ public:
     TCommodity* mGetCommBySecID(TSEC_ID id) const;
     TCommodity* mGetCommBySecID(uint32_t secId) const { return mGetCommBySecID(SecIdFromWord(secId)); }
     TCommodity* mGetCommByExcAndID(int32_t exchange, uint16_t id) const;
+    // Counts reloads of the market; securities held from an earlier count are gone.
+    uint64_t MarketGeneration() const { return FMarketGen; }
     // Position of the security in its exchange's list, searched from its mwID on; 0xFFFF
     // when not found.
     uint16_t mGetCommIdxInExc(const TCommodity* security, int32_t exchange) const;

@@ -1,6 +1,7 @@
 #include "ImageButton.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 TImageButton::TImageButton(const QPixmap& normal, const QPixmap& hot, QWidget* parent)
     : QLabel(parent) {
@@ -11,17 +12,35 @@ TImageButton::TImageButton(const QPixmap& normal, const QPixmap& hot, QWidget* p
 void TImageButton::SetPictures(const QPixmap& normal, const QPixmap& hot) {
     normal_ = normal;
     hot_ = hot.isNull() ? normal : hot;
-    setPixmap(underMouse() ? hot_ : normal_);
+    setPixmap(Shown());
     if (!normal_.isNull()) setFixedSize(normal_.deviceIndependentSize().toSize());
 }
 
+QPixmap TImageButton::Shown() const {
+    if (isEnabled()) return underMouse() ? hot_ : normal_;
+    if (normal_.isNull()) return normal_;
+    // Disabled: the normal picture at a third of its strength.
+    QPixmap dim(normal_.size());
+    dim.setDevicePixelRatio(normal_.devicePixelRatio());
+    dim.fill(Qt::transparent);
+    QPainter p(&dim);
+    p.setOpacity(0.35);
+    p.drawPixmap(0, 0, normal_);
+    return dim;
+}
+
+void TImageButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) setPixmap(Shown());
+    QLabel::changeEvent(event);
+}
+
 void TImageButton::enterEvent(QEnterEvent* event) {
-    setPixmap(hot_);
+    setPixmap(isEnabled() ? hot_ : Shown());
     QLabel::enterEvent(event);
 }
 
 void TImageButton::leaveEvent(QEvent* event) {
-    setPixmap(normal_);
+    setPixmap(isEnabled() ? normal_ : Shown());
     QLabel::leaveEvent(event);
 }
 

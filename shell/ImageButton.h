@@ -1,5 +1,5 @@
-// A picture that acts as a button: one picture normally, another under the pointer, and a
-// clicked() signal on a left-button release inside it. The title-bar buttons and the account
+// A picture that acts as a button: one picture normally, another under the pointer, the
+// first one dimmed while disabled, and a clicked() signal on a left-button release inside it. The title-bar buttons and the account
 // windows' picture buttons are built from it.
 //
 // Main thread; owned by its parent widget.
@@ -22,8 +22,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QPixmap Shown() const;
+
     QPixmap normal_, hot_;
     bool pressed_ = false;
 };

@@ -17,12 +17,18 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "Hooks.h"
 #include "ImageButton.h"
 #include "IndexBar.h"
+#include "KBWizPanel.h"
+#include "LeftTabControl.h"
+#include "NavHistory.h"
+#include "NavigateBar.h"
 #include "NewLoginFrm.h"
 #include "ProgramFolder.h"
 #include "QtServiceHost.h"
 #include "ZtTheme.h"
+#include "ZtoBaseFrame.h"
 #include "ZtoYesNoDialogFrm.h"
 #include "core/DataService.h"
 
@@ -62,11 +68,14 @@ QString LocalIPv4() {
 }  // namespace
 
 TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& credentials,
+                   TCommandManager& commands, const TViewFactory& views,
                    const QString& startAccount)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       ds_(ds),
       host_(host),
-      credentials_(credentials) {
+      credentials_(credentials),
+      commands_(commands),
+      views_(views) {
     setWindowTitle(u"Zentaro"_s);
     setWindowIcon(QIcon(LoadPicture(u"Img/logo.png"_s)));
     setMinimumSize(800, 560);
@@ -92,11 +101,91 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     TabPanel_ = Strip(this, QColor(0x12, 0x12, 0x12), 26);
     TabPanel_->setObjectName(u"TabPanel"_s);
     column->addWidget(TabPanel_);
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    mLTabControl = new TLeftTabControl(
+        this, [this](TChildType kind) { return mHasView(kind); },
+        [this](TChildType kind) {
+            // Another view of the same security (or watchlist), keeping list and sort.
+            TZtoBaseFrame* cur = mCurrChild_;
+            TGoToArgs a;
+            a.kind = kind;
+            if (const TCommodity* c = cur ? cur->Commodity() : nullptr) {
+                a.exchange = c->miExc();
+                a.security = c->mwID();
+            }
+            if (cur) {
+                a.setIndex = cur->SetIndex();
+                a.sortType = cur->SortType();
+                a.sortField = cur->SortField();
+                a.position = cur->mListPos();
+            }
+            mGoTo(a);
+        });
+    body->addWidget(mLTabControl);
     mainPanel_ = new QWidget(this);
     mainPanel_->setObjectName(u"MainPanel"_s);
+    mainPanel_->setFocusPolicy(Qt::StrongFocus);
     mainPanel_->installEventFilter(this);
-    column->addWidget(mainPanel_, 1);
-    column->addWidget(BuildStatusLine());
+    body->addWidget(mainPanel_, 1);
+    column->addLayout(body, 1);
+    statusLine_ = BuildStatusLine();
+    column->addWidget(statusLine_);
+
+    // The views: tabs, history, the navigation bar and its tool bars.
+    TabPanel_->installEventFilter(this);
+    mVTabControl.reset(new TVirtualTabControl(TabPanel_, static_cast<TVirtualTabOwner&>(*this)));
+    mNavHistory = std::make_unique<TNavHistory>([this](const TFootPrint& e, TGotoType direction) {
+        TGoToArgs a;
+        a.direction = direction;
+        a.kind = e.meType;
+        if (const TCommodity* c = ds_.mGetCommByCode(e.mComm)) {
+            a.exchange = c->miExc();
+            a.security = c->mwID();
+        }
+        a.setIndex = e.miSetIndex;
+        a.sortField = e.meSortField;
+        a.sortType = e.meSortType;
+        a.position = e.mwPos;
+        mGoTo(a);
+    });
+    auto* toolRow = new QHBoxLayout(pnlToolBar_);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(0);
+    mNavigateBar = new TNavigateBar(
+        navButtonRow_, pnlToolBar_,
+        [this](int action, qint64 tag) {
+            switch (action) {
+                case 0: return mCmdAvailable(static_cast<uint32_t>(tag));
+                case 1: return tag >= 0 && mHasView(ctInfo);
+                case 2: return true;
+                default: return false;
+            }
+        },
+        [this](int action, qint64 tag) { mNavAction(action, tag); });
+    mNavigateBar->mBuild(ds_.ConfigXML().Child("Navigate"));
+    toolRow->addStretch(1);
+    // Only the look: the tool bar shows, nothing runs before start-up.
+    if (!mNavigateBar->TabButtons().empty()) mNavigateBar->mPress(0, false);
+
+    KBWizPanel_ = new TKBWizPanel(this, commands_, [this](const std::string& fullCode) {
+        return ds_.GetCommKBType(fullCode);
+    });
+    KBWizPanel_->SetOnExecute([this] { mRunKBWizSelection(); });
+    // Hot keys whose view this build lacks are not offered.
+    KBWizPanel_->List().SetRunnable([this](const TCmdItem& item) {
+        if (item.meCmdType != cdtHotKey) return true;
+        if (item.miID != 0) return mCmdAvailable(static_cast<uint32_t>(item.miID));
+        return mHasView(ctKLine) || mHasView(ctPriceList);
+    });
+    connect(KBWizEdit_, &QLineEdit::textChanged, this, &TMainFrm::mOnKBWizEdit);
+    mKeyHook = new TKeyboardHook(this);
+    mKeyHook->SetOnPreExecute([this](QWindow* w, QEvent* e) { return OnKeyHook(w, e); });
+    mKeyHook->SetActive(true);
+    mMouseHook = new TMouseHook(this);
+    mMouseHook->SetOnPreExecute([this](QWindow* w, QEvent* e) { return OnMouseHook(w, e); });
+    UpdateNavButtons();
 
     mbIniting_ = true;
     ds_.SetLocalIP(LocalIPv4().toStdString());
@@ -120,9 +209,22 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
 }
 
 TMainFrm::~TMainFrm() {
-    // Nothing may reach this window once it is going: no more events, no notifications.
+    // Nothing may reach this window once it is going: no more events, no notifications,
+    // no input through the hooks.
     host_.SetNetReceiver(nullptr);
     ds_.mSetNotify(nullptr);
+    delete mKeyHook;
+    mKeyHook = nullptr;
+    delete mMouseHook;
+    mMouseHook = nullptr;
+    // The shared views first, then the tabs and the history.
+    mCurrChild_ = nullptr;
+    for (TZtoBaseFrame*& view : mShared) {
+        delete view;
+        view = nullptr;
+    }
+    mVTabControl.reset();
+    mNavHistory.reset();
     InitTimer.stop();
     PMDTimer.stop();
     PrimeIndexTimer.stop();
@@ -153,11 +255,30 @@ QWidget* TMainFrm::BuildTitleBar() {
         return new TImageButton(LoadPicture(u"TopButton/"_s + name + u".png"_s),
                                 LoadPicture(u"TopButton/"_s + name + u"2.png"_s), bar);
     };
-    for (const QString& name : {u"Home"_s, u"Left"_s, u"Right"_s}) {
-        TImageButton* b = top(name);
-        b->setObjectName(u"btn"_s + name);
-        row->addWidget(b);
-    }
+    btnHome_ = top(u"Home"_s);
+    btnLeft_ = top(u"Left"_s);
+    btnRight_ = top(u"Right"_s);
+    btnHome_->setToolTip(u"首页"_s);
+    btnLeft_->setToolTip(u"后退"_s);
+    btnRight_->setToolTip(u"前进"_s);
+    for (TImageButton* b : {btnHome_, btnLeft_, btnRight_}) row->addWidget(b);
+    btnHome_->setObjectName(u"btnHome"_s);
+    btnLeft_->setObjectName(u"btnLeft"_s);
+    btnRight_->setObjectName(u"btnRight"_s);
+    connect(btnHome_, &TImageButton::clicked, this, [this] {
+        TGoToArgs a;
+        a.kind = ctHomePage;
+        mGoTo(a);
+    });
+    connect(btnLeft_, &TImageButton::clicked, this, [this] { mNavHistory->mNav(gtBackward); });
+    connect(btnRight_, &TImageButton::clicked, this, [this] { mNavHistory->mNav(gtForward); });
+    row->addSpacing(16);
+    navButtonRow_ = new QWidget(bar);
+    navButtonRow_->setObjectName(u"NavButtons"_s);
+    auto* navRow = new QHBoxLayout(navButtonRow_);
+    navRow->setContentsMargins(0, 0, 0, 0);
+    navRow->setSpacing(2);
+    row->addWidget(navButtonRow_);
     row->addStretch(1);
 
     lblRegister_ = TitleLink(u"注册"_s, bar);
@@ -193,20 +314,21 @@ QWidget* TMainFrm::BuildStatusLine() {
     indexBar_->setObjectName(u"IndexPanel"_s);
     row->addWidget(indexBar_);
 
-    KBWizPanel_ = new QWidget(line);
-    KBWizPanel_->setObjectName(u"KBWizPanel"_s);
-    KBWizPanel_->setFixedSize(180, 24);
-    auto* wizBack = new QLabel(KBWizPanel_);
+    KBWizArea_ = new QWidget(line);
+    KBWizArea_->setObjectName(u"KBWizArea"_s);
+    KBWizArea_->setFixedSize(180, 24);
+    auto* wizBack = new QLabel(KBWizArea_);
     wizBack->setPixmap(LoadPicture(u"Img/KBWiz.jpg"_s));
     wizBack->setGeometry(0, 0, 180, 24);
-    KBWizEdit_ = new QLineEdit(KBWizPanel_);
+    KBWizEdit_ = new QLineEdit(KBWizArea_);
     KBWizEdit_->setObjectName(u"KBWizEdit"_s);
     KBWizEdit_->setGeometry(6, 3, 150, 18);
     KBWizEdit_->setFrame(false);
-    KBWizEdit_->setPlaceholderText(u"代码/拼音"_s);
+    KBWizEdit_->setMaxLength(12);  // the longest key
+    KBWizEdit_->setPlaceholderText(u"请输入代码/拼音"_s);
     KBWizEdit_->setStyleSheet(u"QLineEdit{background:transparent;color:#E6E6E6}"_s);
     row->addSpacing(8);
-    row->addWidget(KBWizPanel_);
+    row->addWidget(KBWizArea_);
 
     PMDPanel_ = new QWidget(line);
     PMDPanel_->setObjectName(u"PMDPanel"_s);
@@ -285,6 +407,11 @@ void TMainFrm::changeEvent(QEvent* event) {
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == mainPanel_) LayoutViews();
+        if (watched == TabPanel_) mVTabControl->mLayout();
+        return false;
+    }
     if (watched == mainPanel_ && event->type() == QEvent::Paint) {
         // Until a view fills the panel it shows the program's mark, dimmed.
         if (mCurrChild_ == nullptr) {

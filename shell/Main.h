@@ -3,10 +3,19 @@
 // bar, the keyboard-wizard field and the ticker. It receives every network event, hands
 // answers to the data service, drives start-up (login window, first requests, periodic
 // timers), relays the data service's notifications to the view on screen, and owns the
-// tray icon and the orderly shutdown.
+// tray icon and the orderly shutdown. It opens every view (mGoTo, mCmdExec) in the view
+// tabs, keeps the navigation history, builds the navigation bar from "config.xml", and
+// runs the keyboard wizard and the global keys from its input hooks.
 //
-// Main thread. Created by the entry after the data service, which it uses and which
-// outlives it; owns the login window and every view.
+// The implementation is split by concern:
+//   Main.cpp          building the window, title bar, status line, tray, window buttons
+//   MainStartup.cpp   start-up, network events, timers, account actions
+//   MainNotify.cpp    the data service's notifications
+//   MainNav.cpp       views, tabs, history, mGoTo and the command words
+//   MainKeys.cpp      the input hooks, the keyboard wizard and the global keys
+//
+// Main thread. Created by the entry after the data service, the command list and the view
+// factory, which it uses and which outlive it; owns the login window and every view.
 #pragma once
 
 #include <QPointer>
@@ -14,7 +23,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
+#include <memory>
+#include <string>
+
+#include "ViewHost.h"
+#include "VirtualTabControl.h"
 #include "core/DataNotify.h"
+#include "core/KBWizard.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,14 +41,25 @@ class TImageButton;
 class TIndexBar;
 class TNewLoginForm;
 class TQtServiceHost;
+class TKBWizPanel;
+class TKeyboardHook;
+class TLeftTabControl;
+class TMouseHook;
+class TNavHistory;
+class TNavigateBar;
+class TViewFactory;
 class TZtoBaseFrame;
+struct TKBWizEntry;
 struct TNetEvent;
 
-class TMainFrm : public QWidget, public TDataNotify {
+class TMainFrm : public QWidget,
+                 public TDataNotify,
+                 public TViewHost,
+                 private TVirtualTabOwner {
     Q_OBJECT
 public:
     TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& credentials,
-             const QString& startAccount);
+             TCommandManager& commands, const TViewFactory& views, const QString& startAccount);
     ~TMainFrm() override;
 
     // One event of the network library, on the main thread.
@@ -79,9 +106,43 @@ public:
     void mDispResetPassByKey(int32_t result, std::string_view userName) override;
     void mShowHint(std::string_view text) override;
 
-    // The view on screen (none until the views of the tabs exist).
+    // ---- TViewHost: what views ask of the window ----
+    TDataService& DataService() override { return ds_; }
+    void mGoTo(const TGoToArgs& args) override;
+    void mCmdExec(uint32_t command) override;
+    bool mHasView(TChildType kind) const override;
+    int32_t FXQSetIndex() const override { return FXQSetIndex_; }
+    void SetFXQSetIndex(int32_t setIndex) override { FXQSetIndex_ = setIndex; }
+    void mFocusKBWizEdit() override;
+    void mActiveKeyHook(bool on) override;
+    void mActiveMouseHook(bool on) override;
+
+    // ---- Navigation (MainNav.cpp) ----
+    // The view on screen (nullptr on the home page while it has no view).
     TZtoBaseFrame* mCurrChild() const { return mCurrChild_; }
-    void mSetCurrChild(TZtoBaseFrame* view) { mCurrChild_ = view; }
+    void mSetCurrChild(TZtoBaseFrame* view);
+    // The intraday chart of that security, keeping the current set, sort and position;
+    // nothing when the code names no security.
+    void mGotoTrend(const std::string& fullCode);
+    // Closes every tab but the first.
+    void mDeleteAllChildren();
+    // The home page tab, once: the first tab of the run, recorded in the history.
+    void mOpenHomePage();
+    // Runs an entry chosen in the keyboard wizard.
+    void mKBWizExec(const TKBWizEntry& entry);
+    // The shared view of a shared kind (ctPriceList, ctTrend, ctKLine), made on first use;
+    // nullptr when this build has none.
+    TZtoBaseFrame* mSharedView(TChildType kind);
+
+    TVirtualTabControl* VTabControl() const { return mVTabControl.get(); }
+    TNavHistory* NavHistory() const { return mNavHistory.get(); }
+    TLeftTabControl* LTabControl() const { return mLTabControl; }
+    TNavigateBar* NavigateBar() const { return mNavigateBar; }
+    TKBWizPanel* KBWizPanel() const { return KBWizPanel_; }
+    QLineEdit* KBWizEdit() const { return KBWizEdit_; }
+    TKeyboardHook* KeyHook() const { return mKeyHook; }
+    TMouseHook* MouseHook() const { return mMouseHook; }
+    QWidget* MainPanel() const { return mainPanel_; }
 
     // For the entry and tests.
     TNewLoginForm* LoginForm() const { return loginForm_; }
@@ -104,8 +165,29 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // TVirtualTabOwner (MainNav.cpp).
+    TZtoBaseFrame* mCreateTabView(TChildType kind) override;
+    void mReleaseTabView(TZtoBaseFrame* view) override;
+    void mTabSelected(TZtoBaseFrame* view) override;
+    // MainNav.cpp: the chart of a security, or until the charts exist the quote board at it.
+    void mOpenChart(TChildType kind, const TCommodity* security, int32_t period);
+    TCommodity* mCurrentSecurity() const;  // of the view on screen, else "SH600000"
+    bool mCmdAvailable(uint32_t command) const;
+    void mNavAction(int actionIndex, qint64 tag);
+    void UpdateNavButtons();
+    void LayoutViews();
+    // MainKeys.cpp: hooks and the keyboard wizard.
+    bool OnKeyHook(QWindow* window, QEvent* event);
+    bool OnMouseHook(QWindow* window, QEvent* event);
+    bool mGlobalKey(int key, Qt::KeyboardModifiers shift, bool inputFocused);
+    void mShowKBWiz();
+    void mResetKBWiz();
+    void mOnKBWizEdit(const QString& text);
+    void mRunKBWizSelection();
+
     // Main.cpp: building the window.
     QWidget* BuildTitleBar();
     QWidget* BuildStatusLine();
@@ -128,16 +210,35 @@ private:
     bool closeConfirmed_ = false;
     int mInfoAskCnt = 0;
     Qt::WindowStates PreState;
+    TCommandManager& commands_;
+    const TViewFactory& views_;
     TZtoBaseFrame* mCurrChild_ = nullptr;
     TNewLoginForm* loginForm_ = nullptr;
+    int32_t FXQSetIndex_ = -1;
+    uint32_t FCurCmd = 0;
+    QPoint mbMousePoint;
+    std::unique_ptr<TVirtualTabControl> mVTabControl;
+    std::unique_ptr<TNavHistory> mNavHistory;
+    TLeftTabControl* mLTabControl = nullptr;
+    TNavigateBar* mNavigateBar = nullptr;
+    TKeyboardHook* mKeyHook = nullptr;
+    TMouseHook* mMouseHook = nullptr;
+    // The shared quote board, intraday and analysis views, by slot.
+    std::array<TZtoBaseFrame*, 3> mShared{};
 
     QWidget* titleBar_ = nullptr;
     QWidget* pnlToolBar_ = nullptr;
     QWidget* TabPanel_ = nullptr;
     QWidget* mainPanel_ = nullptr;
     TIndexBar* indexBar_ = nullptr;
-    QWidget* KBWizPanel_ = nullptr;
+    QWidget* KBWizArea_ = nullptr;
+    TKBWizPanel* KBWizPanel_ = nullptr;
     QLineEdit* KBWizEdit_ = nullptr;
+    QWidget* statusLine_ = nullptr;
+    QWidget* navButtonRow_ = nullptr;
+    TImageButton* btnHome_ = nullptr;
+    TImageButton* btnLeft_ = nullptr;
+    TImageButton* btnRight_ = nullptr;
     QWidget* PMDPanel_ = nullptr;
     QLabel* lblCaption_ = nullptr;
     QLabel* lblLogin_ = nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Main.h"
+#include "NavigateBar.h"
 #include "NewLoginFrm.h"
 #include "ProgramFolder.h"
 #include "core/Upgrade.h"
@@ -37,7 +38,8 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
 void TMainFrm::OnInitTimer() {
     InitTimer.stop();
     ApplyUpgrade();
-    // The home page and the other views arrive with the navigation; the login comes first.
+    if (!mNavigateBar->TabButtons().empty()) mNavigateBar->mPress(0);
+    mOpenHomePage();
     ShowLoginModal();
 }
 
@@ -93,6 +95,9 @@ void TMainFrm::mRestartLogin(std::string_view hint) {
 }
 
 void TMainFrm::mAfterInit() {
+    mSharedView(ctPriceList);
+    mSharedView(ctTrend);
+    mSharedView(ctKLine);
     ds_.SetmiStatus(ds_.miStatus() & ~dsbit::kLoggingIn);
     loginForm_->mFinishStartup();
     mbIniting_ = false;
@@ -105,6 +110,18 @@ void TMainFrm::mAfterInit() {
     InfoAskTimer.start();
     PreAlertTimer.start();
     // PMDTimer drives the ticker's scrolling, which arrives with the notices.
+
+    mOpenHomePage();
+    mDeleteAllChildren();
+    // Until the home page has a view of its own, the terminal opens on the quote board of
+    // the first class tab's first set.
+    if (mCurrChild_ == nullptr && mHasView(ctPriceList) && !ds_.PLTabs().empty() &&
+        !ds_.PLTabs().front().empty()) {
+        TGoToArgs a;
+        a.kind = ctPriceList;
+        a.setIndex = ds_.PLTabs().front().front();
+        mGoTo(a);
+    }
 }
 
 void TMainFrm::OnInfoAskTimer() {
@@ -134,6 +151,9 @@ void TMainFrm::mDispLogin(int32_t result) {
 
 void TMainFrm::mCopyData(int identifier, const QString& text) {
     if (identifier != 1128 || text.trimmed().isEmpty()) return;
-    // The intraday chart is one of the views of the navigation; until it exists the
-    // request has nowhere to go.
+    const QByteArray input = text.trimmed().toUtf8();
+    commands_.mPrepareMatchData(std::string_view(input.constData(), static_cast<size_t>(input.size())),
+                                TMatchType::mtSelectComm);
+    if (commands_.miMatchNum() == 0) return;
+    mGotoTrend(commands_.mGetMatch(0).mpCmdItem->mstrCode);
 }

@@ -41,7 +41,8 @@ TZtApplication::~TZtApplication() {
     host_.reset();
 }
 
-bool TZtApplication::Start(const TStartParameters& parameters, QString* error) {
+bool TZtApplication::Start(const TStartParameters& parameters, const TViewFactory& views,
+                           QString* error) {
     host_ = std::make_unique<TQtServiceHost>();
     credentials_ = std::make_unique<TCredentialStore>();
     commands_ = std::make_unique<TCommandManager>();
@@ -61,11 +62,12 @@ bool TZtApplication::Start(const TStartParameters& parameters, QString* error) {
         std::fprintf(stderr, "zentaro: %s\n", ds_->NetStatus().ToString().c_str());
     }
     ds_->mBeforeInit();
-    main_ = std::make_unique<TMainFrm>(*ds_, *host_, *credentials_, parameters.startAccount);
+    main_ = std::make_unique<TMainFrm>(*ds_, *host_, *credentials_, *commands_, views,
+                                       parameters.startAccount);
     return true;
 }
 
-int RunTerminal(int argc, char** argv) {
+int RunTerminal(int argc, char** argv, const TViewFactory& views) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Zentaro"_s);
     QApplication::setOrganizationName(u"Zentaro"_s);
@@ -95,7 +97,7 @@ int RunTerminal(int argc, char** argv) {
 
     TZtTheme::Install();
     QString error;
-    if (!services.Start(parameters, &error)) {
+    if (!services.Start(parameters, views, &error)) {
         mShowMessage(nullptr, error, u"提示"_s);
         return 1;
     }

@@ -15,6 +15,7 @@ class TDataService;
 class TMainFrm;
 class TQtServiceHost;
 class TSignalWatcher;
+class TViewFactory;
 
 struct TStartParameters {
     bool regularStart = false;  // "ZtStart" was given
@@ -30,9 +31,10 @@ public:
     TZtApplication(const TZtApplication&) = delete;
     TZtApplication& operator=(const TZtApplication&) = delete;
 
-    // Creates the services and the main window for the program folder already set.
-    // On failure returns false with a message for the user.
-    bool Start(const TStartParameters& parameters, QString* error);
+    // Creates the services and the main window for the program folder already set, with
+    // the views `views` can make (it must outlive this object). On failure returns false
+    // with a message for the user.
+    bool Start(const TStartParameters& parameters, const TViewFactory& views, QString* error);
 
     TMainFrm* MainForm() const { return main_.get(); }
     TDataService* DataService() const { return ds_.get(); }
@@ -45,5 +47,6 @@ private:
     std::unique_ptr<TMainFrm> main_;
 };
 
-// Everything main() does; returns the process's exit code.
-int RunTerminal(int argc, char** argv);
+// Everything main() does, with the views the program is built with; returns the process's
+// exit code.
+int RunTerminal(int argc, char** argv, const TViewFactory& views);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <cmath>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -333,6 +334,151 @@ void KBWiz() {
     Save(img, u"Img/KBWiz.jpg"_s);
 }
 
+// The "more" mark at the right end of the view tabs (two chevrons), and its hot variant.
+void TabMore() {
+    for (const bool hot : {false, true}) {
+        QImage img = Canvas(18, 26);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hot ? Qt::white : kGlyph, 1.4));
+        for (const double x : {5.0, 10.0}) {
+            p.drawLine(QPointF(x, 9), QPointF(x + 3.5, 13));
+            p.drawLine(QPointF(x + 3.5, 13), QPointF(x, 17));
+        }
+        p.end();
+        Save(img, hot ? u"Img/TabMore2.png"_s : u"Img/TabMore.png"_s);
+    }
+}
+
+// The quote board's pictures: sort arrows, class-tab triangles and the cell icons (marks,
+// information mines, alerts, the row-number header, selection check boxes).
+void SortArrow(bool up) {
+    QImage img = Canvas(9, 9);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(237, 180, 47));
+    if (up) {
+        p.drawPolygon(QPolygonF({QPointF(4.5, 1), QPointF(8.5, 7.5), QPointF(0.5, 7.5)}));
+    } else {
+        p.drawPolygon(QPolygonF({QPointF(0.5, 1.5), QPointF(8.5, 1.5), QPointF(4.5, 8)}));
+    }
+    p.end();
+    Save(img, up ? u"Img/ArrowUp.bmp"_s : u"Img/ArrowDown.bmp"_s);
+}
+
+// The tabs sit at the bottom, so their menus open upwards: the triangle points up.
+void TabTriangle(bool selected) {
+    QImage img = Canvas(10, 10, selected ? QColor(64, 64, 64) : QColor(33, 33, 33));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(selected ? QColor(237, 180, 47) : QColor(0xC8, 0xC8, 0xC8));
+    p.drawPolygon(QPolygonF({QPointF(5, 2.5), QPointF(9, 7.5), QPointF(1, 7.5)}));
+    p.end();
+    Save(img, selected ? u"Img/TabTriSel.bmp"_s : u"Img/TabTri.bmp"_s);
+}
+
+void Icon(const QString& name, void (*draw)(QPainter&)) {
+    QImage img = Canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    Save(img, u"Img/"_s + name + u".ico"_s);
+}
+
+void DrawStar(QPainter& p) {
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 7.0 : 3.0;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xC8, 0x2E));
+    p.drawPolygon(star);
+}
+
+void DrawDoubleArrow(QPainter& p) {
+    p.setPen(QPen(QColor(0xFF, 0xC8, 0x2E), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 3), QPointF(7, 8), QPointF(3, 13)}));
+    p.drawPolyline(QPolygonF({QPointF(8, 3), QPointF(12, 8), QPointF(8, 13)}));
+}
+
+void DrawBell(QPainter& p) {
+    QPainterPath bell;
+    bell.moveTo(3, 12);
+    bell.cubicTo(4.5, 10, 3.5, 3, 8, 3);
+    bell.cubicTo(12.5, 3, 11.5, 10, 13, 12);
+    bell.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xA0, 0x30));
+    p.drawPath(bell);
+    p.drawEllipse(QRectF(6.5, 12, 3, 3));
+}
+
+void DrawPen(QPainter& p) {
+    p.setPen(QPen(QColor(0x6C, 0xC6, 0xFF), 2.2, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(4, 12), QPointF(12, 4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x6C, 0xC6, 0xFF));
+    p.drawPolygon(QPolygonF({QPointF(2.5, 13.5), QPointF(3.2, 10.8), QPointF(5.2, 12.8)}));
+}
+
+void DrawRowNumbers(QPainter& p) {
+    p.setPen(QPen(QColor(192, 192, 192), 1.2));
+    for (int i = 0; i < 3; ++i) {
+        const double y = 4.5 + i * 3.5;
+        p.drawPoint(QPointF(3.5, y));
+        p.drawLine(QPointF(6, y), QPointF(13, y));
+    }
+}
+
+void NumberIcon(int n) {
+    QImage img = Canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD0, 0x40, 0x36));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(Qt::white);
+    p.setFont(Font(11, true));
+    p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QString::number(n));
+    p.end();
+    Save(img, u"Img/"_s + QString::number(n) + u".ico"_s);
+}
+
+void CheckBoxIcon(bool checked) {
+    QImage img = Canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+    p.setBrush(QColor(0x18, 0x18, 0x18));
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    if (checked) {
+        p.setPen(QPen(QColor(237, 180, 47), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
+    }
+    p.end();
+    Save(img, checked ? u"Img/CheckBoxChecked_16.ico"_s : u"Img/CheckBox_16.ico"_s);
+}
+
+void QuoteBoardPictures() {
+    SortArrow(false);
+    SortArrow(true);
+    TabTriangle(false);
+    TabTriangle(true);
+    Icon(u"Star"_s, DrawStar);
+    Icon(u"DoubleArrow"_s, DrawDoubleArrow);
+    Icon(u"Bell"_s, DrawBell);
+    Icon(u"Pen"_s, DrawPen);
+    Icon(u"Xq"_s, DrawRowNumbers);
+    for (int n = 1; n <= 9; ++n) NumberIcon(n);
+    CheckBoxIcon(false);
+    CheckBoxIcon(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,5 +514,7 @@ int main(int argc, char** argv) {
     PictureButton(u"GuestAccess"_s, u".png"_s, u"游客访问"_s, IconGuest);
     SmallPictures();
     KBWiz();
+    TabMore();
+    QuoteBoardPictures();
     return g_failures == 0 ? 0 : 1;
 }

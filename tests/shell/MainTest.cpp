@@ -25,7 +25,7 @@ TNetEvent Event(int32_t kind, const char* ip = "127.0.0.1") {
 
 class TRecordingView : public TZtoBaseFrame {
 public:
-    TRecordingView(QWidget* parent, TChildType type) : TZtoBaseFrame(parent, type) {}
+    TRecordingView(TMainFrm* main, TChildType type) : TZtoBaseFrame(main, type, *main) {}
     QStringList calls;
     void mDispTrendInfo(TCommodity*) override { calls << u"trend"_s; }
     void mDispZSListInfo() override { calls << u"zslist"_s; }

@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
 #include "ModalCatcher.h"
+#include "shell/ImageButton.h"
 #include "shell/ProgramFolder.h"
 #include <QLineEdit>
 
@@ -127,7 +129,8 @@ quint16 UnusedPort() {
     return port;
 }
 
-TTerminal::TTerminal(quint16 port, const QString& startAccount) : folder_(port) {
+TTerminal::TTerminal(quint16 port, const QString& startAccount, const TViewFactory* views)
+    : folder_(port) {
     TProgramFolder::Set(folder_.Path());
     TDataServiceOptions o;
     o.programDir = folder_.Path().toStdString();
@@ -136,7 +139,8 @@ TTerminal::TTerminal(quint16 port, const QString& startAccount) : folder_(port) 
     status_ = TDataService::Create(std::move(o), &ds_);
     if (!status_.ok()) return;
     ds_->mBeforeInit();
-    main_ = std::make_unique<TMainFrm>(*ds_, host_, credentials_, startAccount);
+    main_ = std::make_unique<TMainFrm>(*ds_, host_, credentials_, commands_,
+                                       views ? *views : noViews_, startAccount);
     // Short limits keep the time-out and countdown tests quick.
     Login()->SetLimits({1500, 1500, 2});
 }
@@ -155,4 +159,20 @@ void TTerminal::ShowLogin() {
 bool TTerminal::Idle() const {
     return !(ds_->miStatus() & dsbit::kLoggingIn) && Login()->edtID()->isEnabled() &&
            !Login()->ConnectTimer.isActive() && !Login()->LoginTimer.isActive();
+}
+
+bool TTerminal::ShowMain() {
+    main_->show();
+    main_->InitTimer.stop();
+    main_->setGeometry(0, 0, 800, 600);
+    main_->InitTimer.stop();
+    if (!QTest::qWaitForWindowExposed(main_.get())) return false;
+    main_->activateWindow();
+    return QTest::qWaitForWindowActive(main_.get());
+}
+
+bool TTerminal::StartAsGuest() {
+    ShowLogin();
+    emit Login()->imgGuest()->clicked();
+    return TModalCatcher::WaitFor([this] { return !main_->mbIniting(); }, 60000);
 }

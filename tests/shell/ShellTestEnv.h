@@ -17,6 +17,7 @@
 #include "shell/Main.h"
 #include "shell/NewLoginFrm.h"
 #include "shell/QtServiceHost.h"
+#include "shell/ViewFactory.h"
 
 
 
@@ -65,23 +66,32 @@ quint16 UnusedPort();
 // One terminal (data service, main window, login window) over its own program folder.
 class TTerminal {
 public:
-    explicit TTerminal(quint16 port, const QString& startAccount = QString());
+    // `views`: the views the terminal can open (none by default); must outlive it.
+    explicit TTerminal(quint16 port, const QString& startAccount = QString(),
+                       const TViewFactory* views = nullptr);
     ~TTerminal();
     const TStatus& status() const { return status_; }
     TNewLoginForm* Login() const { return main_->LoginForm(); }
     TMainFrm* Main() const { return main_.get(); }
     TDataService& DS() const { return *ds_; }
+    TCommandManager& Commands() { return commands_; }
     const TTestProgramFolder& Folder() const { return folder_; }
     // Shows the login window as the start-up does (without a modal loop of its own).
     void ShowLogin();
     // No attempt under way and the inputs open.
     bool Idle() const;
+    // Shows the main window at 800 x 600, active, without the start-up's login window;
+    // false when it did not come up.
+    bool ShowMain();
+    // Enters as a guest and waits for the end of start-up; false when it did not finish.
+    bool StartAsGuest();
 
 private:
     TTestProgramFolder folder_;
     TQtServiceHost host_;
     TCredentialStore credentials_;
     TCommandManager commands_;
+    TViewFactory noViews_;
     TStatus status_;
     std::unique_ptr<TDataService> ds_;
     std::unique_ptr<TMainFrm> main_;

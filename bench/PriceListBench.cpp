@@ -1,0 +1,181 @@
+// The quote board repaints a full screen (60 rows of 25 columns) on every push and scroll,
+// and fills a pushed page of rows before that; both must stay well under a 16 ms frame.
+// The board is painted off screen into an image, as the window system would have it drawn.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Commodity.h"
+#include "core/DataService.h"
+#include "lists/PriceListFram.h"
+#include "shell/ViewHost.h"
+
+namespace {
+
+constexpr int kRows = 60;
+constexpr int kCols = 25;
+
+class TIdleTimer : public TServiceTimer {
+public:
+    void SetInterval(int ms) override { interval_ = ms; }
+    int Interval() const override { return interval_; }
+    void Start() override { active_ = true; }
+    void Stop() override { active_ = false; }
+    bool IsActive() const override { return active_; }
+
+private:
+    int interval_ = 0;
+    bool active_ = false;
+};
+
+class TIdleHost : public TServiceHost {
+public:
+    std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()>) override {
+        return std::make_unique<TIdleTimer>();
+    }
+    void RunOnMainThread(std::function<void()> work) override { work(); }
+};
+
+class TBenchViewHost : public TViewHost {
+public:
+    explicit TBenchViewHost(TDataService& ds) : ds_(ds) {}
+    TDataService& DataService() override { return ds_; }
+    void mGoTo(const TGoToArgs&) override {}
+    void mCmdExec(uint32_t) override {}
+    bool mHasView(TChildType) const override { return false; }
+    int32_t FXQSetIndex() const override { return -1; }
+    void SetFXQSetIndex(int32_t) override {}
+    void mFocusKBWizEdit() override {}
+    void mActiveKeyHook(bool) override {}
+    void mActiveMouseHook(bool) override {}
+
+private:
+    TDataService& ds_;
+};
+
+// A board over the shipped column sets, sized for 60 rows and 25 columns, and a market of
+// stocks with full quotes.
+struct TBoard {
+    std::unique_ptr<QApplication> app;  // first made, last gone
+    std::string dir;
+    TIdleHost host;
+    std::unique_ptr<TDataService> ds;
+    std::unique_ptr<TBenchViewHost> views;
+    std::unique_ptr<TPriceListFrame> frame;
+    TExcInfo exc;
+    std::vector<std::unique_ptr<TCommodity>> stocks;
+    std::vector<TCommodity*> page;
+
+    TBoard() {
+        static int argc = 1;
+        static char name[] = "zt_bench";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+
+        dir = (std::filesystem::temp_directory_path() / "zt_pricelist_bench").string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(ZT_INSTALL_DIR, dir, std::filesystem::copy_options::recursive);
+        TDataServiceOptions o;
+        o.programDir = dir;
+        o.host = &host;
+        o.initNet = [](const TMULSERVADDR*, TNetCallback) { return 0; };
+        o.netAsk = [](const void*) { return 0; };
+        if (!TDataService::Create(std::move(o), &ds).ok()) std::abort();
+        // The start-up loads the column sets from the documents.
+        ds->SetmiStatus(ds->miStatus() | dsbit::kConnected);
+        ds->mInitial();
+        views = std::make_unique<TBenchViewHost>(*ds);
+        frame = std::make_unique<TPriceListFrame>(nullptr, *views);
+
+        exc.mwPrefix = kPrefixSH;
+        exc.mbyDynaBSNum = 5;
+        for (int i = 0; i < kRows; ++i) {
+            auto c = std::make_unique<TCommodity>();
+            c->mExcInfo = &exc;
+            c->SetmwExcPre(kPrefixSH);
+            c->SetmeCommType(ctSTOCK);
+            c->SetmstrCode(std::to_string(600000 + i));
+            c->SetmstrName("浦发银行");
+            c->SetmbyPrec(2);
+            c->SetmwVolUnit(100);
+            c->SetmsLastClose(10.0f);
+            c->Setmi64TotalIssued(10000000);
+            c->Setmi64FloatIssued(8000000);
+            Quote(*c, i, 0);
+            page.push_back(c.get());
+            stocks.push_back(std::move(c));
+        }
+        const auto& cols = ds->mGetCusFields(lftStock);
+        int width = 0;
+        for (int c = 0; c < kCols && c < static_cast<int>(cols.size()); ++c) width += cols[static_cast<size_t>(c)].miWidth;
+        frame->resize(width + 14, 28 + kRows * 25 + 24);
+        frame->show();
+        frame->mDispCommList(page);
+    }
+    ~TBoard() {
+        frame.reset();
+        views.reset();
+        ds.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    static void Quote(TCommodity& c, int i, int tick) {
+        const float last = 10.0f + static_cast<float>((i * 37 + tick * 11) % 200 - 100) / 100.0f;
+        c.SetmsNew(last);
+        c.SetmsOpen(9.9f);
+        c.SetmsHigh(last + 0.2f);
+        c.SetmsLow(last - 0.3f);
+        c.Setmi64Volume(100000 + i * 1000 + tick);
+        c.Setmi64Amount(int64_t{100000000} + i * 1000000);
+        c.Setmi64InnerVol(40000 + i * 100);
+        c.SetmsVolRate(1.2f);
+        for (int l = 0; l < 5; ++l) {
+            c.mSetBuyPrice(l, last - 0.01f * (l + 1));
+            c.mSetSellPrice(l, last + 0.01f * (l + 1));
+            c.mSetBuyVol(l, static_cast<uint32_t>(100 * (l + 1)));
+            c.mSetSellVol(l, static_cast<uint32_t>(120 * (l + 1)));
+        }
+    }
+};
+
+TBoard& Board() {
+    static TBoard board;
+    return board;
+}
+
+void BM_PaintFullPage(benchmark::State& state) {
+    TBoard& b = Board();
+    TPriceGrid* grid = b.frame->Grid();
+    QImage image(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        grid->mPaint(p, grid->rect());
+    }
+    if (grid->width() <= 0 || grid->ColCount() < kCols) state.SkipWithError("no columns to paint");
+    state.counters["rows"] = grid->VisibleRows();
+    state.counters["cells"] = static_cast<double>(grid->VisibleRows()) * kCols;
+}
+BENCHMARK(BM_PaintFullPage)->Unit(benchmark::kMillisecond);
+
+// A pushed page: every row's price is new, so every row is checked and lights up.
+void BM_FillPushedPage(benchmark::State& state) {
+    TBoard& b = Board();
+    int tick = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++tick;
+        for (int i = 0; i < kRows; ++i) TBoard::Quote(*b.stocks[static_cast<size_t>(i)], i, tick);
+        state.ResumeTiming();
+        b.frame->mDispCommList(b.page);
+    }
+}
+BENCHMARK(BM_FillPushedPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

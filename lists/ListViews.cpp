@@ -1,0 +1,10 @@
+#include "ListViews.h"
+
+#include "PriceListFram.h"
+#include "shell/ViewFactory.h"
+
+void RegisterListViews(TViewFactory& views) {
+    views.mRegister(ctPriceList, [](QWidget* parent, TViewHost& host, TChildType kind) {
+        return new TPriceListFrame(parent, host, pltNormal, kind);
+    });
+}

@@ -1,0 +1,284 @@
+// The keyboard wizard and the global keys against a real zentaro-server: typing anywhere in
+// the main window opens the wizard, Enter opens the security, Esc and a click elsewhere
+// close it; hot keys, function keys, Backspace, Esc and Home navigate; the 1128 message
+// opens the intraday chart. Until the charts exist a security opens on the quote board.
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "ModalCatcher.h"
+#include "ShellTestEnv.h"
+#include "TestViews.h"
+#include "lists/ListViews.h"
+#include "shell/CommandWord.h"
+#include "shell/KBWizBox.h"
+#include "shell/KBWizPanel.h"
+#include "shell/NavHistory.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class MainKeysTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new TTestServer;
+        if (server_->Available()) server_->Start();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!server_->Available()) GTEST_SKIP() << "zentaro-server is not built";
+        ASSERT_NE(server_->Port(), 0) << "zentaro-server did not start";
+    }
+    // A terminal with these views, started as a guest, its window active.
+    void Start(std::initializer_list<TChildType> kinds) {
+        views_ = std::make_unique<TTestViews>(kinds);
+        t_ = std::make_unique<TTerminal>(server_->Port(), QString(), &views_->factory);
+        ASSERT_TRUE(t_->StartAsGuest());
+        ASSERT_TRUE(t_->ShowMain());
+    }
+    TMainFrm* Main() const { return t_->Main(); }
+    TTestView* Current() const { return static_cast<TTestView*>(Main()->mCurrChild()); }
+    void Key(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) {
+        QTest::keyClick(Main()->windowHandle(), static_cast<Qt::Key>(key), shift);
+    }
+    void Type(const QString& text) {
+        for (const QChar ch : text) QTest::keyClick(Main()->windowHandle(), ch.toLatin1());
+    }
+    TCommodity* Security(const char* code) const { return t_->DS().mGetCommByCode(code); }
+    // The first A share of Shanghai in the server's universe.
+    TCommodity* FirstShanghaiStock() const {
+        for (const auto& c : *t_->DS().mGetCommList(0)) {
+            if (c->meCommType() == ctSTOCK && !c->mstrPY().empty()) return c.get();
+        }
+        return nullptr;
+    }
+    QStringList Rows() const { return Main()->KBWizPanel()->Box()->Rows(); }
+    void Open(TChildType kind) {
+        TGoToArgs a;
+        a.kind = kind;
+        Main()->mGoTo(a);
+    }
+
+    static TTestServer* server_;
+    std::unique_ptr<TTestViews> views_;
+    std::unique_ptr<TTerminal> t_;
+};
+TTestServer* MainKeysTest::server_ = nullptr;
+
+TEST_F(MainKeysTest, StartUpEndsOnTheQuoteBoard) {
+    Start({ctPriceList});
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->objectName(), u"GlobalPriceListFrame"_s);
+    EXPECT_EQ(Main()->VTabControl()->Count(), 2);  // the home page, then the board
+    EXPECT_EQ(Current()->Last().setIndex, t_->DS().PLTabs().front().front());
+}
+
+TEST_F(MainKeysTest, WizardFindsBySecurityCodeAndPinyinAndOpensTheBoardThere) {
+    Start({ctPriceList});
+    TTestView* board = Current();
+    TCommodity* stock = FirstShanghaiStock();
+    ASSERT_NE(stock, nullptr);
+    QLineEdit* edit = Main()->KBWizEdit();
+
+    // Digits typed over the board open the wizard and land in its edit.
+    Type(QString::fromStdString(stock->mstrCode()));
+    TKBWizPanel* panel = Main()->KBWizPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(edit->text().toStdString(), stock->mstrCode());
+    EXPECT_TRUE(edit->hasFocus());
+    ASSERT_FALSE(Rows().isEmpty());
+    EXPECT_TRUE(Rows()[0].startsWith(u"沪A   "_s + QString::fromStdString(stock->mstrCode())));
+    EXPECT_EQ(panel->List().mSelected()->item->mstrCode, stock->mstrFullCode());
+
+    // Enter opens the quote board at the security, in the first set that lists it; the
+    // wizard closes and the board has the focus again.
+    const size_t opens = board->opens.size();
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(edit->placeholderText(), u"请输入代码/拼音"_s);
+    ASSERT_EQ(board->opens.size(), opens + 1);
+    EXPECT_EQ(board->Last().kind, ctPriceList);
+    EXPECT_EQ(board->Last().commodity, stock);
+    EXPECT_EQ(board->Last().setIndex, -1);
+    EXPECT_TRUE(board->hasFocus());
+
+    // Pinyin initials, in either case, find it too; "600" ranks a stock code holding it
+    // right after the exchange letters first.
+    const std::string py = stock->mstrPY().substr(0, stock->mstrPY().find('`'));
+    Type(QString::fromStdString(py).toLower());
+    bool listed = false;
+    for (int page = 0; page < 50 && !listed; ++page) {
+        for (const QString& r : Rows()) listed = listed || r.contains(QString::fromStdString(stock->mstrName()));
+        if (!listed) Key(Qt::Key_PageDown);
+    }
+    EXPECT_TRUE(listed);
+    Key(Qt::Key_Escape);
+    Type(u"600"_s);
+    const std::string first = panel->List().mSelected()->item->mstrCode;
+    EXPECT_EQ(first.substr(2, 3), "600");
+    EXPECT_EQ(Security(first.c_str())->meCommType(), ctSTOCK);
+}
+
+TEST_F(MainKeysTest, EscClickElsewhereAndInputsKeepTheWizardClosed) {
+    Start({ctPriceList});
+    TTestView* board = Current();
+    TKBWizPanel* panel = Main()->KBWizPanel();
+    Type(u"6"_s);
+    ASSERT_TRUE(panel->isVisible());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(Main()->KBWizEdit()->text().isEmpty());
+    EXPECT_EQ(Main()->VTabControl()->Count(), 2);  // Esc went to the wizard, not the tab
+
+    // A click inside the panel keeps it; one on the board closes it.
+    Type(u"60"_s);
+    QTest::mouseClick(Main()->windowHandle(), Qt::LeftButton, {},
+                      panel->geometry().topLeft() + QPoint(20, 5));
+    EXPECT_TRUE(panel->isVisible());
+    QTest::mouseClick(Main()->windowHandle(), Qt::LeftButton, {},
+                      board->mapTo(Main(), QPoint(200, 200)));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(Main()->KBWizEdit()->text().isEmpty());
+
+    // A text input with the focus gets its letters; so does a view that claims them.
+    auto* input = new QLineEdit(board);
+    input->show();
+    input->setFocus();
+    Type(u"ab"_s);
+    EXPECT_EQ(input->text(), u"ab"_s);
+    EXPECT_FALSE(panel->isVisible());
+    delete input;
+    board->setFocus();
+    board->claimed << Qt::Key_7;
+    Type(u"7"_s);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainKeysTest, GlobalKeys) {
+    Start({ctPriceList, ctTrend, ctKLine});
+    TTestView* board = Current();
+
+    // Page Down goes to the view and no further; other keys go to the view too.
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(board->keys, (QList<int>{Qt::Key_PageDown, Qt::Key_Down}));
+    // Home does nothing on the quote board.
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Current(), board);
+
+    // F3 and F4: the K-line chart of the two headline indexes, in one tab.
+    Key(Qt::Key_F3);
+    ASSERT_NE(Current(), board);
+    EXPECT_EQ(Current()->FrameType(), ctKLine);
+    EXPECT_EQ(Current()->Code(), "SH000001");
+    EXPECT_EQ(board->stops, 1);
+    Key(Qt::Key_F4);
+    EXPECT_EQ(Current()->Code(), "SZ399001");
+    EXPECT_EQ(Main()->VTabControl()->Count(), 3);
+
+    // Hot key "95": the 60-minute K-line (period 4) of the security on screen.
+    Type(u"95"_s);
+    EXPECT_EQ(Main()->KBWizPanel()->List().mSelected()->key, "95");
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(Current()->Last().period, 4);
+    EXPECT_EQ(Current()->Code(), "SZ399001");
+    // F8: the next period from there.
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Current()->Last().period, 5);
+
+    // Alt+3: the intraday chart over three days, in the same tab.
+    Key(Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(Current()->FrameType(), ctTrend);
+    EXPECT_EQ(Current()->Last().period, 3);
+    EXPECT_EQ(Current()->Code(), "SZ399001");
+
+    // Backspace walks back; Esc closes the tab on screen; Home opens the home page.
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Current()->FrameType(), ctKLine);
+    EXPECT_EQ(Current()->Last().direction, gtBackward);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Main()->VTabControl()->Count(), 2);
+    EXPECT_EQ(Current(), board);
+    Open(ctTrend);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Main()->VTabControl()->ItemIndex(), 0);
+    EXPECT_EQ(Main()->mCurrChild(), nullptr);
+    Key(Qt::Key_Escape);  // the home page stays
+    EXPECT_EQ(Main()->VTabControl()->Count(), 3);
+}
+
+TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
+    Start({ctPriceList});
+    TTestView* board = Current();
+    // Command 2 keeps the set and sort on screen.
+    Main()->mCmdExec(TCommandWord::ListWord(1, 2, fidZhangFu, stDescend));
+    TCommodity* index = Security("SH000001");
+    ASSERT_NE(index, nullptr);
+    Main()->mCmdExec(TCommandWord::SecurityWord(2, index->miExc(), index->mwID()));
+    EXPECT_EQ(board->Last().commodity, index);
+    EXPECT_EQ(board->Last().setIndex, 2);
+    EXPECT_EQ(board->Last().sortType, stDescend);
+    // A chart asked for opens the board at the security, in a set that lists it.
+    Key(Qt::Key_F4);
+    EXPECT_EQ(board->Last().commodity, Security("SZ399001"));
+    EXPECT_EQ(board->Last().setIndex, -1);
+    EXPECT_EQ(board->Last().sortType, stDescend);
+    // The 1128 message: "000001" is first the stock of Shenzhen, a stock code before an
+    // index code; other identifiers are ignored.
+    Main()->mCopyData(1127, u"600000"_s);
+    EXPECT_EQ(board->Last().commodity, Security("SZ399001"));
+    Main()->mCopyData(1128, u"000001"_s);
+    EXPECT_EQ(board->Last().commodity, Security("SZ000001"));
+    // Hot keys: "60" (exact key, first) runs its command word; "06" (the watchlist) is not
+    // offered without a watchlist view.
+    Type(u"60"_s);
+    EXPECT_EQ(Main()->KBWizPanel()->List().mSelected()->key, "60");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(board->Last().setIndex, 2);
+    EXPECT_EQ(board->Last().sortField, fidZhangFu);
+    EXPECT_EQ(board->Last().sortType, stDescend);
+    Type(u"06"_s);
+    const TKBWizList& list = Main()->KBWizPanel()->List();
+    ASSERT_GT(list.Count(), 0);  // codes holding "06"
+    EXPECT_EQ(list.mSelected()->item->meCmdType, cdtCommodity);
+    Key(Qt::Key_Escape);
+    // Views that do not exist open nothing.
+    const size_t opens = board->opens.size();
+    Key(Qt::Key_F10);
+    Key(Qt::Key_F6);
+    Key(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(board->opens.size(), opens);
+    EXPECT_EQ(Main()->VTabControl()->Count(), 2);
+}
+
+TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
+    TViewFactory views;
+    RegisterListViews(views);
+    t_ = std::make_unique<TTerminal>(server_->Port(), QString(), &views);
+    ASSERT_TRUE(t_->StartAsGuest());
+    ASSERT_TRUE(t_->ShowMain());
+    TZtoBaseFrame* board = Main()->mCurrChild();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->objectName(), u"GlobalPriceListFrame"_s);
+    // The first page of a live market arrives and its first row becomes current.
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return board->Commodity() != nullptr; }));
+
+    // The last Shanghai stock lies pages away from the first; the board pages to it.
+    TCommodity* stock = nullptr;
+    for (const auto& c : *t_->DS().mGetCommList(0)) {
+        if (c->meCommType() == ctSTOCK) stock = c.get();
+    }
+    ASSERT_NE(stock, nullptr);
+    Type(QString::fromStdString(stock->mstrCode()));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(TModalCatcher::WaitFor([&] { return board->Commodity() == stock; }));
+    EXPECT_EQ(Main()->mCurrChild(), board);
+}
+
+}  // namespace
