@@ -176,8 +176,12 @@ bool CommTypeList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) 
             members = m.BoardMembers(set_id, q.subIndex);
         } else if (q.setId >= 0) {
             members = m.SetMembers(set_id);
-        } else {
-            // No set named: the first set of the type document that lists the security.
+        }
+        if (q.subIndex == 0xFFFF &&
+            std::find(members.begin(), members.end(), *key) == members.end()) {
+            // No set named, or one without the security: the first set of the type document
+            // that lists it. The answer names the set, and the terminal switches to it.
+            members.clear();
             for (uint32_t id : gate.SetIdsLocked()) {
                 std::vector<TSecKey> candidate = m.SetMembers(id);
                 if (std::find(candidate.begin(), candidate.end(), *key) != candidate.end()) {

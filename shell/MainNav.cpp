@@ -168,9 +168,12 @@ void TMainFrm::mOpenChart(TChildType kind, const TCommodity* security, int32_t p
             a.position = mCurrChild_->mListPos();
         }
     } else {
-        // Until the charts exist the security opens on the quote board, in the first set
-        // that lists it (the set on screen may not hold it).
+        // Until the charts exist the security opens on the quote board: in the board's set
+        // when it lists the security, else in the first set that does (the server decides).
         a.kind = ctPriceList;
+        if (mCurrChild_ && mCurrChild_->FrameType() == ctPriceList) {
+            a.setIndex = mCurrChild_->SetIndex();
+        }
     }
     mGoTo(a);
 }

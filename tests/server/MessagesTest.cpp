@@ -309,25 +309,37 @@ TEST_F(MessagesTest, SortedPagesOfSetsAndBoards) {
 }
 
 TEST_F(MessagesTest, PageHoldingASecurityNamesItsSet) {
-    TCommTypeListRequest q;
-    q.setId = -1;
-    q.count = 10;
-    q.prefix = kPrefixSZ;
-    q.code = "000001";
-    const TAnswer a = Ask(msg::kCommTypeList, msg::kAttrPage, 0x0400000A,
-                          [&](TWireWriter& w) { EncodeCommTypeListRequest(w, q); });
-    const TPageAnswer p = DecodeCommTypePageAnswer(a.body.data(), a.body.size());
-    ASSERT_TRUE(p.valid);
-    EXPECT_EQ(p.setId, 2u);  // 深证A股, the first set that lists it
-    EXPECT_EQ(p.subIndex, 0xFFFF);
-    EXPECT_EQ(p.position % 10, 0);
+    // Set ids of the type document: 1 上证A股, 2 深证A股, 3 沪深A股.
+    const struct {
+        int32_t asked;
+        uint32_t answered;
+    } cases[] = {
+        {-1, 2},  // none named: the first set that lists it
+        {1, 2},   // a set without it: the same
+        {3, 3},   // a set that lists it is kept
+    };
     const uint16_t id = Model([](const TMarket& m) { return m.FindFullCode("SZ000001")->id; });
-    bool held = false;
-    for (size_t i = 0; i < p.items.size(); ++i) {
-        const TPageDynaItem item = p.items[i];
-        held |= V(item.id.m_wMarket) == kPrefixSZ && V(item.id.m_nId) == id;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TCommTypeListRequest q;
+        q.setId = c.asked;
+        q.count = 10;
+        q.prefix = kPrefixSZ;
+        q.code = "000001";
+        const TAnswer a = Ask(msg::kCommTypeList, msg::kAttrPage, 0x0400000A,
+                              [&](TWireWriter& w) { EncodeCommTypeListRequest(w, q); });
+        const TPageAnswer p = DecodeCommTypePageAnswer(a.body.data(), a.body.size());
+        ASSERT_TRUE(p.valid);
+        EXPECT_EQ(p.setId, c.answered);
+        EXPECT_EQ(p.subIndex, 0xFFFF);
+        EXPECT_EQ(p.position % 10, 0);
+        bool held = false;
+        for (size_t i = 0; i < p.items.size(); ++i) {
+            const TPageDynaItem item = p.items[i];
+            held |= V(item.id.m_wMarket) == kPrefixSZ && V(item.id.m_nId) == id;
+        }
+        EXPECT_TRUE(held);
     }
-    EXPECT_TRUE(held);
 }
 
 TEST_F(MessagesTest, IndexContribution) {

@@ -95,8 +95,9 @@ TEST_F(MainKeysTest, WizardFindsBySecurityCodeAndPinyinAndOpensTheBoardThere) {
     EXPECT_TRUE(Rows()[0].startsWith(u"沪A   "_s + QString::fromStdString(stock->mstrCode())));
     EXPECT_EQ(panel->List().mSelected()->item->mstrCode, stock->mstrFullCode());
 
-    // Enter opens the quote board at the security, in the first set that lists it; the
-    // wizard closes and the board has the focus again.
+    // Enter opens the quote board at the security in the board's set (the server answers
+    // with another set when that one does not list it); the wizard closes and the board has
+    // the focus again.
     const size_t opens = board->opens.size();
     Key(Qt::Key_Return);
     EXPECT_FALSE(panel->isVisible());
@@ -105,7 +106,7 @@ TEST_F(MainKeysTest, WizardFindsBySecurityCodeAndPinyinAndOpensTheBoardThere) {
     ASSERT_EQ(board->opens.size(), opens + 1);
     EXPECT_EQ(board->Last().kind, ctPriceList);
     EXPECT_EQ(board->Last().commodity, stock);
-    EXPECT_EQ(board->Last().setIndex, -1);
+    EXPECT_EQ(board->Last().setIndex, 2);  // 沪深A股, the start-up board
     EXPECT_TRUE(board->hasFocus());
 
     // Pinyin initials, in either case, find it too; "600" ranks a stock code holding it
@@ -224,10 +225,10 @@ TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     EXPECT_EQ(board->Last().commodity, index);
     EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortType, stDescend);
-    // A chart asked for opens the board at the security, in a set that lists it.
+    // A chart asked for opens the board at the security, keeping the board's set.
     Key(Qt::Key_F4);
     EXPECT_EQ(board->Last().commodity, Security("SZ399001"));
-    EXPECT_EQ(board->Last().setIndex, -1);
+    EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortType, stDescend);
     // The 1128 message: "000001" is first the stock of Shenzhen, a stock code before an
     // index code; other identifiers are ignored.
