@@ -261,7 +261,12 @@ bool TPriceListFrame::mFillRow(int row, TCommodity* c, bool askFund) {
             }
         }
     }
-    if (askFund && HasFundFlow(*c)) ds_.mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
+    // A push that moves a security into the rows (a sort order that changed) asks for its
+    // statistics when none are known yet; the rest wait for the five-minute refresh.
+    const bool unknown = changed && mNeedsFundFlow() && c->mGetDayStat(0) == nullptr;
+    if ((askFund || unknown) && HasFundFlow(*c)) {
+        ds_.mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
+    }
     return changed;
 }
 

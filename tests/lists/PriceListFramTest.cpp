@@ -370,6 +370,10 @@ TEST_F(PriceListFramTest, DayStatisticsOncePerPageThenEveryFiveMinutes) {
     net_.Clear();
     Answer({Comm("SH600000"), Comm("SZ000001"), Comm("SH000001")}, 3, 0);  // a push
     EXPECT_TRUE(net_.Of(msg::kCommDayStat).empty());
+    // A push that brings a security without statistics into the rows asks for it alone.
+    Answer({Comm("SH600000"), Comm("SH600519"), Comm("SH000001")}, 3, 0);
+    const std::vector<TSentRequest> late = net_.Of(msg::kCommDayStat);
+    ASSERT_EQ(late.size(), 1u);
 }
 
 TEST_F(PriceListFramTest, ClassTabsAndTheirSetMenus) {
