@@ -47,6 +47,16 @@ bool TPriceListFrame::mNeedsFundFlow() const {
     return !SkipsFundFlow(mePLType) && Grid_->mColumnOf(fidZLJLR) >= 0;
 }
 
+void TPriceListFrame::mCaptionViewTab(int32_t set) {
+    const auto& sets = ds_.CommSetList();
+    if (set < 0 || set >= static_cast<int32_t>(sets.size())) return;
+    if (auto* button = qobject_cast<TVTabButton*>(VTabButton())) {
+        const QString caption = QString::fromStdString(sets[static_cast<size_t>(set)].mstrName);
+        button->SetCaption(caption);
+        button->setToolTip(caption);
+    }
+}
+
 void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {
     const auto& sets = ds_.CommSetList();
     if (set < 0 || set >= static_cast<int32_t>(sets.size())) return;
@@ -96,12 +106,7 @@ void TPriceListFrame::mSetList(int32_t iSetIdx, TFieldID eSortField, TSortType e
     if (mePLType == pltNormal && TabBar_->TabCount() != static_cast<int>(ds_.PLTabs().size())) {
         BuildClassTabs();
     }
-    const TCommSetRec& set = sets[static_cast<size_t>(iSetIdx)];
-    if (auto* button = qobject_cast<TVTabButton*>(VTabButton())) {
-        const QString caption = QString::fromStdString(set.mstrName);
-        button->SetCaption(caption);
-        button->setToolTip(caption);
-    }
+    mCaptionViewTab(iSetIdx);
 
     int32_t tab = -1;
     if (mePLType == pltNormal || mePLType == pltPlateMember || mePLType == pltMiniPlateMem) {
@@ -209,7 +214,10 @@ void TPriceListFrame::mDispPriceList(const std::vector<TCommodity*>& list, uint1
         Grid_->SetRowCount(int{total} + 1);
         if (setIndex >= 0 && tabIndex >= 0) {
             // The page that holds a security: its set becomes the list shown, pushed from now.
-            if (setIndex != SetIndex() || tabIndex != miTabIndex) mSwitchSet(setIndex, tabIndex);
+            if (setIndex != SetIndex() || tabIndex != miTabIndex) {
+                mSwitchSet(setIndex, tabIndex);
+                mCaptionViewTab(setIndex);
+            }
             Grid_->SetTopRow(int{pos} + 1);
             mAskPage();
             Grid_->SetRow(0);

@@ -140,6 +140,8 @@ protected:
 
     // Makes `set` the current set: column kind, class tab and its look.
     void mSwitchSet(int32_t set, int32_t tab);
+    // The view tab shows the name of the set on screen.
+    void mCaptionViewTab(int32_t set);
     // Updates the sort arrow and stores field and direction.
     void mSetSortMark(TFieldID field, TSortType type);
     // Sends the page request of the current set.

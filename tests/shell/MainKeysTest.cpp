@@ -276,10 +276,25 @@ TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
         if (c->meCommType() == ctSTOCK) stock = c.get();
     }
     ASSERT_NE(stock, nullptr);
+    const int32_t set = board->SetIndex();
     Type(QString::fromStdString(stock->mstrCode()));
     Key(Qt::Key_Return);
     EXPECT_TRUE(TModalCatcher::WaitFor([&] { return board->Commodity() == stock; }));
     EXPECT_EQ(Main()->mCurrChild(), board);
+    EXPECT_EQ(board->SetIndex(), set);  // the start-up board lists it: its set stays
+
+    // An index is not on the stock board: the server's set is shown, and the tab says so.
+    TCommodity* index = t_->DS().mGetCommByCode("SZ399001");
+    ASSERT_NE(index, nullptr);
+    Type(u"399001"_s);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return board->SetIndex() != set; }));
+    EXPECT_EQ(board->Commodity(), index);
+    const auto& sets = t_->DS().CommSetList();
+    ASSERT_GE(board->SetIndex(), 0);
+    const TVirtualTabControl* tabs = Main()->VTabControl();
+    EXPECT_EQ(tabs->Tab(tabs->ItemIndex()).TabBtn->Caption().toStdString(),
+              sets[static_cast<size_t>(board->SetIndex())].mstrName);
 }
 
 }  // namespace
