@@ -1,5 +1,7 @@
 // TPriceGrid: painting. Only the visible rows and columns are drawn; each data cell gets its
 // face from the source while it is painted.
+#include <algorithm>
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -86,6 +88,8 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
     p.save();
     p.setClipRect(QRect(v.x, kHeaderHeight, v.width, height() - kHeaderHeight));
     const int baseline = (kRowHeight + fm.ascent() - fm.descent()) / 2;
+    const TFieldID id = Column(v.col).field.meID;
+    const bool textual = id == fidName || id == fidSSHY || id == fidLZG;
     QColor pen;
     for (int row = firstRow; row <= lastRow; ++row) {
         const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
@@ -109,7 +113,14 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
             pen = face.color;
             p.setPen(pen);
         }
-        font.DrawRightAligned(p, right, cell.top() + baseline, face.text);
+        // A name too long for its cell shows its beginning ("*ST" and the first characters),
+        // cut at the right edge; figures stay right-aligned.
+        int end = right;
+        if (textual) {
+            const int start = cell.left() + kTextPad;
+            end = std::max(right, start + font.Width(face.text));
+        }
+        font.DrawRightAligned(p, end, cell.top() + baseline, face.text);
         if (icon) {
             p.drawPixmap(cell.right() - kTextPad - icon->width() + 1,
                          cell.center().y() - icon->height() / 2 + 1, *icon);
