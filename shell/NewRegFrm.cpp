@@ -21,7 +21,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWidth = 600;
-constexpr int kHeight = 500;
+constexpr int kHeight = 540;
+// Rows leave two lines under each edit for its hint or error.
+constexpr int kRowTop = 164;
+constexpr int kRowStep = 60;
 constexpr int kEditLeft = 170;
 constexpr int kEditWidth = 240;
 const QColor kErrorColor(0xFF, 0x60, 0x50);
@@ -50,12 +53,14 @@ TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
 
     BuildRow(fAccount, u"账号"_s,
              u"由字母或汉字开头，6-12位字母（不区分大小写）、汉字（占3位）、数字、下划线（不能出现在末尾）"_s,
-             164);
-    BuildRow(fPassword, u"密码"_s, u"6-16位（数字、字母），区分大小写"_s, 216);
-    BuildRow(fConfirm, u"确认密码"_s, QString(), 268);
+             kRowTop);
+    BuildRow(fPassword, u"密码"_s, u"6-16位（数字、字母），区分大小写"_s, kRowTop + kRowStep);
+    BuildRow(fConfirm, u"确认密码"_s, QString(), kRowTop + 2 * kRowStep);
     BuildRow(fMobile, u"手机号码"_s,
-             u"请输入11位手机号码，且以 13、14、15、18开头，以便获取正确的验证码。"_s, 320);
-    BuildRow(fEmail, u"安全邮箱"_s, u"建议使用常用邮箱为安全邮箱，便于找回帐号密码"_s, 372);
+             u"请输入11位手机号码，且以 13、14、15、18开头，以便获取正确的验证码。"_s,
+             kRowTop + 3 * kRowStep);
+    BuildRow(fEmail, u"安全邮箱"_s, u"建议使用常用邮箱为安全邮箱，便于找回帐号密码"_s,
+             kRowTop + 4 * kRowStep);
     Edit(fAccount)->setMaxLength(12);
     Edit(fPassword)->setMaxLength(16);
     Edit(fConfirm)->setMaxLength(16);
@@ -67,25 +72,27 @@ TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
     // Strength meter to the right of the password.
     for (int i = 0; i < 3; ++i) {
         shpPassWD_[i] = new QFrame(this);
-        shpPassWD_[i]->setGeometry(kEditLeft + kEditWidth + 28 + i * 34, 229, 30, 5);
+        shpPassWD_[i]->setGeometry(kEditLeft + kEditWidth + 28 + i * 34, kRowTop + kRowStep + 13,
+                                   30, 5);
         shpPassWD_[i]->setAutoFillBackground(true);
         shpPassWD_[i]->hide();
     }
     lblState_ = SmallLabel(QString(), this, zttheme::kText);
-    lblState_->setGeometry(kEditLeft + kEditWidth + 132, 222, 30, 18);
+    lblState_->setGeometry(kEditLeft + kEditWidth + 132, kRowTop + kRowStep + 6, 30, 18);
     lblState_->hide();
     connect(Edit(fPassword), &QLineEdit::textChanged, this, &TNewRegForm::UpdateMeter);
 
     lblRegister_ = MakeDialogButton(u"立即注册"_s, this);
-    lblRegister_->setGeometry(kEditLeft, 428, kEditWidth, 34);
+    const int bottom = kRowTop + 5 * kRowStep;
+    lblRegister_->setGeometry(kEditLeft, bottom + 6, kEditWidth, 34);
     connect(lblRegister_, &QPushButton::clicked, this, &TNewRegForm::mRegister);
     auto* agree = SmallLabel(u"点击提交注册表示同意"_s, this, zttheme::kDimText);
-    agree->move(kEditLeft, 470);
+    agree->move(kEditLeft, bottom + 48);
     agree->adjustSize();
     auto* link = SmallLabel(u"用户协议"_s, this, QColor(0x6A, 0xA8, 0xF0));
     link->setObjectName(u"lblAgreement"_s);
     link->setCursor(Qt::PointingHandCursor);
-    link->move(kEditLeft + agree->width() + 4, 470);
+    link->move(kEditLeft + agree->width() + 4, bottom + 48);
     link->installEventFilter(this);
 }
 
@@ -111,11 +118,16 @@ void TNewRegForm::BuildRow(TField f, const QString& caption, const QString& hint
     row.mark->setGeometry(kEditLeft + kEditWidth + 6, y + 7, 16, 16);
     row.mark->hide();
     row.error = SmallLabel(QString(), this, kErrorColor);
-    row.error->setGeometry(kEditLeft, y + 31, 400, 18);
+    // Hints and errors wrap onto a second line up to the window's right edge.
+    const QRect below(kEditLeft, y + 31, kWidth - kEditLeft - 20, kRowStep - 32);
+    row.error->setGeometry(below);
+    row.error->setWordWrap(true);
+    row.error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row.error->hide();
     row.hint = SmallLabel(hint, this, zttheme::kDimText);
-    row.hint->setGeometry(kEditLeft, y + 31, 420, 18);
-    row.hint->setWordWrap(false);
+    row.hint->setGeometry(below);
+    row.hint->setWordWrap(true);
+    row.hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row.hint->hide();
 }
 

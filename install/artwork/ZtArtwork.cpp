@@ -506,7 +506,7 @@ int main(int argc, char** argv) {
     TopButton(u"Max"_s, GlyphMax, false);
     TopButton(u"Close"_s, GlyphClose, true);
     Save(AccountBackground(600, 410, u"沪深行情 · 自选同步 · 模拟交易"_s, 7), u"Img/LoginBkg.bmp"_s);
-    Save(AccountBackground(600, 500, u"注册账号，同步您的自选股"_s, 11), u"Img/RegBkg.bmp"_s);
+    Save(AccountBackground(600, 540, u"注册账号，同步您的自选股"_s, 11), u"Img/RegBkg.bmp"_s);
     EditFrame(u"ID"_s, false);
     EditFrame(u"Pass"_s, true);
     PictureButton(u"FastRegist"_s, u".bmp"_s, u"快速注册"_s, IconRegister);
