@@ -6,6 +6,9 @@
 
 namespace {
 
+// The first word of a company name: two characters, three bytes each in UTF-8.
+constexpr size_t kPrefixBytes = 6;
+
 // Listings of generated securities spread from the history start to this date; later the
 // universe only changes by operator hooks and futures contracts.
 constexpr uint32_t kLastGeneratedListing = 20261030;
@@ -232,7 +235,12 @@ void TUniverseBuilder::AddShares(TShareBoard board, int count) {
         } else if (rs.Chance(0.03)) {
             st = true;
             const bool star_st = rs.Chance(0.5);
-            name = {std::string(star_st ? "*ST" : "ST") + name.name, "ST" + name.py};
+            // As the exchanges shorten them: the mark and the first word of the name
+            // ("*ST丰原"), or the whole name when another company has that short one.
+            const std::string mark = star_st ? "*ST" : "ST";
+            TName st_name{mark + name.name.substr(0, kPrefixBytes), "ST" + name.py.substr(0, 2)};
+            if (names_.count(st_name.name)) st_name = {mark + name.name, "ST" + name.py};
+            name = std::move(st_name);
         }
         const TCommodityType type = bshare ? ctSTOCKB : ctSTOCK;
         const int slot = NewSec(spec->exc, codes[k], name, type, TModelKind::Stock);

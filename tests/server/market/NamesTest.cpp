@@ -79,4 +79,13 @@ TEST(Names, EveryWordsInitialsMatchItsCharacters) {
     }
 }
 
+// Short names of ST stocks keep a company's first word, which is two characters with two
+// initials.
+TEST(Names, CompanyFirstWordsAreTwoCharacters) {
+    for (const TWord& w : CompanyPrefixWords()) {
+        EXPECT_EQ(w.text.size(), 6u) << w.text;
+        EXPECT_EQ(w.py.size(), 2u) << w.text;
+    }
+}
+
 }  // namespace
