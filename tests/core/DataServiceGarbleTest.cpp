@@ -5,20 +5,16 @@
 #include <random>
 
 #include "DataServiceFixture.h"
+#include "ProtoTestUtil.h"
 
 namespace {
 
-const uint16_t kAnswerTypes[] = {
-    msg::kReject,        msg::kTypeXml,      msg::kMarketBase,     msg::kCodeTable,
-    msg::kMktDyna,       msg::kTrend,        msg::kKLine,          msg::kCJMX,
-    msg::kTypeList,      msg::kDynaList,     msg::kCancelPush,     msg::kServerInit,
-    msg::kFile,          msg::kPlankSubClass, msg::kPlankMember,   msg::kStkPlank,
-    msg::kCommDayStat,   msg::kMktCurStat,   msg::kCommTypeList,   msg::kShortNotice,
-    msg::kIndexOfUp,     msg::kMktStkPlank,  msg::kHistoryMine,    msg::kCurMine,
-    msg::kCommMulDayStat, msg::kNotice,      msg::kAccUsed,        msg::kRegister,
-    msg::kLogin,         msg::kGetCode,      msg::kResetPass,      msg::kSyncUpload,
-    msg::kSyncDownload,  msg::kSyncDelete,
-};
+// Every type the service may receive: the protocol's and the rejection.
+std::vector<uint16_t> AnswerTypes() {
+    std::vector<uint16_t> types(std::begin(kMessageTypes), std::end(kMessageTypes));
+    types.push_back(msg::kReject);
+    return types;
+}
 
 class DataServiceGarbleTest : public DataServiceFixture {
 protected:
@@ -52,7 +48,7 @@ protected:
 
 TEST_F(DataServiceGarbleTest, ShortAndRandomBodiesOfEveryType) {
     StartAll();
-    for (uint16_t type : kAnswerTypes) {
+    for (uint16_t type : AnswerTypes()) {
         SCOPED_TRACE(type);
         for (uint32_t tag : Tags()) {
             for (size_t n = 0; n <= 48; ++n) Deliver(type, tag, Random(n));
@@ -84,7 +80,7 @@ TEST_F(DataServiceGarbleTest, CutOffCopiesOfARealCodeTable) {
 TEST_F(DataServiceGarbleTest, BlocksShorterThanTheirHeaderSays) {
     StartAll();
     const std::vector<uint8_t> body = Random(64);
-    for (uint16_t type : kAnswerTypes) {
+    for (uint16_t type : AnswerTypes()) {
         std::vector<uint8_t> msg = BuildMessage(type, 0, 0, body);
         // A header alone, a header cut short, and a header claiming more than the block.
         for (size_t n : {size_t{0}, size_t{5}, sizeof(TCMDHEAD), sizeof(TCMDHEAD) + 10}) {

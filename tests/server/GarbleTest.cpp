@@ -10,20 +10,9 @@
 #include "core/Protocol.h"
 #include "core/ProtoQuotes.h"
 #include "core/ProtoStartup.h"
+#include "tests/core/ProtoTestUtil.h"
 
 namespace {
-
-const uint16_t kRequestTypes[] = {
-    msg::kTypeXml,       msg::kMarketBase,   msg::kCodeTable,     msg::kMktDyna,
-    msg::kTrend,         msg::kKLine,        msg::kCJMX,          msg::kTypeList,
-    msg::kDynaList,      msg::kCancelPush,   msg::kServerInit,    msg::kFile,
-    msg::kPlankSubClass, msg::kPlankMember,  msg::kStkPlank,      msg::kCommDayStat,
-    msg::kMktCurStat,    msg::kCommTypeList, msg::kShortNotice,   msg::kIndexOfUp,
-    msg::kMktStkPlank,   msg::kHistoryMine,  msg::kCurMine,       msg::kCommMulDayStat,
-    msg::kNotice,        msg::kAccUsed,      msg::kRegister,      msg::kLogin,
-    msg::kGetCode,       msg::kResetPass,    msg::kSyncUpload,    msg::kSyncDownload,
-    msg::kSyncDelete,
-};
 
 // The type document, asked with a tag no garbage uses; true when it arrives.
 bool StillServes(TTestClient& c) {
@@ -47,7 +36,7 @@ TEST(ServerGarbleTest, RandomBodiesOfEveryTypeAreAnsweredOrRejected) {
     ASSERT_TRUE(other.connected());
     std::mt19937 rng(20261213);
     uint32_t tag = 0;
-    for (uint16_t type : kRequestTypes) {
+    for (uint16_t type : kMessageTypes) {
         SCOPED_TRACE(type);
         for (int i = 0; i < 24; ++i) {
             std::vector<uint8_t> body(rng() % (i < 12 ? 16 : 300));
@@ -58,7 +47,7 @@ TEST(ServerGarbleTest, RandomBodiesOfEveryTypeAreAnsweredOrRejected) {
         // Cancel what the noise may have subscribed to, so pushes do not pile up.
         ASSERT_TRUE(noisy.Send(msg::kCancelPush, msg::kAttrCancel, ++tag, [](TWireWriter& w) {
             EncodeCancelPushRequest(
-                w, std::vector<uint16_t>(std::begin(kRequestTypes), std::end(kRequestTypes)));
+                w, std::vector<uint16_t>(std::begin(kMessageTypes), std::end(kMessageTypes)));
         }));
         ASSERT_TRUE(StillServes(noisy));
     }
