@@ -322,7 +322,11 @@ public:
     void mPLInsertField(TListFieldsType kind, int32_t index);
     void mPLSetFieldSize(TListFieldsType kind, int32_t index, int32_t width);
     // The current request id, then counts on (wrapping at 65535).
-    uint16_t PLReqID() { return FPLReqID++; }
+    // 0xFFFF never names a request: views keep it for "none asked".
+    uint16_t PLReqID() {
+        if (FPLReqID == 0xFFFF) FPLReqID = 0;
+        return FPLReqID++;
+    }
 
     // ---- Watchlists and the strategy catalogue ----
     const std::vector<TCusPlank>& ZXGs() const { return FZXGs; }

@@ -66,11 +66,13 @@ void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {
         SetListFieldsType(kind);
         mSetGridCols();
     }
-    if ((mePLType == pltNormal || mePLType == pltPlate) && tab >= 0 && tab < TabBar_->TabCount()) {
-        TClassTab& t = TabBar_->Tab(tab);
-        t.caption = QString::fromStdString(sets[static_cast<size_t>(set)].mstrName);
-        t.miSetIndex = set;
-        TabBar_->SetSelected(tab);
+    if (mePLType == pltNormal || mePLType == pltPlate) {
+        if (tab >= 0 && tab < TabBar_->TabCount()) {
+            TClassTab& t = TabBar_->Tab(tab);
+            t.caption = QString::fromStdString(sets[static_cast<size_t>(set)].mstrName);
+            t.miSetIndex = set;
+        }
+        TabBar_->SetSelected(tab);  // a set without a tab leaves none marked
     }
     miTabIndex = tab;
 }
@@ -212,8 +214,9 @@ void TPriceListFrame::mDispPriceList(const std::vector<TCommodity*>& list, uint1
     {
         TInternalScroll guard(FInternalScroll);
         Grid_->SetRowCount(int{total} + 1);
-        if (setIndex >= 0 && tabIndex >= 0) {
-            // The page that holds a security: its set becomes the list shown, pushed from now.
+        if (setIndex >= 0) {
+            // The page that holds a security: its set becomes the list shown, pushed from now
+            // (a set without a class tab too: no tab is marked then).
             if (setIndex != SetIndex() || tabIndex != miTabIndex) {
                 mSwitchSet(setIndex, tabIndex);
                 mCaptionViewTab(setIndex);
@@ -321,7 +324,22 @@ void TPriceListFrame::mDispFundInfo(TCommodity* security) {
 }
 
 void TPriceListFrame::mMarketInitalHandledNotify(const std::vector<int32_t>& /*exchanges*/) {
-    mRefresh();
+    // The securities were loaded anew: the rows were emptied, so ask them again (pushed).
+    mDropStaleRows();
+    if (!mIsLocalList() && SetIndex() >= 0 && mwReqID != 0xFFFF) mAskPage();
+    mUpdateScrollBars();
+}
+
+void TPriceListFrame::mAskShownFundFlow() {
+    const int capa = GridRowCapa();
+    const int top = Grid_->TopRow();
+    const int last = std::min(Grid_->RowCount() - 1, top + 2 * capa - 1);
+    for (int row = std::max(1, top - capa); row <= last; ++row) {
+        const TCommodity* c = Grid_->Comm(row);
+        if (c != nullptr && HasFundFlow(*c)) ds_.mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
+    }
+    mbNeedAskFundFlow = false;
+    FlowAskTimer.start();
 }
 
 void TPriceListFrame::mStopData() {

@@ -140,6 +140,10 @@ protected:
 
     // Makes `set` the current set: column kind, class tab and its look.
     void mSwitchSet(int32_t set, int32_t tab);
+    // Rebuilds the columns after a header-menu edit.
+    void mColumnsEdited();
+    // Asks the day statistics of the rows around the screen and restarts the refresh timer.
+    void mAskShownFundFlow();
     // The view tab shows the name of the set on screen.
     void mCaptionViewTab(int32_t set);
     // Updates the sort arrow and stores field and direction.

@@ -38,7 +38,7 @@ void TPriceListFrame::BuildHeaderMenu() {
     StyleMenu(mHeaderMenu);
     connect(mHeaderMenu->addAction(u"恢复默认"_s), &QAction::triggered, this, [this] {
         ds_.mPLBackToDefault(ListFieldsType());
-        mSetGridCols();
+        mColumnsEdited();
     });
     mHeaderMenu->addSeparator();
     QMenu* basic = mHeaderMenu->addMenu(u"基本行情"_s);
@@ -62,18 +62,25 @@ void TPriceListFrame::BuildHeaderMenu() {
         const int32_t fieldID = static_cast<int32_t>(id);
         connect(a, &QAction::triggered, this, [this, fieldID] {
             ds_.mPLReplaceField(ListFieldsType(), miRightClickCol, fieldID);
-            mSetGridCols();
+            mColumnsEdited();
         });
     }
     mHeaderMenu->addSeparator();
     connect(mHeaderMenu->addAction(u"插入表项"_s), &QAction::triggered, this, [this] {
         ds_.mPLInsertField(ListFieldsType(), miRightClickCol);
-        mSetGridCols();
+        mColumnsEdited();
     });
     connect(mHeaderMenu->addAction(u"删除表项"_s), &QAction::triggered, this, [this] {
         ds_.mPLDeleteField(ListFieldsType(), miRightClickCol);
-        mSetGridCols();
+        mColumnsEdited();
     });
+}
+
+void TPriceListFrame::mColumnsEdited() {
+    const bool hadFlow = mNeedsFundFlow();
+    mSetGridCols();
+    // A fund-flow column that just appeared has nothing to show until its statistics come.
+    if (!hadFlow && mNeedsFundFlow()) mAskShownFundFlow();
 }
 
 void TPriceListFrame::mPopupHeaderMenu(int col, const QPoint& globalPos) {

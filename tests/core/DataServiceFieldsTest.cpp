@@ -110,9 +110,12 @@ TEST_F(DataServiceFieldsTest, SpecialSetsAndRequestIds) {
     EXPECT_TRUE(ds_->mGetSpecFields(pltConSel).empty());
     EXPECT_EQ(ds_->mGetSpecFixedColCnt(pltPlate), 2);
     EXPECT_EQ(ds_->mGetSpecFields(pltStkPlank)[0].miWidth, 90);  // width from the set
+    // Request ids wrap around without ever taking 0xFFFF, which views keep for "none".
     const uint16_t first = ds_->PLReqID();
     EXPECT_EQ(ds_->PLReqID(), static_cast<uint16_t>(first + 1));
-    for (int i = 0; i < 65535; ++i) ds_->PLReqID();
+    bool none = false;
+    for (int i = 0; i < 65534; ++i) none |= ds_->PLReqID() == 0xFFFF;
+    EXPECT_FALSE(none);
     EXPECT_EQ(ds_->PLReqID(), static_cast<uint16_t>(first + 1));  // wrapped around
 }
 

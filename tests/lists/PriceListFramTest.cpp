@@ -267,6 +267,24 @@ TEST_F(PriceListFramTest, PageHoldingASecuritySwitchesToItsSet) {
     EXPECT_EQ(TagNumber(sent.head.m_nExpandInfo), frame_->ReqID());
 }
 
+TEST_F(PriceListFramTest, SecurityPageInASetWithoutClassTabGoesLive) {
+    int32_t untabbed = -1;
+    for (size_t i = 0; i < ds_->CommSetList().size() && untabbed < 0; ++i) {
+        if (ds_->mGetTabBySet(static_cast<int32_t>(i)) < 0) untabbed = static_cast<int32_t>(i);
+    }
+    ASSERT_GE(untabbed, 0);
+    TCommodity* moutai = Comm("SH600519");
+    frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, moutai->miExc(), moutai->mwID(), false);
+    net_.Clear();
+    frame_->mDispPriceList({moutai}, frame_->ReqID(), 40, 30, 1, untabbed, -1);
+    EXPECT_EQ(frame_->SetIndex(), untabbed);
+    EXPECT_EQ(frame_->TabBar()->Selected(), -1);  // no class tab stays marked
+    EXPECT_EQ(frame_->Grid()->TopRow(), 31);
+    TSentRequest sent;
+    LastTypeList(&sent);
+    EXPECT_EQ(sent.head.m_wAttr, msg::kAttrPage | msg::kAttrPush);
+}
+
 TEST_F(PriceListFramTest, EmptySetLeavesOnlyTheHeader) {
     frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, -1, -1, true);
     Answer(Rows(3), 3, 0);
@@ -344,11 +362,12 @@ TEST_F(PriceListFramTest, HeaderClicksCycleTheSort) {
         EXPECT_EQ(frame_->Grid()->Underline(), col);  // the clicked caption stays underlined
     }
     // Another column starts descending; the row number, the icon columns and columns the
-    // server has no sort code for (the main inflow) never sort.
+    // server has no sort code for (the name) never sort.
     emit frame_->Grid()->headerClicked(frame_->Grid()->mColumnOf(fidZongShou));
     EXPECT_EQ(frame_->SortField(), fidZongShou);
     EXPECT_EQ(frame_->SortType(), stDescend);
-    for (TFieldID unsorted : {fidXH, fidDeLei, fidPreAlert, fidZLJLR}) {
+    for (TFieldID unsorted : {fidXH, fidDeLei, fidPreAlert, fidName}) {
+        ASSERT_GE(frame_->Grid()->mColumnOf(unsorted), 0) << int{unsorted};
         net_.Clear();
         emit frame_->Grid()->headerClicked(frame_->Grid()->mColumnOf(unsorted));
         EXPECT_TRUE(net_.Of(msg::kTypeList).empty()) << int{unsorted};
@@ -374,6 +393,20 @@ TEST_F(PriceListFramTest, DayStatisticsOncePerPageThenEveryFiveMinutes) {
     Answer({Comm("SH600000"), Comm("SH600519"), Comm("SH000001")}, 3, 0);
     const std::vector<TSentRequest> late = net_.Of(msg::kCommDayStat);
     ASSERT_EQ(late.size(), 1u);
+
+    // Without the column nothing is asked; put back through the header menu, it asks for
+    // the rows on screen at once.
+    const int fixed = frame_->Grid()->FixedCols();
+    frame_->mPopupHeaderMenu(frame_->Grid()->mColumnOf(fidZLJLR), QPoint());
+    frame_->HeaderMenu()->close();
+    FindAction(frame_->HeaderMenu(), u"删除表项"_s)->trigger();
+    ASSERT_LT(frame_->Grid()->mColumnOf(fidZLJLR), 0);
+    net_.Clear();
+    frame_->mPopupHeaderMenu(fixed + 1, QPoint());
+    frame_->HeaderMenu()->close();
+    FindAction(frame_->HeaderMenu(), u"主力净流入"_s)->trigger();
+    ASSERT_GE(frame_->Grid()->mColumnOf(fidZLJLR), 0);
+    EXPECT_EQ(net_.Of(msg::kCommDayStat).size(), 2u);
 }
 
 TEST_F(PriceListFramTest, ClassTabsAndTheirSetMenus) {
@@ -572,6 +605,12 @@ TEST_F(PriceListFramTest, MarketReloadEmptiesTheRows) {
     frame_->Grid()->grab();  // paints; the sanitizer build sees any freed security read
     EXPECT_EQ(frame_->Grid()->Comm(1), nullptr);
     EXPECT_EQ(frame_->Commodity(), nullptr);
+    // When the new market is in place the board asks its rows again, pushed.
+    net_.Clear();
+    frame_->mMarketInitalHandledNotify({});
+    TSentRequest sent;
+    EXPECT_EQ(LastTypeList(&sent).setId, ds_->CommSetList()[static_cast<size_t>(kSetAllA)].mcID);
+    EXPECT_EQ(sent.head.m_wAttr, msg::kAttrPage | msg::kAttrPush);
 }
 
 }  // namespace
