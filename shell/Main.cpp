@@ -111,7 +111,7 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
             TZtoBaseFrame* cur = mCurrChild_;
             TGoToArgs a;
             a.kind = kind;
-            if (const TCommodity* c = cur ? cur->Commodity() : nullptr) {
+            if (const TCommodity* c = cur ? cur->mLiveCommodity() : nullptr) {
                 a.exchange = c->miExc();
                 a.security = c->mwID();
             }

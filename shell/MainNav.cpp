@@ -89,6 +89,9 @@ void TMainFrm::UpdateNavButtons() {
 void TMainFrm::mGoTo(const TGoToArgs& in) {
     // A kind this build has no view for opens nothing; the home page always has its tab.
     if (in.kind != ctHomePage && !mHasView(in.kind)) return;
+    // The home page is the first tab, the one that never closes, even when another view is
+    // asked for before it was opened.
+    if (in.kind != ctHomePage && mVTabControl->Count() == 0) mOpenHomePage();
     TGoToArgs a = in;
     if (a.position < 0) a.position = 0;
     FXQSetIndex_ = a.setIndex;
@@ -147,7 +150,7 @@ void TMainFrm::mGoTo(const TGoToArgs& in) {
 }
 
 TCommodity* TMainFrm::mCurrentSecurity() const {
-    if (mCurrChild_ && mCurrChild_->Commodity()) return mCurrChild_->Commodity();
+    if (TCommodity* c = mCurrChild_ ? mCurrChild_->mLiveCommodity() : nullptr) return c;
     return ds_.mGetCommByCode(kDefaultSecurity);
 }
 

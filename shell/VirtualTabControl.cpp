@@ -214,7 +214,7 @@ void TVirtualTabControl::mSetTab(int index) {
     args.kind = tab.FrameType;
     args.tabIndex = index;
     if (const TZtoBaseFrame* view = tab.Frame) {
-        if (const TCommodity* c = view->Commodity()) {
+        if (const TCommodity* c = view->mLiveCommodity()) {
             args.exchange = c->miExc();
             args.security = c->mwID();
         }

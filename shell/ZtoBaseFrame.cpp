@@ -20,6 +20,10 @@ void TZtoBaseFrame::SetCommodity(TCommodity* security) {
     mstrCode = security ? security->mstrFullCode() : std::string();
 }
 
+TCommodity* TZtoBaseFrame::mLiveCommodity() const {
+    return mstrCode.empty() ? nullptr : DS().mGetCommByCode(mstrCode);
+}
+
 bool TZtoBaseFrame::mIsExistInInitalExt(int32_t exchange, const std::vector<int32_t>& exchanges) {
     return std::find(exchanges.begin(), exchanges.end(), exchange) != exchanges.end();
 }

@@ -61,6 +61,9 @@ public:
     // Full code of the security shown ("" none).
     const std::string& Code() const { return mstrCode; }
     TCommodity* Commodity() const { return mCommodity; }
+    // The security shown, looked up again by its code: what callers outside the view use,
+    // since a reloaded market frees the securities a hidden view still points at.
+    TCommodity* mLiveCommodity() const;
     // Views react to a new security by overriding; call the base to store it.
     virtual void SetCommodity(TCommodity* security);
     int32_t SetIndex() const { return miSetIndex; }

@@ -258,6 +258,26 @@ TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     EXPECT_EQ(Main()->VTabControl()->Count(), 2);
 }
 
+TEST_F(MainKeysTest, KeysAfterAMarketReloadDoNotReachFreedSecurities) {
+    Start({ctPriceList});
+    TTestView* board = Current();
+    TCommodity* stock = FirstShanghaiStock();
+    ASSERT_NE(stock, nullptr);
+    Main()->mCmdExec(TCommandWord::SecurityWord(2, stock->miExc(), stock->mwID()));
+    ASSERT_EQ(board->Commodity(), stock);
+    const size_t opens = board->opens.size();
+    // A new start-up chain frees every security; the view still holds the old pointer.
+    t_->DS().SetmiStatus(t_->DS().miStatus() | dsbit::kReload);
+    t_->DS().mInitial();
+    ASSERT_EQ(Security("SH600000"), nullptr);
+    // F5 and the tab's own click look the security up again instead of reading the freed one
+    // (the sanitizer build reports any such read); with none left there is nothing to open.
+    Key(Qt::Key_F5);
+    Main()->VTabControl()->mSetTab(Main()->VTabControl()->ItemIndex());
+    EXPECT_EQ(Main()->mCurrChild(), board);
+    EXPECT_LE(board->opens.size(), opens + 1);
+}
+
 TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
     TViewFactory views;
     RegisterListViews(views);

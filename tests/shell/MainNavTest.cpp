@@ -51,6 +51,19 @@ TEST_F(MainNavTest, HomePageIsTheFirstTabAndTheHistoryStart) {
     EXPECT_EQ(Main()->NavHistory()->Count(), 1);
 }
 
+TEST(MainNavStartTest, AViewAskedBeforeTheHomePageComesSecond) {
+    // A tool-bar click can come before the start-up opened the home page.
+    TTestViews views{ctPriceList};
+    TTerminal t(UnusedPort(), QString(), &views.factory);
+    ASSERT_EQ(t.Main()->VTabControl()->Count(), 0);
+    t.Main()->mCmdExec(TCommandWord::ListWord(1, 2, fidXH, stNoSort));
+    const TVirtualTabControl* tabs = t.Main()->VTabControl();
+    ASSERT_EQ(tabs->Count(), 2);
+    EXPECT_EQ(tabs->Tab(0).FrameType, ctHomePage);
+    EXPECT_EQ(tabs->Tab(1).FrameType, ctPriceList);
+    EXPECT_EQ(tabs->ItemIndex(), 1);
+}
+
 TEST_F(MainNavTest, FamiliesShareATabAndSharedViewsSurviveIt) {
     Board(2, fidZhangFu, stDescend);
     ASSERT_EQ(Tabs()->Count(), 2);
