@@ -127,6 +127,7 @@ void TPriceListFrame::mSetList(int32_t iSetIdx, TFieldID eSortField, TSortType e
         return;
     }
     mwReqID = ds_.PLReqID();
+    FSecurityAsked = false;
     AskTimer.stop();
     Grid_->mClearRows();
     const int count = std::min(2 * GridRowCapa(), kMaxAskRows);
@@ -143,6 +144,7 @@ void TPriceListFrame::mSetList(int32_t iSetIdx, TFieldID eSortField, TSortType e
 void TPriceListFrame::mAskSecurityPage(int32_t set, TCommodity* target) {
     SetCommodity(target);
     mwReqID = ds_.PLReqID();
+    FSecurityAsked = true;
     AskTimer.stop();
     Grid_->mClearRows();
     FPendingTop = 0;
@@ -189,6 +191,7 @@ void TPriceListFrame::mAskPage() {
     if (SetIndex() < 0) return;
     miReqTopRow = Grid_->TopRow();
     mwReqID = ds_.PLReqID();
+    FSecurityAsked = false;
     const int capa = GridRowCapa();
     const int start = std::max(0, miReqTopRow - capa - 1);
     const int count = std::min(3 * capa, kMaxAskRows);
@@ -209,6 +212,7 @@ void TPriceListFrame::mDispPriceList(const std::vector<TCommodity*>& list, uint1
                                      uint16_t total, uint16_t pos, uint8_t /*count*/,
                                      int32_t setIndex, int32_t tabIndex) {
     if (reqID != mwReqID) return;
+    FSecurityAsked = false;
     mDropStaleRows();
     bool refresh = false;
     {

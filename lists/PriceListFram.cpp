@@ -123,7 +123,7 @@ void TPriceListFrame::resizeEvent(QResizeEvent* event) {
     const int capa = GridRowCapa();
     // A taller window shows rows the last request did not cover.
     if (capa > FLastCapa && FLastCapa > 0 && SetIndex() >= 0 && !mIsLocalList() &&
-        mwReqID != 0xFFFF) {
+        mwReqID != 0xFFFF && !FSecurityAsked) {
         mAskPage();
     }
     FLastCapa = capa;

@@ -193,6 +193,7 @@ protected:
     int miRightClickCol = -1;
     bool FResetLeftCol = false;  // the next answer starts a new list: show the first columns
     int FPendingTop = 0;         // top row of a list request, applied when its answer comes
+    bool FSecurityAsked = false;  // a security's page is awaited: paging would replace it
     bool FInternalScroll = false;  // the frame scrolls the grid itself: no paging
     int FLastCapa = 0;
     int FWheelRest = 0;  // wheel turns short of a notch

@@ -48,7 +48,7 @@ void TPriceListFrame::ConnectGrid() {
 
 void TPriceListFrame::OnTopLeftChanged() {
     if (!FInternalScroll && !mIsLocalList() && SetIndex() >= 0 && mwReqID != 0xFFFF &&
-        std::abs(Grid_->TopRow() - miReqTopRow) >= GridRowCapa()) {
+        !FSecurityAsked && std::abs(Grid_->TopRow() - miReqTopRow) >= GridRowCapa()) {
         mAskPage();
     }
     mUpdateScrollBars();

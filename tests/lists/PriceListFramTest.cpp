@@ -267,6 +267,22 @@ TEST_F(PriceListFramTest, PageHoldingASecuritySwitchesToItsSet) {
     EXPECT_EQ(TagNumber(sent.head.m_nExpandInfo), frame_->ReqID());
 }
 
+TEST_F(PriceListFramTest, AwaitedSecurityPageIsNotReplacedByPaging) {
+    frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, -1, -1, true);
+    Answer(Rows(30), 300, 100);  // the rows of a page far down the set
+    TCommodity* moutai = Comm("SH600519");
+    frame_->mSetList(kSetSHA, fidXH, stNoSort, 0, moutai->miExc(), moutai->mwID(), false);
+    const uint16_t asked = frame_->ReqID();
+    net_.Clear();
+    // A taller window while the answer is on its way asks nothing that would replace it.
+    frame_->resize(frame_->width(), HeightFor(14));
+    EXPECT_TRUE(net_.Of(msg::kTypeList).empty());
+    EXPECT_EQ(frame_->ReqID(), asked);
+    frame_->mDispPriceList({moutai}, asked, 40, 0, 1, kSetSHA, ds_->mGetTabBySet(kSetSHA));
+    EXPECT_EQ(frame_->Commodity(), moutai);
+    EXPECT_EQ(frame_->SetIndex(), kSetSHA);
+}
+
 TEST_F(PriceListFramTest, SecurityPageInASetWithoutClassTabGoesLive) {
     int32_t untabbed = -1;
     for (size_t i = 0; i < ds_->CommSetList().size() && untabbed < 0; ++i) {
