@@ -198,8 +198,14 @@ void BM_Soak(benchmark::State& state) {
         state.counters["sessions"] = static_cast<double>(sessions);
         state.counters["rss_first_MB"] = static_cast<double>(rss_first) / (1 << 20);
         state.counters["rss_end_MB"] = static_cast<double>(rss_end) / (1 << 20);
-        // A few pages of allocator slack are not growth.
-        if (rss_first != 0 && rss_end > rss_first + (4u << 20)) {
+        // A few pages of allocator slack are not growth. Under AddressSanitizer freed memory
+        // sits in its quarantine, so the resident size says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr bool kJudgeMemory = false;
+#else
+        constexpr bool kJudgeMemory = true;
+#endif
+        if (kJudgeMemory && rss_first != 0 && rss_end > rss_first + (4u << 20)) {
             state.SkipWithError("memory grew between the first minute and the end of the soak");
         }
     }
