@@ -11,39 +11,40 @@ uint8_t SortByte(uint8_t field, TSortType type) { return type == stNoSort ? 0 : 
 uint8_t DescendingByte(TSortType type) { return type == stDescend ? 1 : 0; }
 uint16_t PageAttr(bool push) { return msg::kAttrPage | (push ? msg::kAttrPush : 0); }
 
+// The body of a sorted page of a set (33008).
+std::vector<uint8_t> TypeListBody(uint32_t setId, uint16_t start, uint16_t fieldWord,
+                                  uint8_t count, uint8_t sortField, TSortType sortType) {
+    TTypeListRequest q;
+    q.setId = setId;
+    q.start = start;
+    q.fieldWord = fieldWord;
+    q.count = count;
+    q.sortField = SortByte(sortField, sortType);
+    q.descending = DescendingByte(sortType);
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeTypeListRequest(w, q);
+    return body;
+}
+
 }  // namespace
 
 void TDataService::mAskTypeList(int32_t setIndex, uint16_t start, uint8_t count,
                                 uint8_t sortField, TSortType sortType, bool push,
                                 uint16_t reqID) {
     if (setIndex < 0 || setIndex >= static_cast<int32_t>(FCommSetList.size())) return;
-    TTypeListRequest q;
-    q.setId = FCommSetList[setIndex].mcID;
-    q.start = start;
-    q.count = count;
-    q.sortField = SortByte(sortField, sortType);
-    q.descending = DescendingByte(sortType);
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    EncodeTypeListRequest(w, q);
-    mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(utPriceList, 0, reqID), body);
+    mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(utPriceList, 0, reqID),
+                 TypeListBody(FCommSetList[setIndex].mcID, start, kCommListFieldWord, count,
+                              sortField, sortType));
 }
 
 void TDataService::mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
                                       TSortType sortType, bool push, TDataUtilType kind,
                                       uint16_t reqID) {
     if (setIndex < 0 || setIndex >= static_cast<int32_t>(FCommSetList.size())) return;
-    TTypeListRequest q;
-    q.setId = FCommSetList[setIndex].mcID;
-    q.start = 0;
-    q.fieldWord = 0;
-    q.count = count;
-    q.sortField = SortByte(sortField, sortType);
-    q.descending = DescendingByte(sortType);
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    EncodeTypeListRequest(w, q);
-    mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(kind, 0, reqID), body);
+    // The rankings of the overview panels: the top of the set, without the field word.
+    mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(kind, 0, reqID),
+                 TypeListBody(FCommSetList[setIndex].mcID, 0, 0, count, sortField, sortType));
 }
 
 void TDataService::mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start,
