@@ -15,32 +15,12 @@
 #include "core/DataService.h"
 #include "lists/PriceListFram.h"
 #include "shell/ViewHost.h"
+#include "tests/core/ServiceFakes.h"
 
 namespace {
 
 constexpr int kRows = 60;
 constexpr int kCols = 25;
-
-class TIdleTimer : public TServiceTimer {
-public:
-    void SetInterval(int ms) override { interval_ = ms; }
-    int Interval() const override { return interval_; }
-    void Start() override { active_ = true; }
-    void Stop() override { active_ = false; }
-    bool IsActive() const override { return active_; }
-
-private:
-    int interval_ = 0;
-    bool active_ = false;
-};
-
-class TIdleHost : public TServiceHost {
-public:
-    std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()>) override {
-        return std::make_unique<TIdleTimer>();
-    }
-    void RunOnMainThread(std::function<void()> work) override { work(); }
-};
 
 class TBenchViewHost : public TViewHost {
 public:

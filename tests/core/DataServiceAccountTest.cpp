@@ -6,32 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "ServiceFakes.h"
 #include "core/AccountAuth.h"
 #include "core/DataService.h"
 #include "core/ProtoAccount.h"
 
 namespace {
-
-class NullTimer : public TServiceTimer {
-public:
-    void SetInterval(int ms) override { interval_ = ms; }
-    int Interval() const override { return interval_; }
-    void Start() override { active_ = true; }
-    void Stop() override { active_ = false; }
-    bool IsActive() const override { return active_; }
-
-private:
-    int interval_ = 0;
-    bool active_ = false;
-};
-
-class NullHost : public TServiceHost {
-public:
-    std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()>) override {
-        return std::make_unique<NullTimer>();
-    }
-    void RunOnMainThread(std::function<void()> work) override { work(); }
-};
 
 struct Recorder : TDataNotify {
     std::vector<std::string> calls;
@@ -98,7 +78,7 @@ protected:
     const uint8_t* SentBody(size_t i) const { return sent_.at(i).data() + sizeof(TCMDHEAD); }
 
     std::filesystem::path dir_;
-    NullHost host_;
+    TIdleHost host_;
     Recorder rec_;
     std::vector<std::vector<uint8_t>> sent_;
     std::unique_ptr<TDataService> ds_;

@@ -31,6 +31,27 @@ struct TManualHost::Timer : TServiceTimer {
     bool IsActive() const override { return active; }
 };
 
+namespace {
+
+class TIdleTimer : public TServiceTimer {
+public:
+    void SetInterval(int ms) override { interval_ = ms; }
+    int Interval() const override { return interval_; }
+    void Start() override { active_ = true; }
+    void Stop() override { active_ = false; }
+    bool IsActive() const override { return active_; }
+
+private:
+    int interval_ = 0;
+    bool active_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TServiceTimer> TIdleHost::CreateTimer(std::function<void()>) {
+    return std::make_unique<TIdleTimer>();
+}
+
 std::unique_ptr<TServiceTimer> TManualHost::CreateTimer(std::function<void()> on_tick) {
     return std::make_unique<Timer>(this, std::move(on_tick));
 }

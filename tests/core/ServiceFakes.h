@@ -16,6 +16,14 @@
 #include "core/NetTypes.h"
 #include "core/ServiceHost.h"
 
+// A host whose timers never fire and whose main-thread work runs at once: for callers that
+// drive the service by its answers alone.
+class TIdleHost : public TServiceHost {
+public:
+    std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()> on_tick) override;
+    void RunOnMainThread(std::function<void()> work) override { work(); }
+};
+
 class TManualHost : public TServiceHost {
 public:
     std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()> on_tick) override;
