@@ -1,4 +1,5 @@
-// Test entry of the shell: a QApplication on the offscreen platform around GoogleTest.
+// Test entry of the Qt test programs (shell, quote lists): a QApplication on the offscreen
+// platform around GoogleTest.
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
