@@ -312,14 +312,18 @@ void TPriceListFrame::mDispCommList(const std::vector<TCommodity*>& list) {
     mFinishFill(askFund);
 }
 
+std::pair<int, int> TPriceListFrame::mRowsAround() const {
+    const int capa = GridRowCapa();
+    const int top = Grid_->TopRow();
+    return {std::max(1, top - capa), std::min(Grid_->RowCount() - 1, top + 2 * capa - 1)};
+}
+
 void TPriceListFrame::mDispFundInfo(TCommodity* security) {
     if (security == nullptr) return;
     const int col = Grid_->mColumnOf(fidZLJLR);
     if (col < 0) return;
-    const int capa = GridRowCapa();
-    const int top = Grid_->TopRow();
-    const int last = std::min(Grid_->RowCount() - 1, top + 2 * capa - 1);
-    for (int row = std::max(1, top - capa); row <= last; ++row) {
+    const auto [first, last] = mRowsAround();
+    for (int row = first; row <= last; ++row) {
         if (Grid_->Comm(row) == security) {
             Grid_->mUpdateCell(col, row);
             return;
@@ -335,10 +339,8 @@ void TPriceListFrame::mMarketInitalHandledNotify(const std::vector<int32_t>& /*e
 }
 
 void TPriceListFrame::mAskShownFundFlow() {
-    const int capa = GridRowCapa();
-    const int top = Grid_->TopRow();
-    const int last = std::min(Grid_->RowCount() - 1, top + 2 * capa - 1);
-    for (int row = std::max(1, top - capa); row <= last; ++row) {
+    const auto [first, last] = mRowsAround();
+    for (int row = first; row <= last; ++row) {
         const TCommodity* c = Grid_->Comm(row);
         if (c != nullptr && HasFundFlow(*c)) ds_.mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
     }

@@ -13,6 +13,8 @@
 // Main thread.
 #pragma once
 
+#include <utility>
+
 #include <QPixmap>
 #include <QTimer>
 #include <array>
@@ -142,6 +144,9 @@ protected:
     void mSwitchSet(int32_t set, int32_t tab);
     // Rebuilds the columns after a header-menu edit.
     void mColumnsEdited();
+    // First and last data row of the screen and one screen on either side: the rows the
+    // page requests keep filled.
+    std::pair<int, int> mRowsAround() const;
     // Asks the day statistics of the rows around the screen and restarts the refresh timer.
     void mAskShownFundFlow();
     // The view tab shows the name of the set on screen.

@@ -283,11 +283,7 @@ TEST_F(InitServerTest, ServerReinitialisationOfShReloadsItsTableAndFiles) {
     EXPECT_EQ(t.ds().miStatus() & 0x2278, kChainBits);
     EXPECT_EQ(t.afterInits(), 1);
     EXPECT_EQ(UniverseFault(t.ds()), "");
-    const TMarketShape after = ShapeOf(t.ds());
-    EXPECT_EQ(FirstDifference(after.securities, before.securities), "");
-    EXPECT_EQ(FirstDifference(after.sets, before.sets), "");
-    EXPECT_EQ(FirstDifference(after.tabs, before.tabs), "");
-    EXPECT_EQ(FirstDifference(after.finance, before.finance), "");
+    EXPECT_EQ(ShapeDifference(ShapeOf(t.ds()), before), "");
 
     t.ClearLog();
     t.host().Advance(kCodeTableWatchdogMs);
@@ -395,12 +391,7 @@ TEST_F(InitServerTest, ConnectionDroppedAtEachStepStopsTheChainAndTheNextOneComp
         EXPECT_EQ(t.afterInits(), 1);
         EXPECT_EQ(t.ds().miStatus() & 0x23F8, 0x03F8);
         EXPECT_EQ(UniverseFault(t.ds()), "");
-        const TMarketShape shape = ShapeOf(t.ds());
-        EXPECT_EQ(FirstDifference(shape.securities, reference.securities), "");
-        EXPECT_EQ(FirstDifference(shape.sets, reference.sets), "");
-        EXPECT_EQ(FirstDifference(shape.tabs, reference.tabs), "");
-        EXPECT_EQ(FirstDifference(shape.finance, reference.finance), "");
-        EXPECT_EQ(FirstDifference(shape.power, reference.power), "");
+        EXPECT_EQ(ShapeDifference(ShapeOf(t.ds()), reference), "");
         EXPECT_EQ(t.ds().ZXGs().size(), lists);
     }
 }

@@ -118,12 +118,7 @@ TEST_F(MarketFilesServerTest, DamagedCachesLoadNothingWrongAndAreWrittenWholeAga
         TNetTerminal& t = Open(dir.path());
         ASSERT_TRUE(t.Start()) << std::hex << t.ds().miStatus();
         EXPECT_EQ(UniverseFault(t.ds()), "");
-        const TMarketShape shape = ShapeOf(t.ds());
-        EXPECT_EQ(FirstDifference(shape.securities, reference.securities), "");
-        EXPECT_EQ(FirstDifference(shape.sets, reference.sets), "");
-        EXPECT_EQ(FirstDifference(shape.tabs, reference.tabs), "");
-        EXPECT_EQ(FirstDifference(shape.finance, reference.finance), "");
-        EXPECT_EQ(FirstDifference(shape.power, reference.power), "");
+        EXPECT_EQ(ShapeDifference(ShapeOf(t.ds()), reference), "");
         term_.reset();
         EXPECT_EQ(ReadBytes(dir.File(c.file)), ReadBytes(sound.File(c.file)));
     }

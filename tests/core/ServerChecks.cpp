@@ -150,6 +150,20 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
            b.substr(from, 240);
 }
 
+std::string ShapeDifference(const TMarketShape& a, const TMarketShape& b) {
+    const struct {
+        const char* part;
+        const std::string TMarketShape::*text;
+    } parts[] = {{"securities", &TMarketShape::securities}, {"sets", &TMarketShape::sets},
+                 {"tabs", &TMarketShape::tabs},             {"finance", &TMarketShape::finance},
+                 {"rights", &TMarketShape::power}};
+    for (const auto& p : parts) {
+        const std::string d = FirstDifference(a.*p.text, b.*p.text);
+        if (!d.empty()) return std::string(p.part) + " " + d;
+    }
+    return "";
+}
+
 std::set<std::string> ListFiles(const std::string& dir) {
     std::set<std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {

@@ -51,6 +51,9 @@ std::string UniverseFault(const TDataService& ds);
 
 // "" when the texts are equal, else both texts around their first difference.
 std::string FirstDifference(const std::string& a, const std::string& b);
+// "" when both markets have the same securities, sets, tabs, finance and rights, else the
+// first part that differs and where.
+std::string ShapeDifference(const TMarketShape& a, const TMarketShape& b);
 
 // Regular files under `dir`, relative to it.
 std::set<std::string> ListFiles(const std::string& dir);
