@@ -68,7 +68,10 @@ public:
     int32_t miMinNum = 0;
     uint8_t mKLineType = 0;
     std::array<std::vector<TKLineInfo>, kKLinePeriods> mpKLineArys;  // bars per period
-    int64_t mi64ManualNewVol = 0;  // volume added by the last quote, never negative
+    // Volume added by the last quote, never negative; 0 (shown as "--") for the first quote a
+    // security receives, whose whole day's volume is no trade of its own.
+    int64_t mi64ManualNewVol = 0;
+    bool mbQuoteSeen = false;  // a quote has been applied since the security was made
     uint16_t mHistoryMineCrc = 0;
     std::vector<TInfoMines> mHistoryMines;
     TInfoMines mCurrentMines;
@@ -163,7 +166,8 @@ public:
     float msNew() const { return dy().msNew; }
     void SetmsNew(float v) { dy().msNew = v; }
     int64_t mi64Volume() const { return dy().mi64Volume; }
-    // Also sets mi64ManualNewVol to the increase (0 when the volume went down).
+    // Also sets mi64ManualNewVol to the increase (0 when the volume went down or this is the
+    // first quote).
     void Setmi64Volume(int64_t v);
     int64_t mi64Amount() const { return dy().mi64Amount; }
     void Setmi64Amount(int64_t v) { dy().mi64Amount = v; }
@@ -332,6 +336,7 @@ private:
         return mpCommFin.mpFinance.empty() ? nullptr : &mpCommFin.mpFinance[0];
     }
     int BookLevels() const;
+    void mNoteVolume(int64_t before, int64_t after);
 };
 
 // UTF-8 text cut so that its code page 936 form takes at most `max_ansi_bytes` (ASCII one

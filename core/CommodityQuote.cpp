@@ -27,9 +27,16 @@ float TCommodity::msLastClose() const {
 }
 
 void TCommodity::Setmi64Volume(int64_t v) {
-    const int64_t added = v - dy().mi64Volume;
-    mi64ManualNewVol = added > 0 ? added : 0;
+    mNoteVolume(dy().mi64Volume, v);
     dy().mi64Volume = v;
+}
+
+void TCommodity::mNoteVolume(int64_t before, int64_t after) {
+    // Before the first quote the known volume is nothing, not a trade-free day: the first
+    // total is the day's, so it says nothing about the last trade.
+    const int64_t added = mbQuoteSeen ? after - before : 0;
+    mi64ManualNewVol = added > 0 ? added : 0;
+    mbQuoteSeen = true;
 }
 
 void TCommodity::mApplyDynaItem(const TDYNAITEM& item, bool withTime, bool volumeChanges) {
@@ -50,8 +57,7 @@ void TCommodity::mApplyDynaItem(const TDYNAITEM& item, bool withTime, bool volum
     const int64_t old_volume = dy().mi64Volume;
     const TDynaContext ctx{mbyPrec(), static_cast<uint8_t>(levels), is_index, msLastClose()};
     DecodeDynaItem(item, ctx, withTime, &dy());
-    const int64_t added = dy().mi64Volume - old_volume;
-    mi64ManualNewVol = added > 0 ? added : 0;
+    mNoteVolume(old_volume, dy().mi64Volume);
     if (!diffs) return;
 
     // The change at a level is measured against the old level that showed the same price,

@@ -3,19 +3,13 @@
 #include <cstdio>
 
 #include "DataService.h"
+#include "NumberText.h"
 
 namespace {
 
 constexpr double kEpsilon = 0.000001;
 
-// printf text of `v`; a value that rounds to zero shows without a minus sign.
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s(buf);
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
+std::string Fixed(double v, int decimals) { return FixedText(v, decimals); }
 
 }  // namespace
 

@@ -6,18 +6,13 @@
 #include "core/Commodity.h"
 #include "core/Field.h"
 #include "core/NetTypes.h"
+#include "core/NumberText.h"
 
 namespace {
 
 constexpr double kEpsilon = 1e-6;
 
 // Numbers are ASCII, so they skip the UTF-8 decoder.
-QString Number(const char* format, double v) {
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, format, v);
-    return QString::fromLatin1(buf, n > 0 ? std::min<int>(n, sizeof buf - 1) : 0);
-}
-
 QString Int(int64_t v) {
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
@@ -26,8 +21,8 @@ QString Int(int64_t v) {
 
 QString Fixed(double v, int decimals) {
     char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return QString::fromLatin1(buf, n > 0 ? std::min<int>(n, sizeof buf - 1) : 0);
+    const size_t n = FormatFixed(buf, sizeof buf, v, decimals);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(n));
 }
 
 QString Text(const std::string& utf8) {
@@ -108,7 +103,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
     // Percent-like values shown when they are set or the security has traded.
     auto percent = [&](double v, const QColor& color) {
         if (std::fabs(v) > 0 || last > 0) {
-            w.Colored(Number("%.2f", v), color);
+            w.Colored(Fixed(v, 2), color);
         } else {
             w.Missing(true);
         }
@@ -128,9 +123,9 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
             w.Missing(false);
         }
     };
-    auto finance = [&](double v, const char* format, bool shown) {
+    auto finance = [&](double v, int decimals, bool shown) {
         if (shown) {
-            w.Plain(Number(format, v));
+            w.Plain(Fixed(v, decimals));
         } else {
             w.Missing(false);
         }
@@ -199,7 +194,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         case fidLB: {
             const double v = c.msVolRate();
             if (v > 0 || (v == 0 && last > 0)) {
-                w.Plain(Number("%.2f", v));
+                w.Plain(Fixed(v, 2));
             } else {
                 w.Missing(false);
             }
@@ -208,7 +203,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         case fidHSL: {
             const double v = c.msTurnover();
             if (v > 0) {
-                w.Plain(Number("%.2f", v));
+                w.Plain(Fixed(v, 2));
             } else {
                 w.Missing(false);
             }
@@ -236,7 +231,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         case fidZhenFu: {
             const double v = c.msSwingPercent();
             if (v > 0 || (v == 0 && last > 0)) {
-                w.Plain(Number("%.2f", v));
+                w.Plain(Fixed(v, 2));
             } else {
                 w.Missing(false);
             }
@@ -262,7 +257,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
             const double v = c.msInOutRate();
             if (v > 0) {
                 // Less selling than buying into the book is the bullish side.
-                w.Colored(Number("%.2f", v), GetUpDownColor(v, 1.0));
+                w.Colored(Fixed(v, 2), GetUpDownColor(v, 1.0));
             } else {
                 w.Missing(true);
             }
@@ -280,7 +275,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         case fidWB:
             if (c.mnBuy() >= 1 && c.mnSell() >= 1) {
                 const double v = c.msBuySellRate();
-                w.Colored(Number("%.2f", v), GetUpDownColor(0, v));
+                w.Colored(Fixed(v, 2), GetUpDownColor(0, v));
             } else {
                 w.Missing(true);
             }
@@ -307,7 +302,7 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         }
         case fidLTBL: {
             const double v = c.msFloatPercent();
-            if (v >= 0) w.Plain(Number("%.2f", v)); else w.Missing(false);
+            if (v >= 0) w.Plain(Fixed(v, 2)); else w.Missing(false);
             break;
         }
         case fidGDRS:
@@ -325,22 +320,22 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         }
         case fidDTSYL: {
             const double v = c.msPE();
-            finance(v, "%.2f", v != 0 || (HasFinanceData(c) && last > 0));
+            finance(v, 2, v != 0 || (HasFinanceData(c) && last > 0));
             break;
         }
         case fidSJL: {
             const double v = c.msPB();
-            finance(v, "%.2f", v != 0 || (HasFinanceData(c) && last > 0));
+            finance(v, 2, v != 0 || (HasFinanceData(c) && last > 0));
             break;
         }
         case fidMGSY: {
             const double v = c.msEarnPS();
-            finance(v, "%.3f", v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0));
+            finance(v, 3, v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0));
             break;
         }
         case fidMGJZC: {
             const double v = c.msAssetPS();
-            finance(v, "%.3f", v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0));
+            finance(v, 3, v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0));
             break;
         }
         case fidLRZE: financeTenth(c.msAllProfit()); break;
@@ -353,17 +348,17 @@ void FormatCell(const TField& field, const TCommodity& c, const TCellContext& ct
         case fidFZHJ: financeTenth(c.msAllDebet()); break;
         case fidGDQYHJ: financeTenth(c.msHolderEquity()); break;
         case fidGJJ: financeTenth(c.msCapitalFund()); break;
-        case fidJLRZZL: finance(c.msProfitInc(), "%.3f", HasFinanceData(c)); break;
-        case fidMGGJJ: finance(c.msAccuFundPS(), "%.3f", HasFinanceData(c)); break;
-        case fidZJCSYL: finance(c.msRONA(), "%.2f", HasFinanceData(c)); break;
+        case fidJLRZZL: finance(c.msProfitInc(), 3, HasFinanceData(c)); break;
+        case fidMGGJJ: finance(c.msAccuFundPS(), 3, HasFinanceData(c)); break;
+        case fidZJCSYL: finance(c.msRONA(), 2, HasFinanceData(c)); break;
         case fidZYLRL:
-            finance(c.msMainProfitRate(), "%.2f", HasFinanceData(c) && c.msMainIncome() != 0);
+            finance(c.msMainProfitRate(), 2, HasFinanceData(c) && c.msMainIncome() != 0);
             break;
         case fidZCFZBL:
-            finance(c.msAssetDebetRate(), "%.2f", HasFinanceData(c) && c.msAllDebet() != 0);
+            finance(c.msAssetDebetRate(), 2, HasFinanceData(c) && c.msAllDebet() != 0);
             break;
         case fidTZSYZB:
-            finance(c.msIPIA(), "%.2f", HasFinanceData(c) && c.msAllProfit() != 0);
+            finance(c.msIPIA(), 2, HasFinanceData(c) && c.msAllProfit() != 0);
             break;
         case fidLZG:
             if (type != ctINDEX) {

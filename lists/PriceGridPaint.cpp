@@ -30,7 +30,9 @@ void TPriceGrid::mPaint(QPainter& p, const QRect& clip) const {
     if (clip.top() < kHeaderHeight) PaintHeader(p, cols);
 
     const int firstRow = top_ + std::max(0, clip.top() - kHeaderHeight) / kRowHeight;
-    const int lastRow = std::min(RowCount() - 1, top_ + std::max(0, clip.bottom() - kHeaderHeight) / kRowHeight);
+    // Only whole rows: a row cut by the bottom edge would look hidden behind what is below.
+    const int lastRow = std::min({RowCount() - 1, top_ + VisibleRows() - 1,
+                                  top_ + std::max(0, clip.bottom() - kHeaderHeight) / kRowHeight});
     // Column by column, so that each column's font is set once.
     TCellFace face;
     for (const TVisibleCol& v : cols) {
@@ -89,7 +91,7 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
     p.setClipRect(QRect(v.x, kHeaderHeight, v.width, height() - kHeaderHeight));
     const int baseline = (kRowHeight + fm.ascent() - fm.descent()) / 2;
     const TFieldID id = Column(v.col).field.meID;
-    const bool textual = id == fidName || id == fidSSHY || id == fidLZG;
+    const bool textual = id == fidName || id == fidSSHY || id == fidLZG || id == fidCode;
     QColor pen;
     for (int row = firstRow; row <= lastRow; ++row) {
         const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
@@ -113,14 +115,15 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
             pen = face.color;
             p.setPen(pen);
         }
-        // A name too long for its cell shows its beginning ("*ST" and the first characters),
-        // cut at the right edge; figures stay right-aligned.
-        int end = right;
-        if (textual) {
-            const int start = cell.left() + kTextPad;
-            end = std::max(right, start + font.Width(face.text));
+        // A name or code too long for its cell shows its beginning and an ellipsis ("*ST"
+        // and the first characters stay readable); figures are never cut.
+        if (textual && font.Width(face.text) > right - (cell.left() + kTextPad)) {
+            const int avail = std::max(0, right - (cell.left() + kTextPad));
+            font.DrawRightAligned(p, right, cell.top() + baseline,
+                                  fm.elidedText(face.text, Qt::ElideRight, avail));
+        } else {
+            font.DrawRightAligned(p, right, cell.top() + baseline, face.text);
         }
-        font.DrawRightAligned(p, end, cell.top() + baseline, face.text);
         if (icon) {
             p.drawPixmap(cell.right() - kTextPad - icon->width() + 1,
                          cell.center().y() - icon->height() / 2 + 1, *icon);

@@ -148,6 +148,16 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             if (top > 1) Grid_->SetTopRow(std::max(1, top - capa));
             break;
         case Qt::Key_PageDown: Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa)); break;
+        case Qt::Key_Home:
+        case Qt::Key_End: {
+            // First or last row of the whole list (Ctrl or not); a page not yet received is
+            // asked as the view moves there, and the selection takes its security on arrival.
+            if (Grid_->RowCount() <= 1) break;
+            const bool home = key == Qt::Key_Home;
+            Grid_->SetTopRow(home ? 1 : Grid_->RowCount() - capa);
+            mSelectRow(home ? 1 : Grid_->RowCount() - 1);
+            break;
+        }
         case Qt::Key_Left: Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1)); break;
         case Qt::Key_Right:
             Grid_->SetLeftCol(std::min(Grid_->ColCount() - 1, Grid_->LeftCol() + 1));

@@ -1,6 +1,5 @@
 #include "CredentialStore.h"
 
-#include <QPointer>
 #include <qt6keychain/keychain.h>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +23,33 @@ void TCredentialStore::Load(const QString& account, QObject* context,
     connect(job, &QKeychain::Job::finished, context, [job, guard, done = std::move(done)] {
         if (!guard) return;
         done(job->error() == QKeychain::NoError ? job->textData() : QString());
+    });
+    job->start();
+}
+
+void TCredentialStore::Probe(QObject* context, std::function<void(bool)> done) {
+    if (availability_ != TAvailability::Unknown) {
+        done(availability_ == TAvailability::Available);
+        return;
+    }
+    waiting_.emplace_back(context, std::move(done));
+    if (probing_) return;
+    probing_ = true;
+    auto* job = new QKeychain::ReadPasswordJob(Service(), this);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(u"zentaro-probe"_s);
+    connect(job, &QKeychain::Job::finished, this, [this, job] {
+        // A missing entry still means the store answered.
+        const QKeychain::Error e = job->error();
+        const bool ok = e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+        availability_ = ok ? TAvailability::Available : TAvailability::Unavailable;
+        probing_ = false;
+        auto waiting = std::move(waiting_);
+        waiting_.clear();
+        for (auto& [guard, callback] : waiting) {
+            if (guard) callback(ok);
+        }
     });
     job->start();
 }

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TCredentialStore : public QObject {
     Q_OBJECT
@@ -22,6 +25,17 @@ public:
     void Save(const QString& account, const QString& password);
     void Remove(const QString& account);
 
+    // Whether a secret store answers on this desktop: asked once (a read of an entry that
+    // need not exist), then remembered. `done` gets the answer on the main thread.
+    enum class TAvailability { Unknown, Available, Unavailable };
+    void Probe(QObject* context, std::function<void(bool available)> done);
+    TAvailability Availability() const { return availability_; }
+
     // The service name entries are filed under.
     static QString Service();
+
+private:
+    TAvailability availability_ = TAvailability::Unknown;
+    bool probing_ = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> waiting_;
 };

@@ -1,5 +1,6 @@
 #include "GlowButton.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,9 +37,10 @@ void TGlowButton::SetDown(bool down) {
 
 void TGlowButton::SetDropDownMenu(QMenu* menu) {
     menu_ = menu;
-    // The menu takes the pointer while it is open: the button never sees it leave.
+    // The menu takes the pointer while it is open: the button never sees it leave, and its
+    // idea of being under the mouse is stale, so ask where the pointer is now.
     if (menu_) connect(menu_, &QMenu::aboutToHide, this, [this] {
-        hot_ = underMouse();
+        hot_ = rect().contains(mapFromGlobal(QCursor::pos()));
         update();
     });
     update();

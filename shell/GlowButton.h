@@ -34,6 +34,7 @@ public:
     // its own opens it from anywhere.
     void SetDropDownMenu(QMenu* menu);
     QMenu* DropDownMenu() const { return menu_; }
+    bool Hot() const { return hot_; }  // drawn with the hover glow
     void SetLargeFont(bool large);
 
     QSize sizeHint() const override;

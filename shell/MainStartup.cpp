@@ -74,7 +74,12 @@ void TMainFrm::mHandleNetEvent(const TNetEvent& event) {
             }
             break;
         case kNetLost:
-            if (!(ds_.miStatus() & dsbit::kConnected)) break;  // not connected: nothing lost
+            if (!(ds_.miStatus() & dsbit::kConnected)) {
+                // No server could be reached: an attempt waiting for its connection learns
+                // it now instead of at its time-out.
+                loginForm_->mDispConnectFailed();
+                break;
+            }
             if (ds_.miStatus() & dsbit::kLoggingIn) {
                 loginForm_->mCancelLogin();
             } else {

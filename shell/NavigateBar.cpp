@@ -118,7 +118,17 @@ QWidget* TNavigateBar::mBuildToolbar(const pugi::xml_node& button) {
             const int w = width > 0 ? width : b->sizeHint().width();
             b->setGeometry(x, 1, w, h);
             x += w;
-            connect(b, &TGlowButton::clicked, this, [this, action, tag] { mRun(action, tag); });
+            connect(b, &TGlowButton::clicked, this, [this, bar, action, tag] {
+                // A board chosen here is no longer the one a group's menu marks.
+                for (auto* group : bar->findChildren<QActionGroup*>()) {
+                    if (QAction* checked = group->checkedAction()) {
+                        group->setExclusive(false);
+                        checked->setChecked(false);
+                        group->setExclusive(true);
+                    }
+                }
+                mRun(action, tag);
+            });
         } else if (kind == "ButtonGroup") {
             auto* menu = new QMenu(bar);
             auto* group = new QActionGroup(menu);

@@ -116,6 +116,7 @@ void TNewLoginForm::OnLoginButton() {
 }
 
 void TNewLoginForm::mDoLogin(const TUserInfo& account) {
+    lastAccount_ = account;
     SetInputsEnabled(false);
     lblHint_->hide();
     ReConnectTimer.stop();
@@ -203,11 +204,12 @@ void TNewLoginForm::mCancelLogin() {
     SetBusyCursor(false);
 }
 
-void TNewLoginForm::mDoReLogin(const QString& hint) {
+void TNewLoginForm::mDoReLogin(const QString& hint, int seconds) {
     btnLogin_->SetText(u"立即登录"_s);
-    lblHint_->setText(hint + u"，"_s + QString::number(limits_.reconnectSeconds) + u"秒后自动重连"_s);
+    reconnectHint_ = hint;
+    reconnectSeconds_ = seconds >= 0 ? seconds : limits_.reconnectSeconds;
+    lblHint_->setText(hint + u"，"_s + QString::number(reconnectSeconds_) + u"秒后自动重连"_s);
     lblHint_->show();
-    reconnectSeconds_ = limits_.reconnectSeconds;
     ReConnectTimer.start();
     if (!isVisible()) {
         ds_.mSetAutoLogin(false);
@@ -217,11 +219,19 @@ void TNewLoginForm::mDoReLogin(const QString& hint) {
 
 void TNewLoginForm::OnReConnectTick() {
     --reconnectSeconds_;
-    lblHint_->setText(u"连接中断，"_s + QString::number(reconnectSeconds_) + u"秒后自动重连"_s);
+    lblHint_->setText(reconnectHint_ + u"，"_s + QString::number(reconnectSeconds_) +
+                      u"秒后自动重连"_s);
     if (reconnectSeconds_ > 0) return;
     ReConnectTimer.stop();
     lblHint_->hide();
-    mDoLogin(ds_.mUserInfo());
+    // A cancelled attempt forgot its account in the data service; the form kept it.
+    mDoLogin(lastAccount_);
+}
+
+void TNewLoginForm::mDispConnectFailed() {
+    if (!ConnectTimer.isActive()) return;
+    mCancelLogin();
+    mDoReLogin(u"无法连接到服务器"_s, std::min(limits_.refusedRetrySeconds, limits_.reconnectSeconds));
 }
 
 void TNewLoginForm::mFinishStartup() {

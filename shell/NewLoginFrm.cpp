@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "CredentialStore.h"
 #include "FindPwdFrm.h"
 #include "ImageButton.h"
 #include "NewRegFrm.h"
@@ -115,6 +116,10 @@ TNewLoginForm::TNewLoginForm(QWidget* owner, TDataService& ds, TCredentialStore&
     connect(&LoginTimer, &QTimer::timeout, this, &TNewLoginForm::OnLoginTick);
     connect(&ReConnectTimer, &QTimer::timeout, this, &TNewLoginForm::OnReConnectTick);
     connect(&RegTimer, &QTimer::timeout, this, &TNewLoginForm::OnRegister);
+    credentials_.Probe(this, [this](bool available) {
+        noSecretStore_ = !available;
+        ShowRememberNote();
+    });
 }
 
 TNewLoginForm::~TNewLoginForm() { SetBusyCursor(false); }
@@ -213,6 +218,20 @@ void TNewLoginForm::SetRemember(bool on) {
     const QPixmap pic = LoadPicture(on ? u"Img/checked.png"_s : u"Img/unchecked.png"_s);
     imgRemember_->SetPictures(pic, pic);
     if (!on && mbAutoLogin_) SetAutoLogin(false);
+    ShowRememberNote();
+}
+
+void TNewLoginForm::ShowRememberNote() {
+    static const QString note = u"本机没有密钥环，不能记住密码，只记住账号"_s;
+    imgRemember_->setToolTip(noSecretStore_ ? note : QString());
+    // The hint line also carries reconnection countdowns; those come first.
+    if (ReConnectTimer.isActive()) return;
+    if (noSecretStore_ && mbRemember_) {
+        lblHint_->setText(note);
+        lblHint_->show();
+    } else if (lblHint_->text() == note) {
+        lblHint_->hide();
+    }
 }
 
 void TNewLoginForm::SetAutoLogin(bool on) {

@@ -34,6 +34,7 @@ struct TLoginLimits {
     uint32_t connectMs = 30000;
     uint32_t loginMs = 30000;
     int reconnectSeconds = 30;
+    int refusedRetrySeconds = 5;  // after a connection every server refused
 };
 
 class TNewLoginForm : public QDialog {
@@ -50,9 +51,13 @@ public:
     // Starts a login with `account` (an empty name is a guest).
     void mDoLogin(const TUserInfo& account);
     void mCancelLogin();
-    // Counts down from 30 seconds to a new attempt, showing `hint`; shows the window
-    // modally when it is hidden.
-    void mDoReLogin(const QString& hint);
+    // Counts down to a new attempt with the last account (`seconds`, or the limit's
+    // reconnect time when negative), showing `hint`; shows the window modally when it is
+    // hidden.
+    void mDoReLogin(const QString& hint, int seconds = -1);
+    // No server could be reached (a refused connection is known at once): while an attempt
+    // waits for its connection, say so and try again shortly, the window staying open.
+    void mDispConnectFailed();
     // Opens the registration window 1 ms after the window shows (title-bar "注册").
     void mStartRegTimer() { RegTimer.start(); }
 
@@ -81,6 +86,8 @@ public:
     QLineEdit* edtPassword() const { return edtPassword_; }
     TLoginButton* btnLogin() const { return btnLogin_; }
     QLabel* lblHint() const { return lblHint_; }
+    // "记住密码" can keep only the account name here.
+    bool NamesOnly() const { return noSecretStore_; }
     TImageButton* imgRemember() const { return imgRemember_; }
     TImageButton* imgAutoLogin() const { return imgAutoLogin_; }
     TImageButton* imgGuest() const { return imgGuest_; }
@@ -109,6 +116,8 @@ private:
     void BuildWidgets();
     void SetRemember(bool on);
     void SetAutoLogin(bool on);
+    // Without a secret store the password cannot be kept: says so while "记住密码" is ticked.
+    void ShowRememberNote();
     void SetInputsEnabled(bool on);
     void SetBusyCursor(bool on);
     // NewLoginFlow.cpp: buttons, timers, answers.
@@ -129,9 +138,12 @@ private:
     int tag_ = 0;
     bool mbRemember_ = false;
     bool mbAutoLogin_ = false;
+    bool noSecretStore_ = false;  // the desktop has no secret store: names only
     uint32_t mcConnectTime = 0;
     uint32_t mcLoginTime = 0;
     int reconnectSeconds_ = 0;
+    QString reconnectHint_;
+    TUserInfo lastAccount_;  // of the last attempt: what a reconnection logs in with
     TLoginLimits limits_;
     bool busyCursor_ = false;
     QPixmap mBackBmp;

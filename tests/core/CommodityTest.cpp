@@ -82,8 +82,8 @@ TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
 }
 
 TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {
-    c_.Setmi64Volume(1000);
-    EXPECT_EQ(c_.mi64ManualNewVol, 1000);
+    c_.Setmi64Volume(1000);  // the first quote: the day's total is no single trade
+    EXPECT_EQ(c_.mi64ManualNewVol, 0);
     c_.Setmi64Volume(1500);
     EXPECT_EQ(c_.mi64NewVol(), 500);
     c_.Setmi64Volume(200);  // a new day or a corrected total
@@ -113,7 +113,7 @@ TEST_F(CommodityTest, ApplyQuoteTakesPreviousCloseTimeAndVolume) {
     c_.mApplyDynaItem(BookItem(0, 1000, {}, {}), false, false);
     EXPECT_FLOAT_EQ(c_.msNew(), 10.0f);  // nothing traded yet
     EXPECT_EQ(c_.mTime(), 0);            // not asked for the time
-    EXPECT_EQ(c_.mi64ManualNewVol, 1000);
+    EXPECT_EQ(c_.mi64ManualNewVol, 0);   // first quote: no last trade known
     c_.mApplyDynaItem(BookItem(10.5f, 1300, {{10.49f, 5}}, {}), true, false);
     EXPECT_EQ(FormatDateTime(c_.mTime()), "2024-05-06 10:00:00");
     EXPECT_EQ(c_.mi64NewVol(), 300);

@@ -158,6 +158,30 @@ TEST_F(PriceListServerTest, PagingDownReachesTheEndOfTheSet) {
     EXPECT_GE(Grid()->Row(), Grid()->TopRow());
 }
 
+TEST_F(PriceListServerTest, EndAndHomeGoToTheLastAndFirstRows) {
+    emit frame_->TabBar()->tabClicked(0);
+    ASSERT_TRUE(WaitForRows());
+    const int rows = Grid()->RowCount();
+    const int capa = frame_->GridRowCapa();
+    ASSERT_GT(rows - 1, 2 * capa) << "the test market is too small to page";
+    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::NoModifier)}) {
+        int key = Qt::Key_End;
+        frame_->mFormKeyDown(key, mods);
+        EXPECT_EQ(key, 0) << "End was not taken";
+        EXPECT_EQ(Grid()->TopRow(), rows - capa);
+        EXPECT_EQ(Grid()->Row(), rows - 1);
+        // The last page is asked; the selection takes its security when it arrives.
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return Grid()->Comm(rows - 1) != nullptr; }));
+        EXPECT_EQ(frame_->Commodity(), Grid()->Comm(rows - 1));
+        key = Qt::Key_Home;
+        frame_->mFormKeyDown(key, mods);
+        EXPECT_EQ(Grid()->TopRow(), 1);
+        EXPECT_EQ(Grid()->Row(), 1);
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return frame_->Commodity() == Grid()->Comm(1) && Grid()->Comm(1); }));
+    }
+}
+
 TEST_F(PriceListServerTest, PushedPriceChangeFlashesAndFades) {
     emit frame_->TabBar()->tabClicked(0);
     ASSERT_TRUE(WaitForRows());

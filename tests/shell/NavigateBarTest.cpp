@@ -1,6 +1,9 @@
 // The navigation bar built from "Navigate" of the shipped "config.xml": buttons and tool
 // bars, items left out when their target has no view, and items running their commands.
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,9 +70,21 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     const QList<QAction*> entries = more->DropDownMenu()->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[1]->text(), u"上证B股"_s);
+    QCursor::setPos(more->mapToGlobal(QPoint(5, 5)));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), more->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(more, &enter);
+    ASSERT_TRUE(more->Hot());
     entries[1]->trigger();
     EXPECT_TRUE(entries[1]->isChecked());
     EXPECT_EQ(board->Last().setIndex, 6);
+    // The entry was picked away from the button: its glow ends with the menu.
+    QCursor::setPos(more->mapToGlobal(QPoint(-200, 300)));
+    emit more->DropDownMenu()->aboutToHide();
+    EXPECT_FALSE(more->Hot());
+    // Back on a tool-bar board, no menu entry stays marked.
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_FALSE(entries[1]->isChecked());
+    EXPECT_EQ(board->Last().setIndex, 2);
 }
 
 TEST(NavigateBarTest, Colours) {

@@ -199,17 +199,29 @@ TEST_F(LoginFlowTest, LostConnectionCountsDownToANewAttempt) {
     EXPECT_TRUE(catcher.Messages().isEmpty()) << catcher.Last().toStdString();
 }
 
-TEST(LoginTimeoutTest, NoConnectionWithinTheLimit) {
-    TTerminal t(UnusedPort());
+TEST_F(LoginFlowTest, RefusedConnectionIsReportedAtOnceAndRetried) {
+    const quint16 port = UnusedPort();
+    TTerminal t(port);
+    t.Login()->SetLimits({30000, 30000, 30, 1});
     t.ShowLogin();
     TModalCatcher catcher;
     t.Login()->edtID()->setText(u"trader01"_s);
     t.Login()->edtPassword()->setText(u"abc123"_s);
     t.Login()->btnLogin()->Click();
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !catcher.Messages().isEmpty(); }));
-    EXPECT_EQ(catcher.Last(), u"对不起，暂时无法连接到服务器，请稍后再试。"_s);
-    EXPECT_TRUE(t.Idle());
+    // Nothing listens: the refusal is known long before the 30 s connect limit.
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return t.Login()->ReConnectTimer.isActive(); }, 5000));
+    EXPECT_TRUE(t.Login()->lblHint()->text().startsWith(u"无法连接到服务器，"_s))
+        << t.Login()->lblHint()->text().toStdString();
+    EXPECT_EQ(t.Login()->btnLogin()->Text(), u"立即登录"_s);
+    EXPECT_TRUE(catcher.Messages().isEmpty()) << catcher.Last().toStdString();
     EXPECT_EQ(t.Folder().Read(u"Auth.dat"_s), QByteArray("\r\n\r\n"));
+
+    // The server comes up: a background attempt with the same account reaches it.
+    TTestServer own;
+    ASSERT_TRUE(own.Start(port));
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return t.DS().miStatus() & dsbit::kConnected; }, 20000));
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !catcher.Messages().isEmpty(); }));
+    EXPECT_EQ(catcher.Last(), u"用户名或密码不正确。"_s);  // trader01 is not registered there
 }
 
 TEST(LoginTimeoutTest, NoAnswerWithinTheLimit) {
@@ -249,6 +261,10 @@ TEST(LoginSettingsTest, RememberAndAutoLoginAreStoredWithoutThePassword) {
     emit t.Login()->imgAutoLogin()->clicked();
     EXPECT_TRUE(t.Login()->mbRemember());
     EXPECT_TRUE(t.Login()->mbAutoLogin());
+    // Tests run without a secret store: the window says only the name is kept.
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return t.Login()->NamesOnly(); }));
+    EXPECT_FALSE(t.Login()->lblHint()->isHidden());
+    EXPECT_EQ(t.Login()->lblHint()->text(), u"本机没有密钥环，不能记住密码，只记住账号"_s);
     t.Login()->edtID()->setText(u"trader01"_s);
     t.Login()->edtPassword()->setText(u"secret42"_s);
     t.Login()->btnLogin()->Click();
@@ -261,6 +277,7 @@ TEST(LoginSettingsTest, RememberAndAutoLoginAreStoredWithoutThePassword) {
     emit t.Login()->imgRemember()->clicked();
     EXPECT_FALSE(t.Login()->mbRemember());
     EXPECT_FALSE(t.Login()->mbAutoLogin());
+    EXPECT_NE(t.Login()->lblHint()->text(), u"本机没有密钥环，不能记住密码，只记住账号"_s);
     t.Login()->btnLogin()->Click();
     custom = t.Folder().Read(u"custom.xml"_s);
     EXPECT_TRUE(custom.contains("ID=\"\"")) << custom.toStdString();
