@@ -20,3 +20,17 @@ test_big_endian(ZT_BIG_ENDIAN)
 if(ZT_BIG_ENDIAN)
   message(FATAL_ERROR "Zentaro's wire codecs assume a little-endian host")
 endif()
+
+# zt_qt_pch(target [TESTS]): the Qt headers nearly every user-interface file includes, parsed
+# once per target instead of once per file (and GoogleTest and QTest for test programs).
+function(zt_qt_pch target)
+  if(NOT ZT_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(ARG_TESTS)
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QtTestPch.h")
+  else()
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QtPch.h")
+  endif()
+endfunction()

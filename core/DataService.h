@@ -252,6 +252,9 @@ public:
     TCommodity* mGetCommByExcAndID(int32_t exchange, uint16_t id) const;
     // Counts reloads of the market; securities held from an earlier count are gone.
     uint64_t MarketGeneration() const { return FMarketGen; }
+    // The latest quote time any answer carried (wire time, 0 before the first): the
+    // market's own clock, which need not be the computer's.
+    uint32_t MarketWireTime() const { return FMarketWireTime; }
     // Position of the security in its exchange's list, searched from its mwID on; 0xFFFF
     // when not found.
     uint16_t mGetCommIdxInExc(const TCommodity* security, int32_t exchange) const;
@@ -540,6 +543,7 @@ private:
     };
     std::array<TResolvedList, 8> FResolved;
     uint64_t FMarketGen = 0;  // counts mFreeMarket
+    uint32_t FMarketWireTime = 0;
     uint64_t FResolvedGen = 0;
     std::unordered_map<std::string, int32_t> FAskCodeIndex;  // positions in mAskCodeList
 

@@ -237,6 +237,7 @@ void TDataService::mHandleDynaList(uint32_t tag, const uint8_t* body, size_t len
         }
         TDYNAITEM item;
         std::memcpy(&item, raw + 1, sizeof item);
+        if (item.time > FMarketWireTime) FMarketWireTime = item.time;
         TSavedCmdtRecord saved;
         if (saves_record) saved = c->mSaveRecord();
         c->mApplyDynaItem(item, with_time, volume_changes);

@@ -333,6 +333,15 @@ QWidget* TMainFrm::BuildStatusLine() {
     PMDPanel_ = new QWidget(line);
     PMDPanel_->setObjectName(u"PMDPanel"_s);
     row->addWidget(PMDPanel_, 1);
+
+    // The market's own clock: a replayed or always-open market need not run on today's date.
+    lblMarketClock_ = new QLabel(line);
+    lblMarketClock_->setObjectName(u"MarketClock"_s);
+    lblMarketClock_->setFont(TZtTheme::UiFont(TZtTheme::FontSize(3)));
+    lblMarketClock_->setStyleSheet(u"QLabel{color:#A0A0A0}"_s);
+    lblMarketClock_->setToolTip(u"行情时间（以行情服务器的时钟为准）"_s);
+    row->addWidget(lblMarketClock_);
+    row->addSpacing(10);
     return line;
 }
 

@@ -150,6 +150,7 @@ public:
     bool mbIniting() const { return mbIniting_; }
     QLabel* lblLogin() const { return lblLogin_; }
     QLabel* lblLogout() const { return lblLogout_; }
+    QLabel* lblMarketClock() const { return lblMarketClock_; }
     QLabel* lblRegister() const { return lblRegister_; }
     QLabel* lblUserCenter() const { return lblUserCenter_; }
     QSystemTrayIcon* TrayIconZt() const { return tray_; }
@@ -235,6 +236,7 @@ private:
     TKBWizPanel* KBWizPanel_ = nullptr;
     QLineEdit* KBWizEdit_ = nullptr;
     QWidget* statusLine_ = nullptr;
+    QLabel* lblMarketClock_ = nullptr;
     QWidget* navButtonRow_ = nullptr;
     TImageButton* btnHome_ = nullptr;
     TImageButton* btnLeft_ = nullptr;

@@ -1,12 +1,15 @@
 // TMainFrm: the data service's notifications. Data for views goes to the view on screen and
 // is dropped when there is none; start-up progress goes to the login window; account
 // answers to the account windows; headline indexes to the index bar.
+#include <QLabel>
+
 #include "IndexBar.h"
 #include "Main.h"
 #include "NewLoginFrm.h"
 #include "ZtoBaseFrame.h"
 #include "ZtoHintDialogFrm.h"
 #include "core/DataService.h"
+#include "core/MarketClock.h"
 
 void TMainFrm::mDispTypeXML() { loginForm_->mAdvanceProgress(5); }
 void TMainFrm::mDispMarketInfo() { loginForm_->mAdvanceProgress(10); }
@@ -16,7 +19,10 @@ void TMainFrm::mDispRoll() {
     // The ticker's lines come with the notices; until then the panel stays quiet.
 }
 
-void TMainFrm::mDispPrimIndex() { indexBar_->Refresh(ds_); }
+void TMainFrm::mDispPrimIndex() {
+    indexBar_->Refresh(ds_);
+    lblMarketClock_->setText(QString::fromStdString(MarketClockOf(ds_).text));
+}
 
 void TMainFrm::mDispRegister(int32_t result) { loginForm_->mDispRegister(result); }
 void TMainFrm::mDispAccUsed(int32_t kind, int32_t result) {
