@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +49,11 @@ int TGridFont::Width(const QString& text) const {
     qreal w = 0;
     for (QChar c : text) w += advance_[c.unicode()];
     return qRound(w);
+}
+
+QString TGridFont::Fit(const QString& text, int width) const {
+    if (Width(text) <= width) return text;
+    return metrics_.elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
 void TGridFont::DrawRightAligned(QPainter& p, int right, int y, const QString& text) const {

@@ -25,6 +25,8 @@ public:
     void DrawRightAligned(QPainter& p, int right, int y, const QString& text) const;
     // Advance width of `text`.
     int Width(const QString& text) const;
+    // `text` when it fits in `width`, else its beginning and an ellipsis that fit.
+    QString Fit(const QString& text, int width) const;
 
 private:
     // Whether every character of `text` has a glyph in the table.

@@ -117,13 +117,9 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
         }
         // A name or code too long for its cell shows its beginning and an ellipsis ("*ST"
         // and the first characters stay readable); figures are never cut.
-        if (textual && font.Width(face.text) > right - (cell.left() + kTextPad)) {
-            const int avail = std::max(0, right - (cell.left() + kTextPad));
-            font.DrawRightAligned(p, right, cell.top() + baseline,
-                                  fm.elidedText(face.text, Qt::ElideRight, avail));
-        } else {
-            font.DrawRightAligned(p, right, cell.top() + baseline, face.text);
-        }
+        const int room = right - (cell.left() + kTextPad);
+        font.DrawRightAligned(p, right, cell.top() + baseline,
+                              textual ? font.Fit(face.text, room) : face.text);
         if (icon) {
             p.drawPixmap(cell.right() - kTextPad - icon->width() + 1,
                          cell.center().y() - icon->height() / 2 + 1, *icon);

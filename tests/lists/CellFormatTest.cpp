@@ -10,6 +10,7 @@
 #include "core/Commodity.h"
 #include "core/Field.h"
 #include "lists/CellFormat.h"
+#include "lists/GridFont.h"
 
 namespace {
 
@@ -222,6 +223,23 @@ TEST(CellFormatTest, UpDownColourAndColumnKinds) {
         {ctCOMM, lftCommodity}, {ctEXCHANGE, lftExchange}, {ctSTOCK, lftStock},
         {ctPLANK, lftStock},    {ctETF, lftStock}};
     for (const auto& [type, kind] : kinds) EXPECT_EQ(GetListFieldsType(type), kind) << int{type};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridFontTest, TextTooWideForItsCellEndsInAnEllipsis) {
+    QFont f(QStringLiteral("System"));
+    f.setPixelSize(13);
+    const TGridFont font(f);
+    const QString name = QStringLiteral("芯片ETF汇添富");
+    const int whole = font.Width(name);
+    EXPECT_EQ(font.Fit(name, whole), name);
+    const QString cut = font.Fit(name, whole / 2);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_TRUE(name.startsWith(cut.chopped(1))) << cut.toStdString();
+    EXPECT_LE(font.Metrics().horizontalAdvance(cut), whole / 2);
 }
 
 }  // namespace
