@@ -1,0 +1,48 @@
+#include "GraphicHost.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "ZtoBaseGraphics.h"
+
+TGraphicHost::TGraphicHost(QWidget* parent) : QWidget(parent) {
+    // The image covers every pixel: Qt need not erase behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool TGraphicHost::mFitImage() {
+    const QSize want = size().expandedTo(QSize(1, 1));
+    if (mImage.size() == want) return false;
+    mImage = QImage(want, QImage::Format_RGB32);
+    mImage.fill(Qt::black);
+    return true;
+}
+
+void TGraphicHost::mClearImage() { mImage.fill(Qt::black); }
+
+void TGraphicHost::mBeginPass(QPainter& p) {
+    p.begin(&mImage);
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TGraphicHost::mDrawRegion(TZtoBaseGraphic& g, const QRect& r, TCommodity* c, QPainter* p) {
+    if (r.isEmpty()) return;
+    if (p == nullptr) {
+        if (c == nullptr) return;
+        QPainter own;
+        mBeginPass(own);
+        mDrawRegion(g, r, c, &own);
+        return;
+    }
+    g.SetRect(r);
+    g.SetGraphics(p);
+    g.SetCommodity(c);
+    g.Draw();
+    g.SetGraphics(nullptr);
+}
+
+void TGraphicHost::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.drawImage(r, mImage, r);
+}
