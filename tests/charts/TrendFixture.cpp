@@ -44,9 +44,11 @@ TTrendMarket::TTrendMarket()
       fx(MakeExchange(MakePrefix('F', 'X'), 0x3, {{600, 600}})) {}
 
 TCommodity* TTrendMarket::Stock(const char* code, const char* name) {
+    if (bank == nullptr) bank = Add(*this, sh, "881155", "银行", ctPLANK, 2, 1000.0f);
     TCommodity* c = Add(*this, sh, code, name, ctSTOCK, 2, 10.0f);
     c->SetmsAdvStop(11.0f);
     c->SetmsDecStop(9.0f);
+    c->mPlanks.push_back(bank);
     return c;
 }
 

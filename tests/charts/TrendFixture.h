@@ -33,12 +33,14 @@ using TPriceFn = std::function<float(int day, int m)>;
 struct TTrendMarket {
     TExcInfo sh, shfe, fx;
     std::vector<std::unique_ptr<TCommodity>> owned;
+    TCommodity* bank = nullptr;  // the industry board of the stocks
 
     TTrendMarket();
     TTrendMarket(const TTrendMarket&) = delete;
     TTrendMarket& operator=(const TTrendMarket&) = delete;
 
-    // A Shanghai stock: previous close 10.00, limits 11.00 / 9.00, two decimals, lot 100.
+    // A Shanghai stock of the bank industry: previous close 10.00, limits 11.00 / 9.00, two
+    // decimals, lot 100.
     TCommodity* Stock(const char* code = "600000", const char* name = "浦发银行");
     // The Shanghai composite ("SH000001"), previous close 3000.00.
     TCommodity* Index();

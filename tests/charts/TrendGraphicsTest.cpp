@@ -156,8 +156,24 @@ TEST_F(TrendGraphicsTest, StockAtTenShowsItsLinesOverTheMinutesElapsed) {
     EXPECT_FALSE(FindText(Img(), Rect(R::VolTitle), Axis(), u"10:00"_s, chartcolor::kText).isNull());
     const QFont title = ChartFont(TChartFace::Text, TChartSize::Pt10);
     EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"浦发银行"_s, chartcolor::kText).isNull());
+    EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"行业：银行"_s, chartcolor::kText).isNull());
     EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"均线"_s, chartcolor::kAverage).isNull());
+}
 
+TEST_F(TrendGraphicsTest, TheClosingMinuteLiesInsideTheFrame) {
+    TCommodity* c = market.Stock();
+    FillMinutes(*c, 1, 241);
+    Show(c);
+    // The right frame line is the area's last column; 15:00 stands just left of it, where
+    // its bar is not hidden under the frame.
+    EXPECT_EQ(X(240), Rect(R::Trend).right() - 1);
+    EXPECT_TRUE(ColumnHas(Img(), X(240), Rect(R::Trend).top(), Rect(R::Trend).bottom(),
+                          chartcolor::kText));
+    const QRect vol = Rect(R::Vol);
+    const QColor bar = MainColour(Img(), QRect(X(240), vol.bottom() - 5, 1, 4));
+    EXPECT_TRUE(bar == chartcolor::kUp || bar == chartcolor::kVolumeDown ||
+                bar == chartcolor::kText);
+    // The picture of the docs: ZT_TREND_SCREENSHOT=docs/trend-chart.png.
     if (const QByteArray shot = qgetenv("ZT_TREND_SCREENSHOT"); !shot.isEmpty())
         Img().save(QString::fromLocal8Bit(shot));
 }
