@@ -46,12 +46,15 @@ void TTrendGraphics::SetCommodity(TCommodity* c) {
     st.minIndex = -1;
     st.pointCount = 0;
     st.marks.clear();
+    st.tradeTime = nullptr;
     if (c == nullptr) return;
     st.mainIndex = IsMainIndex(*c);
+    // Trade times belong to the exchange of the security shown; never keep another's.
+    st.tradeTime = c->mTradeTime != nullptr && !c->mTradeTime->mpFrag.empty() ? c->mTradeTime
+                                                                               : nullptr;
     // Without trade times the previous day length stays: the chart still lays out.
     const int perDay = SlotsPerDay(*c);
     if (perDay > 0) {
-        st.tradeTime = c->mTradeTime;
         st.totalMins = perDay - 1;
         st.cs = st.totalMins < 720 ? 30 : 60;
     }
@@ -64,7 +67,8 @@ void TTrendGraphics::SetCommodity(TCommodity* c) {
 
 void TTrendGraphics::SetDaysCount(int days) {
     st_->days = std::clamp(days, 1, 8);
-    mCalcXOffset();
+    // The marks follow the days at once, so that no redraw meets marks of other days.
+    mCalcAllTimePoint();
 }
 
 void TTrendGraphics::SetOwerFrameStyle(TFrameStyle style) {

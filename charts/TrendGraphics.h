@@ -65,7 +65,7 @@ public:
     // the volume regions only when its exchange reports volumes. Draws nothing.
     void SetCommodity(TCommodity* c);
     int DaysCount() const { return st_->days; }
-    // Days shown, limited to 1-8; recomputes the minute width.
+    // Days shown, limited to 1-8; recomputes the minute width and the time marks.
     void SetDaysCount(int days);
     TZSGraphCoord CoordProperty() const { return st_->coord; }
     void SetCoordProperty(TZSGraphCoord coord) { st_->coord = coord; }
