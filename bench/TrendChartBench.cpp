@@ -34,6 +34,9 @@ struct TTrendBench {
         chart = std::make_unique<TTrendGraphics>(nullptr, &owner);
         chart->resize(1280, 720);
         chart->mCalcAllRects();
+        // A first picture here makes Qt set up its font caches before this object is
+        // complete, so that they are torn down after it and its application at exit.
+        Show(oneDay, 1);
     }
     ~TTrendBench() { chart.reset(); }
 

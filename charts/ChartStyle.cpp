@@ -19,15 +19,9 @@ namespace {
 // Point sizes at 96 pixels per inch, so a chart's geometry does not follow the screen.
 constexpr int kPixelSizes[4] = {16, 15, 13, 12};
 
-// Glyph tables by face, size and weight. Freed with the application object, while the font
-// database they came from still exists.
+// Glyph tables by face, size and weight.
 using TFigureCache = std::array<std::unique_ptr<TGridFont>, 16>;
 TFigureCache* g_figures = nullptr;
-
-void FreeFigures() {
-    delete g_figures;
-    g_figures = nullptr;
-}
 
 int Prec(int prec) { return std::clamp(prec, 0, 8); }
 
@@ -50,12 +44,18 @@ QFont ChartFont(TChartFace face, TChartSize size, bool bold) {
 const TGridFont& ChartFigures(TChartFace face, TChartSize size, bool bold) {
     if (g_figures == nullptr) {
         g_figures = new TFigureCache();
-        qAddPostRoutine(FreeFigures);
+        // A last resort for fonts used with no host alive; hosts free them sooner.
+        qAddPostRoutine(ReleaseChartFigures);
     }
     const size_t key = static_cast<size_t>(face) * 8 + static_cast<size_t>(size) * 2 + bold;
     std::unique_ptr<TGridFont>& slot = (*g_figures)[key];
     if (!slot) slot = std::make_unique<TGridFont>(ChartFont(face, size, bold));
     return *slot;
+}
+
+void ReleaseChartFigures() {
+    delete g_figures;
+    g_figures = nullptr;
 }
 
 QString MissingText() { return u"--"_s; }

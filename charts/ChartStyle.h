@@ -52,8 +52,13 @@ enum class TChartFace : uint8_t {
 enum class TChartSize : uint8_t { Pt12, Pt11, Pt10, Pt9 };
 
 QFont ChartFont(TChartFace face, TChartSize size, bool bold = false);
-// The glyph-table font for figures of that face and size; made once, kept for the run.
+// The glyph-table font for figures of that face and size; made on first use and kept until
+// ReleaseChartFigures.
 const TGridFont& ChartFigures(TChartFace face, TChartSize size, bool bold = false);
+// Frees the glyph-table fonts. The hosts call it when the last of them goes, while the
+// font database the fonts hold on to still exists (it is gone by the time the application
+// object's own clean-up runs).
+void ReleaseChartFigures();
 
 // ---- Number formats ----
 

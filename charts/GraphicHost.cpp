@@ -3,11 +3,23 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "ChartStyle.h"
 #include "ZtoBaseGraphics.h"
+
+namespace {
+
+int g_hosts = 0;  // hosts alive; the shared glyph tables go with the last
+
+}  // namespace
 
 TGraphicHost::TGraphicHost(QWidget* parent) : QWidget(parent) {
     // The image covers every pixel: Qt need not erase behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    ++g_hosts;
+}
+
+TGraphicHost::~TGraphicHost() {
+    if (--g_hosts == 0) ReleaseChartFigures();
 }
 
 bool TGraphicHost::mFitImage() {

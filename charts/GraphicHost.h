@@ -18,6 +18,7 @@ class TGraphicHost : public QWidget {
     Q_OBJECT
 public:
     explicit TGraphicHost(QWidget* parent);
+    ~TGraphicHost() override;
     TGraphicHost(const TGraphicHost&) = delete;
     TGraphicHost& operator=(const TGraphicHost&) = delete;
 

@@ -178,6 +178,14 @@ TEST_F(TrendGraphicsTest, TheClosingMinuteLiesInsideTheFrame) {
         Img().save(QString::fromLocal8Bit(shot));
 }
 
+TEST_F(TrendGraphicsTest, PaintingCopiesTheImage) {
+    TCommodity* c = market.Stock();
+    FillMinutes(*c, 1, 120);
+    Show(c);
+    const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, Img());
+}
+
 TEST_F(TrendGraphicsTest, WithoutSecurityTheImageIsBlack) {
     TCommodity* c = market.Stock();
     FillMinutes(*c, 1, 241);
