@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "CellFormat.h"
-#include "GridFont.h"
 #include "core/Field.h"
+#include "shell/GridFont.h"
 
 class TCommodity;
 

@@ -10,7 +10,7 @@
 #include "core/Commodity.h"
 #include "core/Field.h"
 #include "lists/CellFormat.h"
-#include "lists/GridFont.h"
+#include "shell/GridFont.h"
 
 namespace {
 
