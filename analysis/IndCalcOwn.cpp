@@ -1,0 +1,302 @@
+// Our own five indicators. Their windows and levels are fixed; they take no parameters.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "IndCalc.h"
+#include "IndFunctions.h"
+#include "core/Commodity.h"
+
+namespace {
+
+constexpr float kFullWidth = 10;  // marker width in tenths of a candle body
+
+// (a + b + c) / 3 of three series into out.
+void Mean3(const float* a, const float* b, const float* c, int n, float* out) {
+    for (int i = 0; i < n; ++i) {
+        out[i] = static_cast<float>((static_cast<double>(a[i]) + b[i] + c[i]) / 3);
+    }
+}
+
+// (HHV(x,5) + HHV(x,10) + HHV(x,20)) / 3, or the same of LLV.
+void ExtremeMean(void (*fn)(const float*, int, int, float*), const float* x, int n, int w1, int w2,
+                 int w3, float* t0, float* t1, float* t2, float* out) {
+    fn(x, n, w1, t0);
+    fn(x, n, w2, t1);
+    fn(x, n, w3, t2);
+    Mean3(t0, t1, t2, n, out);
+}
+
+// (C - LLV(L, w)) * 100 / (HHV(H, w) - LLV(L, w)), 0 where the range is empty; `ok`
+// receives where it is not.
+void RangePosition(const float* c, const float* l, const float* h, int n, int w, float* llv,
+                   float* hhv, float* out, bool* ok) {
+    mFnLLV(l, n, w, llv);
+    mFnHHV(h, n, w, hhv);
+    for (int i = 0; i < n; ++i) {
+        const double range = static_cast<double>(hhv[i]) - llv[i];
+        ok[i] = range != 0;
+        out[i] = range != 0 ? static_cast<float>((c[i] - static_cast<double>(llv[i])) * 100 / range)
+                            : 0.0f;
+    }
+}
+
+// 金钱线: a weighted price line W with channels from its highs and lows of 5, 10 and 20
+// bars (twice smoothed), a stop line S from its lows of 2, 4 and 6 bars, and the signals of
+// W leaving or touching S.
+void JQX(TCalc& c) {
+    const int n = c.n;
+    float* t = c.Tmp(0);
+    for (int i = 0; i < n; ++i) {
+        t[i] =
+            static_cast<float>((3.0 * c.C[i] + static_cast<double>(c.L[i]) + c.H[i] + c.O[i]) / 6);
+    }
+    float* w = c.Val(2);
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int k = 0; k < 8; ++k) sum += (8 - k) * static_cast<double>(t[std::max(i - k, 0)]);
+        w[i] = static_cast<float>(sum / 36);
+    }
+    float* up1 = c.Tmp(1);
+    float* dn1 = c.Tmp(2);
+    float* a = c.Tmp(3);
+    float* b = c.Tmp(4);
+    float* d = c.Tmp(5);
+    ExtremeMean(mFnHHV, w, n, 5, 10, 20, a, b, d, up1);
+    ExtremeMean(mFnLLV, w, n, 5, 10, 20, a, b, d, dn1);
+    float* up2 = c.Val(0);
+    float* dn2 = c.Val(1);
+    ExtremeMean(mFnHHV, up1, n, 5, 10, 20, a, b, d, up2);
+    ExtremeMean(mFnLLV, dn1, n, 5, 10, 20, a, b, d, dn2);
+    float* s = c.Val(3);
+    ExtremeMean(mFnLLV, w, n, 2, 4, 6, a, b, d, s);
+    float* touch = c.Val(4);
+    bool* touch_ok = c.Ok(4);
+    float* width = c.Val(5);
+    bool* width_ok = c.Ok(5);
+    float* above = c.Tmp(1);
+    float* at = c.Tmp(2);
+    for (int i = 0; i < n; ++i) {
+        touch[i] = s[i];
+        touch_ok[i] = w[i] == s[i];
+        width_ok[i] = dn2[i] != 0;
+        width[i] = dn2[i] != 0
+                       ? static_cast<float>(static_cast<double>(up2[i]) / dn2[i] * 100 - 100)
+                       : 0.0f;
+        above[i] = w[i] > s[i] ? 1.0f : 0.0f;
+        at[i] = w[i] == s[i] ? 1.0f : 0.0f;
+    }
+    mFnSignal(above, at, n, c.Val(6));
+    mFnSignal(at, above, n, c.Val(7));
+    for (int k : {0, 1, 2, 3, 6, 7}) SetAllValid(c.Ok(k), n);
+}
+
+// 牛股侦探: a fast stochastic line against a band whose levels follow the year line's
+// direction, with bars where the line leaves the band.
+void NGZT(TCalc& c) {
+    const int n = c.n;
+    float* rsv = c.Tmp(0);
+    bool* ok = c.Ok(0);
+    RangePosition(c.C, c.L, c.H, n, 8, c.Tmp(1), c.Tmp(2), rsv, ok);
+    float* line = c.Val(0);
+    mFnEMA(rsv, n, 3, line);
+    for (int i = 0; i < n; ++i) line[i] = (line[i] - 50.0f) * 2.0f;
+    std::memcpy(c.Val(3), line, static_cast<size_t>(n) * sizeof(float));
+    std::memcpy(c.Ok(3), ok, static_cast<size_t>(n));
+    float* year = c.Tmp(1);
+    mFnMA(c.C, n, 250, year);
+    float* low = c.Val(1);
+    float* high = c.Val(2);
+    TStickMark* below = c.Mark(4);
+    TStickMark* beyond = c.Mark(5);
+    bool* below_ok = c.Ok(4);
+    bool* beyond_ok = c.Ok(5);
+    for (int i = 0; i < n; ++i) {
+        const float m = year[i];
+        const float pm = year[i > 0 ? i - 1 : 0];
+        low[i] = m >= pm ? -70.0f : -93.0f;
+        high[i] = m > pm ? 93.0f : 70.0f;
+        const bool under = line[i] < low[i];
+        below[i] = under ? TStickMark{low[i], line[i], kFullWidth, 0} : TStickMark{};
+        below_ok[i] = under && ok[i];
+        const bool over = line[i] > high[i];
+        beyond[i] = over ? TStickMark{line[i], high[i], kFullWidth, 0} : TStickMark{};
+        beyond_ok[i] = over && ok[i];
+    }
+    SetAllValid(c.Ok(1), n);
+    SetAllValid(c.Ok(2), n);
+}
+
+// 翻倍起航: six averages up to 576 bars, how far the five shorter ones spread, and a start
+// signal when they line up low in the long-term range.
+void FBQH(TCalc& c) {
+    const int n = c.n;
+    static constexpr int kWindows[6] = {20, 30, 60, 120, 250, 576};
+    for (int k = 0; k < 6; ++k) mFnMA(c.C, n, kWindows[k], c.Val(k), c.Ok(k));
+    float* low_avg = c.Tmp(0);
+    float* high_avg = c.Tmp(1);
+    mFnMA(c.L, n, 2500, low_avg);
+    mFnMA(c.H, n, 2500, high_avg);
+    const float* ma20 = c.Val(0);
+    const float* ma30 = c.Val(1);
+    const float* ma60 = c.Val(2);
+    const float* ma120 = c.Val(3);
+    const float* ma250 = c.Val(4);
+    const float* ma576 = c.Val(5);
+    float* spread = c.Val(6);
+    bool* spread_ok = c.Ok(6);
+    float* start = c.Val(7);
+    bool* start_ok = c.Ok(7);
+    for (int i = 0; i < n; ++i) {
+        const bool five_valid = i >= 249;  // rows 0..4, the longest of them 250 bars
+        float mx = ma20[i], mn = ma20[i];
+        for (const float* r : {ma30, ma60, ma120, ma250}) {
+            mx = std::max(mx, r[i]);
+            mn = std::min(mn, r[i]);
+        }
+        spread_ok[i] = five_valid && mn != 0;
+        spread[i] =
+            spread_ok[i] ? static_cast<float>((static_cast<double>(mx) / mn - 1) * 100) : 0.0f;
+        const bool range = low_avg[i] != high_avg[i];
+        start_ok[i] = i >= 575 && spread_ok[i] && range;
+        start[i] = 0;
+        if (!start_ok[i]) continue;
+        const double pos = (c.C[i] - static_cast<double>(low_avg[i])) /
+                           (static_cast<double>(high_avg[i]) - low_avg[i]);
+        if (ma20[i] > ma30[i] && ma30[i] > ma60[i] && ma60[i] > ma120[i] && ma30[i] > ma250[i] &&
+            c.C[i] > c.O[i] && c.C[i] > ma30[i] && pos < 0.29 && spread[i] < 10 &&
+            ma20[i] > ma576[i]) {
+            start[i] = 1;
+        }
+    }
+}
+
+// 先锋量能: volume with markers on doubled, shrinking, lowest, steady and bursting volume.
+void XFLN(TCalc& c) {
+    const int n = c.n;
+    const float* v = c.V;
+    std::memcpy(c.Val(0), v, static_cast<size_t>(n) * sizeof(float));
+    SetAllValid(c.Ok(0), n);
+    float* lv21 = c.Tmp(0);
+    float* lv100 = c.Tmp(1);
+    float* ma5 = c.Val(5);
+    mFnLLV(v, n, 21, lv21);
+    mFnLLV(v, n, 100, lv100);
+    mFnMA(v, n, 5, ma5, c.Ok(5));
+    mFnMA(v, n, 60, c.Val(6), c.Ok(6));
+    mFnMA(v, n, 135, c.Val(7), c.Ok(7));
+    bool* doubled = c.Ok(1);
+    bool* shrunk = c.Ok(2);
+    bool* lowest = c.Ok(3);
+    bool* steady = c.Ok(4);
+    bool* burst = c.Ok(8);
+    for (int i = 0; i < n; ++i) {
+        const int p = i > 0 ? i - 1 : 0;
+        const double vol = v[i];
+        const double pv = v[p];
+        const TStickMark bar{v[i], 0, kFullWidth, 0};
+        for (int k = 1; k <= 4; ++k) c.Mark(k)[i] = bar;
+        c.Mark(8)[i] = TStickMark{static_cast<float>(vol * 2 / 3), 0, kFullWidth, 0};
+        // Ratios as products of whole numbers, so "exactly 1.9 times" and "exactly 5 %"
+        // compare exactly for volumes (integers).
+        doubled[i] = vol * 10 >= pv * 19 && c.C[i] > 0;
+        shrunk[i] = v[i] < lv21[p];
+        lowest[i] = v[i] < lv100[p];
+        steady[i] = pv > 0 && std::fabs(vol - pv) * 20 <= pv;
+        const double ref = ma5[p];
+        burst[i] = ref > 0 && vol > 3 * ref && c.C[i] > 0;
+    }
+}
+
+// Whole days since the Monday of the week of 1900-01-01, for "same week" tests that also
+// tell years apart.
+int64_t WeekIndex(TDateTime t) {
+    const auto day = static_cast<int64_t>(std::floor(t));
+    const int64_t d = day - 2;  // 1900-01-01, a Monday, is day 2
+    return d >= 0 ? d / 7 : -((-d + 6) / 7);
+}
+
+// How the security's bar time compares with the index bar's: 0 in the same week (weekly)
+// or month (monthly), else the difference of the date-times.
+float BarTimeOrder(uint8_t k_type, TDateTime mine, TDateTime index) {
+    if (k_type == kKLineWeek) {
+        if (WeekIndex(mine) == WeekIndex(index)) return 0;
+    } else if (k_type == kKLineMonth) {
+        int y1, m1, d1, y2, m2, d2;
+        DecodeDate(mine, &y1, &m1, &d1);
+        DecodeDate(index, &y2, &m2, &d2);
+        if (y1 == y2 && m1 == m2) return 0;
+    } else if (k_type > kKLineMonth) {
+        return 0;
+    }
+    return static_cast<float>(mine - index);
+}
+
+inline float Finite(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// 飞龙在天: the stochastic position of the security and of its market index over 34 bars,
+// against the levels 20, 50 and 80.
+void FLZT(TCalc& c) {
+    const int n = c.n;
+    float* rsv = c.Tmp(0);
+    bool* ok = c.Ok(0);
+    RangePosition(c.C, c.L, c.H, n, 34, c.Tmp(1), c.Tmp(2), rsv, ok);
+    mFnEMA(rsv, n, 3, c.Val(0));
+
+    // The index's bar for each of the security's bars; a cursor that only moves forward.
+    float* ic = c.Tmp(3);
+    float* il = c.Tmp(4);
+    float* ih = c.Tmp(5);
+    int j = 0;
+    for (int m = 0; m < n; ++m) {
+        ic[m] = il[m] = ih[m] = 0;
+        while (j < c.n2) {
+            const float d = BarTimeOrder(c.kType, c.bars[m].mTime, c.bars2[j].mTime);
+            if (d == 0) {
+                ic[m] = Finite(c.bars2[j].msClose);
+                il[m] = Finite(c.bars2[j].msLow);
+                ih[m] = Finite(c.bars2[j].msHigh);
+                ++j;
+                break;
+            }
+            if (d < 0) break;
+            ++j;
+        }
+    }
+    float* llv = c.Tmp(1);
+    float* hhv = c.Tmp(2);
+    float* irsv = c.Tmp(6);
+    bool* index_ok = c.Ok(1);
+    RangePosition(ic, il, ih, n, 34, llv, hhv, irsv, index_ok);
+    for (int i = 0; i < n; ++i) {
+        index_ok[i] =
+            index_ok[i] && ic[i] != 0 && il[i] != 0 && ih[i] != 0 && llv[i] != 0 && hhv[i] != 0;
+    }
+    mFnEMA(irsv, n, 3, c.Val(1));
+    static constexpr float kLevels[3] = {20, 50, 80};
+    for (int k = 0; k < 3; ++k) {
+        std::fill(c.Val(2 + k), c.Val(2 + k) + n, kLevels[k]);
+        SetAllValid(c.Ok(2 + k), n);
+    }
+}
+
+}  // namespace
+
+void CalcOwn(TIndCalc calc, TCalc& c) {
+    switch (calc) {
+        case TIndCalc::JQX:
+            return JQX(c);
+        case TIndCalc::NGZT:
+            return NGZT(c);
+        case TIndCalc::FBQH:
+            return FBQH(c);
+        case TIndCalc::XFLN:
+            return XFLN(c);
+        case TIndCalc::FLZT:
+            return FLZT(c);
+        default:
+            return;
+    }
+}

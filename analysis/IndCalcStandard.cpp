@@ -1,0 +1,421 @@
+// The eighteen standard indicators. Rows are written in catalogue order; a guarded division
+// by zero gives 0 and "not valid". Intermediate series are stored as floats, as the
+// indicators are defined over stored series.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "IndCalc.h"
+#include "IndFunctions.h"
+
+namespace {
+
+inline float Prev(const float* x, int i) {
+    return x[i > 0 ? i - 1 : 0];
+}
+
+// K, D (and J) of KDJ and KD. Valid where the window's range is not empty.
+void StochasticKD(TCalc& c, bool with_j) {
+    const int n = c.n;
+    float* llv = c.Tmp(0);
+    float* hhv = c.Tmp(1);
+    float* rsv = c.Tmp(2);
+    mFnLLV(c.L, n, c.P[0], llv);
+    mFnHHV(c.H, n, c.P[0], hhv);
+    bool* ok = c.Ok(0);
+    for (int i = 0; i < n; ++i) {
+        const double range = static_cast<double>(hhv[i]) - llv[i];
+        ok[i] = range != 0;
+        rsv[i] = range != 0
+                     ? static_cast<float>((c.C[i] - static_cast<double>(llv[i])) / range * 100)
+                     : 0.0f;
+    }
+    float* k = c.Val(0);
+    float* d = c.Val(1);
+    mFnSMA(rsv, n, c.P[1], 1, k);
+    mFnSMA(k, n, c.P[2], 1, d);
+    std::memcpy(c.Ok(1), ok, static_cast<size_t>(n));
+    if (!with_j) return;
+    float* j = c.Val(2);
+    for (int i = 0; i < n; ++i) j[i] = static_cast<float>(3.0 * k[i] - 2.0 * d[i]);
+    std::memcpy(c.Ok(2), ok, static_cast<size_t>(n));
+}
+
+void MA(TCalc& c) {
+    for (int k = 0; k < 6; ++k) mFnMA(c.C, c.n, c.P[k], c.Val(k), c.Ok(k));
+}
+
+void VOL(TCalc& c) {
+    std::memcpy(c.Val(0), c.V, static_cast<size_t>(c.n) * sizeof(float));
+    SetAllValid(c.Ok(0), c.n);
+    for (int k = 1; k <= 3; ++k) mFnMA(c.V, c.n, c.P[k - 1], c.Val(k), c.Ok(k));
+}
+
+void MACD(TCalc& c) {
+    const int n = c.n;
+    float* fast = c.Tmp(0);
+    float* slow = c.Tmp(1);
+    mFnEMA(c.C, n, c.P[0], fast);
+    mFnEMA(c.C, n, c.P[1], slow);
+    float* dif = c.Val(0);
+    float* dea = c.Val(1);
+    float* macd = c.Val(2);
+    for (int i = 0; i < n; ++i) dif[i] = fast[i] - slow[i];
+    mFnEMA(dif, n, c.P[2], dea);
+    for (int i = 0; i < n; ++i) macd[i] = (dif[i] - dea[i]) * 2.0f;
+    for (int k = 0; k < 3; ++k) SetAllValid(c.Ok(k), n);
+}
+
+void RSI(TCalc& c) {
+    const int n = c.n;
+    float* up = c.Tmp(0);
+    float* move = c.Tmp(1);
+    for (int i = 0; i < n; ++i) {
+        const float d = c.C[i] - Prev(c.C, i);
+        up[i] = std::max(d, 0.0f);
+        move[i] = std::fabs(d);
+    }
+    float* su = c.Tmp(2);
+    float* sa = c.Tmp(3);
+    for (int k = 0; k < 3; ++k) {
+        mFnSMA(up, n, c.P[k], 1, su);
+        mFnSMA(move, n, c.P[k], 1, sa);
+        float* out = c.Val(k);
+        bool* ok = c.Ok(k);
+        for (int i = 0; i < n; ++i) {
+            ok[i] = sa[i] != 0;
+            out[i] =
+                sa[i] != 0 ? static_cast<float>(static_cast<double>(su[i]) / sa[i] * 100) : 0.0f;
+        }
+    }
+}
+
+void BOLL(TCalc& c) {
+    const int n = c.n;
+    float* mid = c.Val(0);
+    float* sd = c.Tmp(0);
+    mFnMA(c.C, n, c.P[0], mid, c.Ok(0));
+    mFnSTD(c.C, n, c.P[0], sd);
+    const double width = c.P[1];
+    float* upper = c.Val(1);
+    float* lower = c.Val(2);
+    for (int i = 0; i < n; ++i) {
+        upper[i] = static_cast<float>(mid[i] + width * sd[i]);
+        lower[i] = static_cast<float>(mid[i] - width * sd[i]);
+    }
+    SetAllValid(c.Ok(1), n);
+    SetAllValid(c.Ok(2), n);
+}
+
+void WR(TCalc& c) {
+    const int n = c.n;
+    float* hhv = c.Tmp(0);
+    float* llv = c.Tmp(1);
+    for (int k = 0; k < 2; ++k) {
+        mFnHHV(c.H, n, c.P[k], hhv);
+        mFnLLV(c.L, n, c.P[k], llv);
+        float* out = c.Val(k);
+        bool* ok = c.Ok(k);
+        for (int i = 0; i < n; ++i) {
+            const double range = static_cast<double>(hhv[i]) - llv[i];
+            ok[i] = range != 0;
+            out[i] = range != 0
+                         ? static_cast<float>((hhv[i] - static_cast<double>(c.C[i])) * 100 / range)
+                         : 0.0f;
+        }
+    }
+}
+
+void OBV(TCalc& c) {
+    const int n = c.n;
+    float* signed_vol = c.Tmp(0);
+    for (int i = 0; i < n; ++i) {
+        const float lc = Prev(c.C, i);
+        signed_vol[i] = c.C[i] > lc ? c.V[i] : (c.C[i] == lc ? 0.0f : -c.V[i]);
+    }
+    mFnSUM(signed_vol, n, 0, c.Val(0));
+    mFnMA(c.Val(0), n, c.P[0], c.Val(1));
+    SetAllValid(c.Ok(0), n);
+    SetAllValid(c.Ok(1), n);
+}
+
+void BIAS(TCalc& c) {
+    const int n = c.n;
+    float* ma = c.Tmp(0);
+    for (int k = 0; k < 3; ++k) {
+        mFnMA(c.C, n, c.P[k], ma);
+        float* out = c.Val(k);
+        bool* ok = c.Ok(k);
+        // A zero average (a series of zero prices) would give an infinite bias and wreck
+        // the window's scale: such bars are not valid instead.
+        for (int i = 0; i < n; ++i) {
+            ok[i] = ma[i] != 0;
+            out[i] = ma[i] != 0
+                         ? static_cast<float>((c.C[i] - static_cast<double>(ma[i])) / ma[i] * 100)
+                         : 0.0f;
+        }
+    }
+}
+
+// row = num / den * 100 where den != 0, else 0 and not valid.
+void Ratio100(const float* num, const float* den, int n, float* out, bool* ok) {
+    for (int i = 0; i < n; ++i) {
+        ok[i] = den[i] != 0;
+        out[i] =
+            den[i] != 0 ? static_cast<float>(static_cast<double>(num[i]) / den[i] * 100) : 0.0f;
+    }
+}
+
+void BRAR(TCalc& c) {
+    const int n = c.n;
+    const int w = c.P[0];
+    float* a = c.Tmp(0);
+    float* b = c.Tmp(1);
+    float* sa = c.Tmp(2);
+    float* sb = c.Tmp(3);
+    for (int i = 0; i < n; ++i) {
+        a[i] = c.H[i] - c.O[i];
+        b[i] = c.O[i] - c.L[i];
+    }
+    mFnSUM(a, n, w, sa);
+    mFnSUM(b, n, w, sb);
+    Ratio100(sa, sb, n, c.Val(0), c.Ok(0));
+    // BR measures against the close w bars back, not the previous bar's.
+    float* rc = c.Tmp(4);
+    mFnREF(c.C, n, w, rc);
+    for (int i = 0; i < n; ++i) {
+        a[i] = std::max(c.H[i] - rc[i], 0.0f);
+        b[i] = std::max(rc[i] - c.L[i], 0.0f);
+    }
+    mFnSUM(a, n, w, sa);
+    mFnSUM(b, n, w, sb);
+    Ratio100(sa, sb, n, c.Val(1), c.Ok(1));
+}
+
+void CCI(TCalc& c) {
+    const int n = c.n;
+    const int w = c.P[0];
+    float* typ = c.Tmp(0);
+    float* ma = c.Tmp(1);
+    float* dev = c.Tmp(2);
+    for (int i = 0; i < n; ++i) {
+        typ[i] = static_cast<float>((static_cast<double>(c.H[i]) + c.L[i] + c.C[i]) / 3);
+    }
+    mFnMA(typ, n, w, ma);
+    mFnAVEDEV(typ, ma, n, w, dev, nullptr);
+    float* out = c.Val(0);
+    bool* ok = c.Ok(0);
+    for (int i = 0; i < n; ++i) {
+        ok[i] = dev[i] != 0;
+        out[i] = dev[i] != 0
+                     ? static_cast<float>((typ[i] - static_cast<double>(ma[i])) / (0.015 * dev[i]))
+                     : 0.0f;
+    }
+}
+
+void DMI(TCalc& c) {
+    const int n = c.n;
+    const int w = c.P[0];
+    float* tr = c.Tmp(0);
+    float* dmp = c.Tmp(1);
+    float* dmm = c.Tmp(2);
+    for (int i = 0; i < n; ++i) {
+        const float lc = Prev(c.C, i);
+        tr[i] = std::max({c.H[i] - c.L[i], std::fabs(c.H[i] - lc), std::fabs(c.L[i] - lc)});
+        const float hd = c.H[i] - Prev(c.H, i);
+        const float ld = Prev(c.L, i) - c.L[i];
+        dmp[i] = hd > 0 && hd > ld ? hd : 0.0f;
+        dmm[i] = ld > 0 && ld > hd ? ld : 0.0f;
+    }
+    float* str = c.Tmp(3);
+    float* sp = c.Tmp(4);
+    float* sm = c.Tmp(5);
+    mFnSUM(tr, n, w, str);
+    mFnSUM(dmp, n, w, sp);
+    mFnSUM(dmm, n, w, sm);
+    float* pdi = c.Val(0);
+    float* mdi = c.Val(1);
+    float* dx = c.Tmp(6);
+    bool* ok = c.Ok(0);
+    for (int i = 0; i < n; ++i) {
+        ok[i] = str[i] != 0;
+        if (str[i] != 0) {
+            pdi[i] = static_cast<float>(static_cast<double>(sp[i]) * 100 / str[i]);
+            mdi[i] = static_cast<float>(static_cast<double>(sm[i]) * 100 / str[i]);
+        } else {
+            pdi[i] = mdi[i] = 0;
+        }
+        const double sum = static_cast<double>(pdi[i]) + mdi[i];
+        dx[i] =
+            sum != 0
+                ? static_cast<float>(std::fabs(static_cast<double>(mdi[i]) - pdi[i]) / sum * 100)
+                : 0.0f;
+    }
+    float* adx = c.Val(2);
+    float* adxr = c.Val(3);
+    mFnMA(dx, n, c.P[1], adx);
+    const int shift = std::min(std::max(c.P[1], 0), n);
+    for (int i = 0; i < n; ++i) {
+        const float ref = adx[i >= shift ? i - shift : 0];
+        adxr[i] = static_cast<float>((static_cast<double>(adx[i]) + ref) / 2);
+    }
+    for (int k = 1; k < 4; ++k) std::memcpy(c.Ok(k), ok, static_cast<size_t>(n));
+}
+
+void CR(TCalc& c) {
+    const int n = c.n;
+    float* up = c.Tmp(0);
+    float* down = c.Tmp(1);
+    for (int i = 0; i < n; ++i) {
+        const int p = i > 0 ? i - 1 : 0;
+        const float lm = static_cast<float>((static_cast<double>(c.H[p]) + c.L[p]) / 2);
+        up[i] = std::max(c.H[i] - lm, 0.0f);
+        down[i] = std::max(lm - c.L[i], 0.0f);
+    }
+    float* su = c.Tmp(2);
+    float* sd = c.Tmp(3);
+    mFnSUM(up, n, c.P[0], su);
+    mFnSUM(down, n, c.P[0], sd);
+    float* cr = c.Val(0);
+    bool* ok = c.Ok(0);
+    Ratio100(su, sd, n, cr, ok);
+    float* ma = c.Tmp(4);
+    for (int k = 1; k < 5; ++k) {
+        // Each average is drawn shifted right by floor(P / 2.5 + 1) bars.
+        mFnMA(cr, n, c.P[k], ma);
+        mFnREF(ma, n, c.P[k] * 2 / 5 + 1, c.Val(k));
+        std::memcpy(c.Ok(k), ok, static_cast<size_t>(n));
+    }
+}
+
+void PSY(TCalc& c) {
+    const int n = c.n;
+    float* up = c.Tmp(0);
+    for (int i = 0; i < n; ++i) up[i] = c.C[i] > Prev(c.C, i) ? 1.0f : 0.0f;
+    float* psy = c.Val(0);
+    mFnCOUNT(up, n, c.P[0], psy);
+    const double scale = 100.0 / std::max(c.P[0], 1);
+    for (int i = 0; i < n; ++i) psy[i] = static_cast<float>(psy[i] * scale);
+    mFnMA(psy, n, c.P[1], c.Val(1));
+    SetAllValid(c.Ok(0), n);
+    SetAllValid(c.Ok(1), n);
+}
+
+void BBI(TCalc& c) {
+    const int n = c.n;
+    float* ma[4];
+    for (int k = 0; k < 4; ++k) {
+        ma[k] = c.Tmp(k);
+        mFnMA(c.C, n, c.P[k], ma[k]);
+    }
+    float* out = c.Val(0);
+    for (int i = 0; i < n; ++i) {
+        const double sum = static_cast<double>(ma[0][i]) + ma[1][i] + ma[2][i] + ma[3][i];
+        out[i] = static_cast<float>(sum / 4);
+    }
+    SetAllValid(c.Ok(0), n);
+}
+
+void DMA(TCalc& c) {
+    const int n = c.n;
+    float* a = c.Tmp(0);
+    float* b = c.Tmp(1);
+    mFnMA(c.C, n, c.P[0], a);
+    mFnMA(c.C, n, c.P[1], b);
+    float* ddd = c.Val(0);
+    for (int i = 0; i < n; ++i) ddd[i] = a[i] - b[i];
+    mFnMA(ddd, n, c.P[2], c.Val(1));
+    SetAllValid(c.Ok(0), n);
+    SetAllValid(c.Ok(1), n);
+}
+
+void TRIX(TCalc& c) {
+    const int n = c.n;
+    float* tr = c.Tmp(0);
+    mFnEMA(c.C, n, c.P[0], tr);
+    mFnEMA(tr, n, c.P[0], tr);
+    mFnEMA(tr, n, c.P[0], tr);
+    float* trix = c.Val(0);
+    bool* ok = c.Ok(0);
+    // A zero previous value (zero prices) is not valid rather than infinite.
+    for (int i = 0; i < n; ++i) {
+        const float ref = Prev(tr, i);
+        ok[i] = ref != 0;
+        trix[i] =
+            ref != 0 ? static_cast<float>((tr[i] - static_cast<double>(ref)) / ref * 100) : 0.0f;
+    }
+    mFnMA(trix, n, c.P[1], c.Val(1));
+    SetAllValid(c.Ok(1), n);
+}
+
+}  // namespace
+
+void CalcStandard(TIndCalc calc, TCalc& c) {
+    switch (calc) {
+        case TIndCalc::MA:
+            return MA(c);
+        case TIndCalc::VOL:
+            return VOL(c);
+        case TIndCalc::MACD:
+            return MACD(c);
+        case TIndCalc::KDJ:
+            return StochasticKD(c, true);
+        case TIndCalc::RSI:
+            return RSI(c);
+        case TIndCalc::BOLL:
+            return BOLL(c);
+        case TIndCalc::WR:
+            return WR(c);
+        case TIndCalc::OBV:
+            return OBV(c);
+        case TIndCalc::BIAS:
+            return BIAS(c);
+        case TIndCalc::BRAR:
+            return BRAR(c);
+        case TIndCalc::CCI:
+            return CCI(c);
+        case TIndCalc::DMI:
+            return DMI(c);
+        case TIndCalc::CR:
+            return CR(c);
+        case TIndCalc::PSY:
+            return PSY(c);
+        case TIndCalc::BBI:
+            return BBI(c);
+        case TIndCalc::KD:
+            return StochasticKD(c, false);
+        case TIndCalc::DMA:
+            return DMA(c);
+        case TIndCalc::TRIX:
+            return TRIX(c);
+        default:
+            return;
+    }
+}
+
+uint8_t CalcInputs(TIndCalc calc) {
+    switch (calc) {
+        case TIndCalc::MA:
+        case TIndCalc::MACD:
+        case TIndCalc::RSI:
+        case TIndCalc::BOLL:
+        case TIndCalc::BIAS:
+        case TIndCalc::PSY:
+        case TIndCalc::BBI:
+        case TIndCalc::DMA:
+        case TIndCalc::TRIX:
+            return kInC;
+        case TIndCalc::VOL:
+        case TIndCalc::OBV:
+            return kInC | kInV;
+        case TIndCalc::KDJ:
+        case TIndCalc::WR:
+        case TIndCalc::CCI:
+        case TIndCalc::DMI:
+        case TIndCalc::CR:
+        case TIndCalc::KD:
+            return kInH | kInL | kInC;
+        default:
+            return kInO | kInH | kInL | kInC | kInV;
+    }
+}

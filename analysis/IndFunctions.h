@@ -1,0 +1,48 @@
+// The window and smoothing functions every indicator is built from. Each reads a series of
+// n 32-bit floats (oldest first) and writes n results; `valid`, where taken, may be null
+// and receives the validity of an output row. Output never aliases input unless stated.
+//
+// Windows below 1 are taken as 1 (the catalogue loader already refuses them). Running sums
+// are kept in double so that long series of index-sized prices neither drift nor cancel;
+// every stored result is a float. Each function is one pass over the bars and allocates
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+// Simple average of the last w values; before bar w-1 the average of the values so far.
+// Valid from bar w-1 on.
+void mFnMA(const float* x, int n, int w, float* out, bool* valid = nullptr);
+
+// Y[0] = X[0]; Y[i] = (m*X[i] + (w-m)*Y[i-1]) / w. Always valid. May run in place.
+void mFnSMA(const float* x, int n, int w, int m, float* out);
+
+// Y[i] = (2*X[i] + (w-1)*Y[i-1]) / (w+1), seeded with X[0]. Always valid. May run in place.
+void mFnEMA(const float* x, int n, int w, float* out);
+
+// Sum of the last w values (the values so far before that); w = 0 sums from the first bar.
+// A window without a non-zero value sums to exactly 0, so a guard on "sum != 0" is
+// decided by the values and not by rounding left over from values that left the window.
+void mFnSUM(const float* x, int n, int w, float* out);
+
+// Number of non-zero values among the last w (so far before that), as a float.
+void mFnCOUNT(const float* x, int n, int w, float* out);
+
+// X[i-k]; X[0] for i < k.
+void mFnREF(const float* x, int n, int k, float* out);
+
+// Lowest / highest of the last w values (so far before that).
+void mFnLLV(const float* x, int n, int w, float* out);
+void mFnHHV(const float* x, int n, int w, float* out);
+
+// Sample standard deviation over the last k = min(i+1, w) values; 0 when k = 1. Never
+// negative under the root: a rounding residue below zero counts as zero.
+void mFnSTD(const float* x, int n, int w, float* out);
+
+// Mean absolute deviation of the last w values from ma[i] (the series' mFnMA with window
+// w); 0 and not valid before bar w-1.
+void mFnAVEDEV(const float* x, const float* ma, int n, int w, float* out, bool* valid);
+
+// Alternating signals: 1 where A = 1 first after a B (or at the start), 2 where B = 1 first
+// after an A; 0 elsewhere.
+void mFnSignal(const float* a, const float* b, int n, float* out);
