@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BuiltinInds.h"
+#include "IndVector.h"
 
 namespace {
 
@@ -21,6 +22,25 @@ inline float Finite(float v) {
 
 void SetAllValid(bool* ok, int n, bool value) {
     std::memset(ok, value ? 1 : 0, static_cast<size_t>(n));
+}
+
+IND_HOT void GuardedRatio(const float* num, const float* den, int n, float scale, float* out,
+                          bool* ok) {
+    using namespace ind_vec;
+    const F4 one = {1, 1, 1, 1};
+    int i = 0;
+    // The quotient is taken on every bar, with 1 standing in for a zero denominator, so
+    // that no lane divides by zero and the loop needs no branch.
+    for (; i + 4 <= n; i += 4) {
+        const F4 d = LoadF4(den + i);
+        const I4 nz = d != 0.0f;
+        const F4 q = LoadF4(num + i) * scale / (nz ? d : one);
+        StoreF4(out + i, nz ? q : F4{});
+    }
+    for (; i < n; ++i) out[i] = den[i] != 0 ? num[i] * scale / den[i] : 0.0f;
+    if (ok != nullptr) {
+        for (int j = 0; j < n; ++j) ok[j] = den[j] != 0;
+    }
 }
 
 void TIndCalcContext::Reserve(int n) {

@@ -52,6 +52,10 @@ class TCalc {
 // Sets the first n validity flags.
 void SetAllValid(bool* ok, int n, bool value = true);
 
+// out = num * scale / den where den != 0, else 0; `ok` (may be null) receives den != 0.
+// The guarded division of nearly every indicator, four bars at a time.
+void GuardedRatio(const float* num, const float* den, int n, float scale, float* out, bool* ok);
+
 void CalcStandard(TIndCalc calc, TCalc& c);  // MA .. TRIX
 void CalcOwn(TIndCalc calc, TCalc& c);       // 金钱线 .. 飞龙在天
 

@@ -28,17 +28,17 @@ void ExtremeMean(void (*fn)(const float*, int, int, float*), const float* x, int
 }
 
 // (C - LLV(L, w)) * 100 / (HHV(H, w) - LLV(L, w)), 0 where the range is empty; `ok`
-// receives where it is not.
+// receives where it is not. `llv` and `hhv` keep the window's lowest low and highest high.
 void RangePosition(const float* c, const float* l, const float* h, int n, int w, float* llv,
-                   float* hhv, float* out, bool* ok) {
+                   float* hhv, float* scratch, float* out, bool* ok) {
     mFnLLV(l, n, w, llv);
     mFnHHV(h, n, w, hhv);
+    float* range = scratch;
     for (int i = 0; i < n; ++i) {
-        const double range = static_cast<double>(hhv[i]) - llv[i];
-        ok[i] = range != 0;
-        out[i] = range != 0 ? static_cast<float>((c[i] - static_cast<double>(llv[i])) * 100 / range)
-                            : 0.0f;
+        range[i] = hhv[i] - llv[i];
+        out[i] = c[i] - llv[i];
     }
+    GuardedRatio(out, range, n, 100, out, ok);
 }
 
 // 金钱线: a weighted price line W with channels from its highs and lows of 5, 10 and 20
@@ -52,9 +52,15 @@ void JQX(TCalc& c) {
             static_cast<float>((3.0 * c.C[i] + static_cast<double>(c.L[i]) + c.H[i] + c.O[i]) / 6);
     }
     float* w = c.Val(2);
-    for (int i = 0; i < n; ++i) {
+    const int head = std::min(n, 7);
+    for (int i = 0; i < head; ++i) {
         double sum = 0;
         for (int k = 0; k < 8; ++k) sum += (8 - k) * static_cast<double>(t[std::max(i - k, 0)]);
+        w[i] = static_cast<float>(sum / 36);
+    }
+    for (int i = head; i < n; ++i) {
+        const double sum = 8.0 * t[i] + 7.0 * t[i - 1] + 6.0 * t[i - 2] + 5.0 * t[i - 3] +
+                           4.0 * t[i - 4] + 3.0 * t[i - 5] + 2.0 * t[i - 6] + t[i - 7];
         w[i] = static_cast<float>(sum / 36);
     }
     float* up1 = c.Tmp(1);
@@ -76,13 +82,11 @@ void JQX(TCalc& c) {
     bool* width_ok = c.Ok(5);
     float* above = c.Tmp(1);
     float* at = c.Tmp(2);
+    GuardedRatio(up2, dn2, n, 100, width, width_ok);
     for (int i = 0; i < n; ++i) {
         touch[i] = s[i];
         touch_ok[i] = w[i] == s[i];
-        width_ok[i] = dn2[i] != 0;
-        width[i] = dn2[i] != 0
-                       ? static_cast<float>(static_cast<double>(up2[i]) / dn2[i] * 100 - 100)
-                       : 0.0f;
+        width[i] = width_ok[i] ? width[i] - 100 : 0.0f;
         above[i] = w[i] > s[i] ? 1.0f : 0.0f;
         at[i] = w[i] == s[i] ? 1.0f : 0.0f;
     }
@@ -97,7 +101,7 @@ void NGZT(TCalc& c) {
     const int n = c.n;
     float* rsv = c.Tmp(0);
     bool* ok = c.Ok(0);
-    RangePosition(c.C, c.L, c.H, n, 8, c.Tmp(1), c.Tmp(2), rsv, ok);
+    RangePosition(c.C, c.L, c.H, n, 8, c.Tmp(1), c.Tmp(2), c.Tmp(3), rsv, ok);
     float* line = c.Val(0);
     mFnEMA(rsv, n, 3, line);
     for (int i = 0; i < n; ++i) line[i] = (line[i] - 50.0f) * 2.0f;
@@ -242,7 +246,7 @@ void FLZT(TCalc& c) {
     const int n = c.n;
     float* rsv = c.Tmp(0);
     bool* ok = c.Ok(0);
-    RangePosition(c.C, c.L, c.H, n, 34, c.Tmp(1), c.Tmp(2), rsv, ok);
+    RangePosition(c.C, c.L, c.H, n, 34, c.Tmp(1), c.Tmp(2), c.Tmp(7), rsv, ok);
     mFnEMA(rsv, n, 3, c.Val(0));
 
     // The index's bar for each of the security's bars; a cursor that only moves forward.
@@ -269,7 +273,7 @@ void FLZT(TCalc& c) {
     float* hhv = c.Tmp(2);
     float* irsv = c.Tmp(6);
     bool* index_ok = c.Ok(1);
-    RangePosition(ic, il, ih, n, 34, llv, hhv, irsv, index_ok);
+    RangePosition(ic, il, ih, n, 34, llv, hhv, c.Tmp(7), irsv, index_ok);
     for (int i = 0; i < n; ++i) {
         index_ok[i] =
             index_ok[i] && ic[i] != 0 && il[i] != 0 && ih[i] != 0 && llv[i] != 0 && hhv[i] != 0;

@@ -1,6 +1,7 @@
 // The eighteen standard indicators. Rows are written in catalogue order; a guarded division
 // by zero gives 0 and "not valid". Intermediate series are stored as floats, as the
-// indicators are defined over stored series.
+// indicators are defined over stored series. Loops over bars are kept free of branches
+// and of references to the previous bar's index arithmetic, so that they vectorise.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,8 +11,13 @@
 
 namespace {
 
-inline float Prev(const float* x, int i) {
-    return x[i > 0 ? i - 1 : 0];
+void CopyValid(bool* to, const bool* from, int n) {
+    std::memcpy(to, from, static_cast<size_t>(n));
+}
+
+// out[i] = a[i] - b[i].
+void Difference(const float* a, const float* b, int n, float* out) {
+    for (int i = 0; i < n; ++i) out[i] = a[i] - b[i];
 }
 
 // K, D (and J) of KDJ and KD. Valid where the window's range is not empty.
@@ -22,23 +28,19 @@ void StochasticKD(TCalc& c, bool with_j) {
     float* rsv = c.Tmp(2);
     mFnLLV(c.L, n, c.P[0], llv);
     mFnHHV(c.H, n, c.P[0], hhv);
+    Difference(hhv, llv, n, hhv);
+    Difference(c.C, llv, n, llv);
     bool* ok = c.Ok(0);
-    for (int i = 0; i < n; ++i) {
-        const double range = static_cast<double>(hhv[i]) - llv[i];
-        ok[i] = range != 0;
-        rsv[i] = range != 0
-                     ? static_cast<float>((c.C[i] - static_cast<double>(llv[i])) / range * 100)
-                     : 0.0f;
-    }
+    GuardedRatio(llv, hhv, n, 100, rsv, ok);
     float* k = c.Val(0);
     float* d = c.Val(1);
     mFnSMA(rsv, n, c.P[1], 1, k);
     mFnSMA(k, n, c.P[2], 1, d);
-    std::memcpy(c.Ok(1), ok, static_cast<size_t>(n));
+    CopyValid(c.Ok(1), ok, n);
     if (!with_j) return;
     float* j = c.Val(2);
-    for (int i = 0; i < n; ++i) j[i] = static_cast<float>(3.0 * k[i] - 2.0 * d[i]);
-    std::memcpy(c.Ok(2), ok, static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) j[i] = 3 * k[i] - 2 * d[i];
+    CopyValid(c.Ok(2), ok, n);
 }
 
 void MA(TCalc& c) {
@@ -60,7 +62,7 @@ void MACD(TCalc& c) {
     float* dif = c.Val(0);
     float* dea = c.Val(1);
     float* macd = c.Val(2);
-    for (int i = 0; i < n; ++i) dif[i] = fast[i] - slow[i];
+    Difference(fast, slow, n, dif);
     mFnEMA(dif, n, c.P[2], dea);
     for (int i = 0; i < n; ++i) macd[i] = (dif[i] - dea[i]) * 2.0f;
     for (int k = 0; k < 3; ++k) SetAllValid(c.Ok(k), n);
@@ -70,8 +72,9 @@ void RSI(TCalc& c) {
     const int n = c.n;
     float* up = c.Tmp(0);
     float* move = c.Tmp(1);
-    for (int i = 0; i < n; ++i) {
-        const float d = c.C[i] - Prev(c.C, i);
+    up[0] = move[0] = 0;  // no change before the first bar
+    for (int i = 1; i < n; ++i) {
+        const float d = c.C[i] - c.C[i - 1];
         up[i] = std::max(d, 0.0f);
         move[i] = std::fabs(d);
     }
@@ -80,13 +83,7 @@ void RSI(TCalc& c) {
     for (int k = 0; k < 3; ++k) {
         mFnSMA(up, n, c.P[k], 1, su);
         mFnSMA(move, n, c.P[k], 1, sa);
-        float* out = c.Val(k);
-        bool* ok = c.Ok(k);
-        for (int i = 0; i < n; ++i) {
-            ok[i] = sa[i] != 0;
-            out[i] =
-                sa[i] != 0 ? static_cast<float>(static_cast<double>(su[i]) / sa[i] * 100) : 0.0f;
-        }
+        GuardedRatio(su, sa, n, 100, c.Val(k), c.Ok(k));
     }
 }
 
@@ -96,12 +93,12 @@ void BOLL(TCalc& c) {
     float* sd = c.Tmp(0);
     mFnMA(c.C, n, c.P[0], mid, c.Ok(0));
     mFnSTD(c.C, n, c.P[0], sd);
-    const double width = c.P[1];
+    const auto width = static_cast<float>(c.P[1]);
     float* upper = c.Val(1);
     float* lower = c.Val(2);
     for (int i = 0; i < n; ++i) {
-        upper[i] = static_cast<float>(mid[i] + width * sd[i]);
-        lower[i] = static_cast<float>(mid[i] - width * sd[i]);
+        upper[i] = mid[i] + width * sd[i];
+        lower[i] = mid[i] - width * sd[i];
     }
     SetAllValid(c.Ok(1), n);
     SetAllValid(c.Ok(2), n);
@@ -114,24 +111,19 @@ void WR(TCalc& c) {
     for (int k = 0; k < 2; ++k) {
         mFnHHV(c.H, n, c.P[k], hhv);
         mFnLLV(c.L, n, c.P[k], llv);
-        float* out = c.Val(k);
-        bool* ok = c.Ok(k);
-        for (int i = 0; i < n; ++i) {
-            const double range = static_cast<double>(hhv[i]) - llv[i];
-            ok[i] = range != 0;
-            out[i] = range != 0
-                         ? static_cast<float>((hhv[i] - static_cast<double>(c.C[i])) * 100 / range)
-                         : 0.0f;
-        }
+        Difference(hhv, llv, n, llv);
+        Difference(hhv, c.C, n, hhv);
+        GuardedRatio(hhv, llv, n, 100, c.Val(k), c.Ok(k));
     }
 }
 
 void OBV(TCalc& c) {
     const int n = c.n;
     float* signed_vol = c.Tmp(0);
-    for (int i = 0; i < n; ++i) {
-        const float lc = Prev(c.C, i);
-        signed_vol[i] = c.C[i] > lc ? c.V[i] : (c.C[i] == lc ? 0.0f : -c.V[i]);
+    signed_vol[0] = 0;  // the first bar has no previous close to differ from
+    for (int i = 1; i < n; ++i) {
+        const float lc = c.C[i - 1];
+        signed_vol[i] = c.C[i] > lc ? c.V[i] : (c.C[i] < lc ? -c.V[i] : 0.0f);
     }
     mFnSUM(signed_vol, n, 0, c.Val(0));
     mFnMA(c.Val(0), n, c.P[0], c.Val(1));
@@ -142,27 +134,13 @@ void OBV(TCalc& c) {
 void BIAS(TCalc& c) {
     const int n = c.n;
     float* ma = c.Tmp(0);
+    float* diff = c.Tmp(1);
     for (int k = 0; k < 3; ++k) {
         mFnMA(c.C, n, c.P[k], ma);
-        float* out = c.Val(k);
-        bool* ok = c.Ok(k);
+        Difference(c.C, ma, n, diff);
         // A zero average (a series of zero prices) would give an infinite bias and wreck
         // the window's scale: such bars are not valid instead.
-        for (int i = 0; i < n; ++i) {
-            ok[i] = ma[i] != 0;
-            out[i] = ma[i] != 0
-                         ? static_cast<float>((c.C[i] - static_cast<double>(ma[i])) / ma[i] * 100)
-                         : 0.0f;
-        }
-    }
-}
-
-// row = num / den * 100 where den != 0, else 0 and not valid.
-void Ratio100(const float* num, const float* den, int n, float* out, bool* ok) {
-    for (int i = 0; i < n; ++i) {
-        ok[i] = den[i] != 0;
-        out[i] =
-            den[i] != 0 ? static_cast<float>(static_cast<double>(num[i]) / den[i] * 100) : 0.0f;
+        GuardedRatio(diff, ma, n, 100, c.Val(k), c.Ok(k));
     }
 }
 
@@ -173,13 +151,11 @@ void BRAR(TCalc& c) {
     float* b = c.Tmp(1);
     float* sa = c.Tmp(2);
     float* sb = c.Tmp(3);
-    for (int i = 0; i < n; ++i) {
-        a[i] = c.H[i] - c.O[i];
-        b[i] = c.O[i] - c.L[i];
-    }
+    Difference(c.H, c.O, n, a);
+    Difference(c.O, c.L, n, b);
     mFnSUM(a, n, w, sa);
     mFnSUM(b, n, w, sb);
-    Ratio100(sa, sb, n, c.Val(0), c.Ok(0));
+    GuardedRatio(sa, sb, n, 100, c.Val(0), c.Ok(0));
     // BR measures against the close w bars back, not the previous bar's.
     float* rc = c.Tmp(4);
     mFnREF(c.C, n, w, rc);
@@ -189,7 +165,7 @@ void BRAR(TCalc& c) {
     }
     mFnSUM(a, n, w, sa);
     mFnSUM(b, n, w, sb);
-    Ratio100(sa, sb, n, c.Val(1), c.Ok(1));
+    GuardedRatio(sa, sb, n, 100, c.Val(1), c.Ok(1));
 }
 
 void CCI(TCalc& c) {
@@ -203,14 +179,9 @@ void CCI(TCalc& c) {
     }
     mFnMA(typ, n, w, ma);
     mFnAVEDEV(typ, ma, n, w, dev, nullptr);
-    float* out = c.Val(0);
-    bool* ok = c.Ok(0);
-    for (int i = 0; i < n; ++i) {
-        ok[i] = dev[i] != 0;
-        out[i] = dev[i] != 0
-                     ? static_cast<float>((typ[i] - static_cast<double>(ma[i])) / (0.015 * dev[i]))
-                     : 0.0f;
-    }
+    Difference(typ, ma, n, typ);
+    // (TYP - MA) / (0.015 x AVEDEV)
+    GuardedRatio(typ, dev, n, static_cast<float>(1 / 0.015), c.Val(0), c.Ok(0));
 }
 
 void DMI(TCalc& c) {
@@ -219,11 +190,14 @@ void DMI(TCalc& c) {
     float* tr = c.Tmp(0);
     float* dmp = c.Tmp(1);
     float* dmm = c.Tmp(2);
-    for (int i = 0; i < n; ++i) {
-        const float lc = Prev(c.C, i);
-        tr[i] = std::max({c.H[i] - c.L[i], std::fabs(c.H[i] - lc), std::fabs(c.L[i] - lc)});
-        const float hd = c.H[i] - Prev(c.H, i);
-        const float ld = Prev(c.L, i) - c.L[i];
+    tr[0] =
+        std::max(std::max(c.H[0] - c.L[0], std::fabs(c.H[0] - c.C[0])), std::fabs(c.L[0] - c.C[0]));
+    dmp[0] = dmm[0] = 0;
+    for (int i = 1; i < n; ++i) {
+        const float lc = c.C[i - 1];
+        tr[i] = std::max(std::max(c.H[i] - c.L[i], std::fabs(c.H[i] - lc)), std::fabs(c.L[i] - lc));
+        const float hd = c.H[i] - c.H[i - 1];
+        const float ld = c.L[i - 1] - c.L[i];
         dmp[i] = hd > 0 && hd > ld ? hd : 0.0f;
         dmm[i] = ld > 0 && ld > hd ? ld : 0.0f;
     }
@@ -235,42 +209,36 @@ void DMI(TCalc& c) {
     mFnSUM(dmm, n, w, sm);
     float* pdi = c.Val(0);
     float* mdi = c.Val(1);
-    float* dx = c.Tmp(6);
     bool* ok = c.Ok(0);
+    GuardedRatio(sp, str, n, 100, pdi, ok);
+    GuardedRatio(sm, str, n, 100, mdi, nullptr);
+    float* spread = c.Tmp(1);
+    float* total = c.Tmp(2);
     for (int i = 0; i < n; ++i) {
-        ok[i] = str[i] != 0;
-        if (str[i] != 0) {
-            pdi[i] = static_cast<float>(static_cast<double>(sp[i]) * 100 / str[i]);
-            mdi[i] = static_cast<float>(static_cast<double>(sm[i]) * 100 / str[i]);
-        } else {
-            pdi[i] = mdi[i] = 0;
-        }
-        const double sum = static_cast<double>(pdi[i]) + mdi[i];
-        dx[i] =
-            sum != 0
-                ? static_cast<float>(std::fabs(static_cast<double>(mdi[i]) - pdi[i]) / sum * 100)
-                : 0.0f;
+        spread[i] = std::fabs(mdi[i] - pdi[i]);
+        total[i] = mdi[i] + pdi[i];
     }
+    float* dx = c.Tmp(6);
+    GuardedRatio(spread, total, n, 100, dx, nullptr);
     float* adx = c.Val(2);
     float* adxr = c.Val(3);
     mFnMA(dx, n, c.P[1], adx);
-    const int shift = std::min(std::max(c.P[1], 0), n);
-    for (int i = 0; i < n; ++i) {
-        const float ref = adx[i >= shift ? i - shift : 0];
-        adxr[i] = static_cast<float>((static_cast<double>(adx[i]) + ref) / 2);
-    }
-    for (int k = 1; k < 4; ++k) std::memcpy(c.Ok(k), ok, static_cast<size_t>(n));
+    mFnREF(adx, n, c.P[1], adxr);
+    for (int i = 0; i < n; ++i) adxr[i] = (adx[i] + adxr[i]) / 2;
+    for (int k = 1; k < 4; ++k) CopyValid(c.Ok(k), ok, n);
 }
 
 void CR(TCalc& c) {
     const int n = c.n;
     float* up = c.Tmp(0);
     float* down = c.Tmp(1);
-    for (int i = 0; i < n; ++i) {
-        const int p = i > 0 ? i - 1 : 0;
-        const float lm = static_cast<float>((static_cast<double>(c.H[p]) + c.L[p]) / 2);
-        up[i] = std::max(c.H[i] - lm, 0.0f);
-        down[i] = std::max(lm - c.L[i], 0.0f);
+    float* mid = c.Tmp(2);
+    for (int i = 0; i < n; ++i) mid[i] = (c.H[i] + c.L[i]) / 2;
+    up[0] = std::max(c.H[0] - mid[0], 0.0f);
+    down[0] = std::max(mid[0] - c.L[0], 0.0f);
+    for (int i = 1; i < n; ++i) {
+        up[i] = std::max(c.H[i] - mid[i - 1], 0.0f);
+        down[i] = std::max(mid[i - 1] - c.L[i], 0.0f);
     }
     float* su = c.Tmp(2);
     float* sd = c.Tmp(3);
@@ -278,24 +246,25 @@ void CR(TCalc& c) {
     mFnSUM(down, n, c.P[0], sd);
     float* cr = c.Val(0);
     bool* ok = c.Ok(0);
-    Ratio100(su, sd, n, cr, ok);
+    GuardedRatio(su, sd, n, 100, cr, ok);
     float* ma = c.Tmp(4);
     for (int k = 1; k < 5; ++k) {
         // Each average is drawn shifted right by floor(P / 2.5 + 1) bars.
         mFnMA(cr, n, c.P[k], ma);
         mFnREF(ma, n, c.P[k] * 2 / 5 + 1, c.Val(k));
-        std::memcpy(c.Ok(k), ok, static_cast<size_t>(n));
+        CopyValid(c.Ok(k), ok, n);
     }
 }
 
 void PSY(TCalc& c) {
     const int n = c.n;
     float* up = c.Tmp(0);
-    for (int i = 0; i < n; ++i) up[i] = c.C[i] > Prev(c.C, i) ? 1.0f : 0.0f;
+    up[0] = 0;
+    for (int i = 1; i < n; ++i) up[i] = c.C[i] > c.C[i - 1] ? 1.0f : 0.0f;
     float* psy = c.Val(0);
     mFnCOUNT(up, n, c.P[0], psy);
-    const double scale = 100.0 / std::max(c.P[0], 1);
-    for (int i = 0; i < n; ++i) psy[i] = static_cast<float>(psy[i] * scale);
+    const float scale = 100.0f / static_cast<float>(std::max(c.P[0], 1));
+    for (int i = 0; i < n; ++i) psy[i] *= scale;
     mFnMA(psy, n, c.P[1], c.Val(1));
     SetAllValid(c.Ok(0), n);
     SetAllValid(c.Ok(1), n);
@@ -323,7 +292,7 @@ void DMA(TCalc& c) {
     mFnMA(c.C, n, c.P[0], a);
     mFnMA(c.C, n, c.P[1], b);
     float* ddd = c.Val(0);
-    for (int i = 0; i < n; ++i) ddd[i] = a[i] - b[i];
+    Difference(a, b, n, ddd);
     mFnMA(ddd, n, c.P[2], c.Val(1));
     SetAllValid(c.Ok(0), n);
     SetAllValid(c.Ok(1), n);
@@ -335,16 +304,13 @@ void TRIX(TCalc& c) {
     mFnEMA(c.C, n, c.P[0], tr);
     mFnEMA(tr, n, c.P[0], tr);
     mFnEMA(tr, n, c.P[0], tr);
-    float* trix = c.Val(0);
-    bool* ok = c.Ok(0);
+    float* ref = c.Tmp(1);
+    float* change = c.Tmp(2);
+    mFnREF(tr, n, 1, ref);
+    Difference(tr, ref, n, change);
     // A zero previous value (zero prices) is not valid rather than infinite.
-    for (int i = 0; i < n; ++i) {
-        const float ref = Prev(tr, i);
-        ok[i] = ref != 0;
-        trix[i] =
-            ref != 0 ? static_cast<float>((tr[i] - static_cast<double>(ref)) / ref * 100) : 0.0f;
-    }
-    mFnMA(trix, n, c.P[1], c.Val(1));
+    GuardedRatio(change, ref, n, 100, c.Val(0), c.Ok(0));
+    mFnMA(c.Val(0), n, c.P[1], c.Val(1));
     SetAllValid(c.Ok(1), n);
 }
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "IndVector.h"
+
+using namespace ind_vec;
 
 namespace {
 
@@ -10,44 +15,99 @@ namespace {
 // now and then keeps their rounding from adding up over a long series.
 constexpr int kRebaseBars = 1024;
 
-void SetValid(bool* valid, int from, int n) {
+// The series in double, for the sums: converted once, four at a time, instead of each
+// value twice (entering and leaving the window). Per thread, grown to the longest series.
+IND_INLINE const double* Widened(const float* x, int n) {
+    thread_local std::vector<double> buf;
+    if (buf.size() < static_cast<size_t>(n)) buf.resize(static_cast<size_t>(n));
+    double* d = buf.data();
+    for (int i = 0; i < n; ++i) d[i] = x[i];
+    return d;
+}
+
+IND_INLINE void SetValid(bool* valid, int from, int n) {
     if (valid == nullptr) return;
     from = std::clamp(from, 0, n);
     std::memset(valid, 0, static_cast<size_t>(from));
     std::memset(valid + from, 1, static_cast<size_t>(n - from));
 }
 
-template <class Better>
-void WindowExtreme(const float* x, int n, int w, float* out, Better better) {
+template <bool kMax>
+IND_INLINE float Pick(float a, float b) {
+    return kMax ? (a > b ? a : b) : (a < b ? a : b);
+}
+template <bool kMax>
+IND_INLINE F4 Pick(F4 a, F4 b) {
+    return kMax ? Max(a, b) : Min(a, b);
+}
+
+// out[i] = extreme of out[i] and out[i - h] for i >= h, in place. Going downwards, each
+// step still reads the values before this pass.
+template <bool kMax>
+IND_INLINE void FoldBack(float* out, int n, int h) {
+    int i = n - 4;
+    for (; i >= h; i -= 4) StoreF4(out + i, Pick<kMax>(LoadF4(out + i), LoadF4(out + i - h)));
+    for (int j = std::min(i + 3, n - 1); j >= h; --j) out[j] = Pick<kMax>(out[j], out[j - h]);
+}
+
+// The extreme of windows of w bars by doubling: after the passes out[i] holds the extreme
+// of the P bars up to i (P the largest power of two <= w), and two such windows cover w.
+// A handful of vector passes, whatever the data; bars before w - 1 get the extreme so far.
+template <bool kMax>
+IND_INLINE void WindowExtreme(const float* x, int n, int w, float* out) {
     if (n <= 0) return;
-    w = std::max(w, 1);
-    float cur = x[0];
-    int pos = 0;
-    out[0] = cur;
-    for (int i = 1; i < n; ++i) {
-        const float v = x[i];
-        if (!better(cur, v)) {
-            // Ties move the extreme to the newest bar, so it stays in the window longest.
-            cur = v;
-            pos = i;
-        } else if (pos <= i - w) {
-            const int first = i - w + 1;
-            cur = x[i];
-            pos = i;
-            for (int j = i - 1; j >= first; --j) {
-                if (better(x[j], cur)) {
-                    cur = x[j];
-                    pos = j;
-                }
-            }
+    w = std::clamp(w, 1, n);
+    if (w == 1) {
+        std::memcpy(out, x, static_cast<size_t>(n) * sizeof(float));
+        return;
+    }
+    int p = 2;
+    while (p * 2 <= w) p *= 2;
+    out[0] = x[0];
+    int i = 1;
+    for (; i + 4 <= n; i += 4) StoreF4(out + i, Pick<kMax>(LoadF4(x + i), LoadF4(x + i - 1)));
+    for (; i < n; ++i) out[i] = Pick<kMax>(x[i], x[i - 1]);
+    for (int h = 2; h < p; h *= 2) FoldBack<kMax>(out, n, h);
+    if (w > p) FoldBack<kMax>(out, n, w - p);
+}
+
+// y[0] = x[0]; y[i] = a x[i] + b y[i-1]. Eight bars per step: each bar's share of the
+// eight is summed within the block, and the running value enters once per block, so the
+// chain from one block to the next is a single multiply-add.
+IND_INLINE void Recurrence(const float* x, int n, double a, double b, float* out) {
+    if (n <= 0) return;
+    double y = x[0];
+    out[0] = x[0];
+    const double b2 = b * b, b4 = b2 * b2, b8 = b4 * b4;
+    const D4 lo = {b, b2, b2 * b, b4};
+    const D4 hi = lo * Bcast(b4);
+    const D4 va = Bcast(a), vb = Bcast(b), vb2 = Bcast(b2);
+    int i = 1;
+    if (i + 8 <= n) {
+        const double* xd = Widened(x, n);
+        for (; i + 8 <= n; i += 8) {
+            D4 za = va * LoadD4(xd + i);
+            za += vb * __builtin_shufflevector(za, D4{}, 4, 0, 1, 2);
+            za += vb2 * __builtin_shufflevector(za, D4{}, 4, 5, 0, 1);
+            D4 zb = va * LoadD4(xd + i + 4);
+            zb += vb * __builtin_shufflevector(zb, D4{}, 4, 0, 1, 2);
+            zb += vb2 * __builtin_shufflevector(zb, D4{}, 4, 5, 0, 1);
+            zb += lo * Splat3(za);
+            const D4 vy = Bcast(y);
+            StoreF4(out + i, Narrow(za + lo * vy));
+            StoreF4(out + i + 4, Narrow(zb + hi * vy));
+            y = zb[3] + b8 * y;
         }
-        out[i] = cur;
+    }
+    for (; i < n; ++i) {
+        y = a * x[i] + b * y;
+        out[i] = static_cast<float>(y);
     }
 }
 
 }  // namespace
 
-void mFnMA(const float* x, int n, int w, float* out, bool* valid) {
+IND_HOT void mFnMA(const float* x, int n, int w, float* out, bool* valid) {
     if (n <= 0) return;
     w = std::max(w, 1);
     double sum = 0;
@@ -63,71 +123,93 @@ void mFnMA(const float* x, int n, int w, float* out, bool* valid) {
         out[i] = static_cast<float>(sum * inv);
         ++i;
     }
+    // The difference of two floats is exact in double, so the sum drifts only when it
+    // outgrows 53 bits.
+    if (i + 4 <= n) {
+        const double* xd = Widened(x, n);
+        D4 s = Bcast(sum);
+        const D4 scale = Bcast(inv);
+        for (; i + 4 <= n; i += 4) {
+            const D4 p = LanePrefix(LoadD4(xd + i) - LoadD4(xd + i - w));
+            StoreF4(out + i, Narrow((s + p) * scale));
+            s += Splat3(p);
+        }
+        sum = s[0];
+    }
     for (; i < n; ++i) {
-        // The difference of two floats is exact in double, so the sum drifts only when it
-        // outgrows 53 bits.
         sum += static_cast<double>(x[i]) - static_cast<double>(x[i - w]);
         out[i] = static_cast<float>(sum * inv);
     }
     SetValid(valid, w - 1, n);
 }
 
-void mFnSMA(const float* x, int n, int w, int m, float* out) {
-    if (n <= 0) return;
+IND_HOT void mFnSMA(const float* x, int n, int w, int m, float* out) {
     w = std::max(w, 1);
-    const double a = static_cast<double>(m) / w;
-    const double b = static_cast<double>(w - m) / w;
-    double y = x[0];
-    out[0] = x[0];
-    for (int i = 1; i < n; ++i) {
-        y = a * x[i] + b * y;
-        out[i] = static_cast<float>(y);
-    }
+    Recurrence(x, n, static_cast<double>(m) / w, static_cast<double>(w - m) / w, out);
 }
 
-void mFnEMA(const float* x, int n, int w, float* out) {
-    if (n <= 0) return;
+IND_HOT void mFnEMA(const float* x, int n, int w, float* out) {
     w = std::max(w, 1);
-    const double a = 2.0 / (w + 1);
-    const double b = (w - 1.0) / (w + 1);
-    double y = x[0];
-    out[0] = x[0];
-    for (int i = 1; i < n; ++i) {
-        y = a * x[i] + b * y;
-        out[i] = static_cast<float>(y);
-    }
+    Recurrence(x, n, 2.0 / (w + 1), (w - 1.0) / (w + 1), out);
 }
 
-void mFnSUM(const float* x, int n, int w, float* out) {
+IND_HOT void mFnSUM(const float* x, int n, int w, float* out) {
     if (n <= 0) return;
     double sum = 0;
+    int i = 0;
     if (w <= 0) {
-        for (int i = 0; i < n; ++i) {
+        if (i + 4 <= n) {
+            const double* xd = Widened(x, n);
+            D4 s = Bcast(sum);
+            for (; i + 4 <= n; i += 4) {
+                const D4 p = LanePrefix(LoadD4(xd + i));
+                StoreF4(out + i, Narrow(s + p));
+                s += Splat3(p);
+            }
+            sum = s[0];
+        }
+        for (; i < n; ++i) {
             sum += x[i];
             out[i] = static_cast<float>(sum);
         }
         return;
     }
-    int nonzero = 0;
-    for (int i = 0; i < n; ++i) {
+    for (; i < std::min(w, n); ++i) {
         sum += x[i];
-        nonzero += x[i] != 0;
-        if (i >= w) {
-            sum -= x[i - w];
-            nonzero -= x[i - w] != 0;
+        out[i] = static_cast<float>(sum);
+    }
+    if (i + 4 <= n) {
+        const double* xd = Widened(x, n);
+        D4 s = Bcast(sum);
+        for (; i + 4 <= n; i += 4) {
+            const D4 p = LanePrefix(LoadD4(xd + i) - LoadD4(xd + i - w));
+            StoreF4(out + i, Narrow(s + p));
+            s += Splat3(p);
         }
-        if (nonzero == 0) sum = 0;
+        sum = s[0];
+    }
+    for (; i < n; ++i) {
+        sum += static_cast<double>(x[i]) - static_cast<double>(x[i - w]);
         out[i] = static_cast<float>(sum);
     }
 }
 
-void mFnCOUNT(const float* x, int n, int w, float* out) {
+IND_HOT void mFnCOUNT(const float* x, int n, int w, float* out) {
     if (n <= 0) return;
     w = std::max(w, 1);
     int count = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i < std::min(w, n); ++i) {
         count += x[i] != 0;
-        if (i >= w) count -= x[i - w] != 0;
+        out[i] = static_cast<float>(count);
+    }
+    for (; i + 4 <= n; i += 4) {
+        const I4 c = count + LanePrefix((LoadF4(x + i - w) != 0.0f) - (LoadF4(x + i) != 0.0f));
+        StoreF4(out + i, __builtin_convertvector(c, F4));
+        count = c[3];
+    }
+    for (; i < n; ++i) {
+        count += (x[i] != 0) - (x[i - w] != 0);
         out[i] = static_cast<float>(count);
     }
 }
@@ -139,61 +221,76 @@ void mFnREF(const float* x, int n, int k, float* out) {
     std::fill(out, out + k, x[0]);
 }
 
-void mFnLLV(const float* x, int n, int w, float* out) {
-    WindowExtreme(x, n, w, out, [](float kept, float v) { return kept < v; });
+IND_HOT void mFnLLV(const float* x, int n, int w, float* out) {
+    WindowExtreme<false>(x, n, w, out);
 }
 
-void mFnHHV(const float* x, int n, int w, float* out) {
-    WindowExtreme(x, n, w, out, [](float kept, float v) { return kept > v; });
+IND_HOT void mFnHHV(const float* x, int n, int w, float* out) {
+    WindowExtreme<true>(x, n, w, out);
 }
 
-void mFnSTD(const float* x, int n, int w, float* out) {
+IND_HOT void mFnSTD(const float* x, int n, int w, float* out) {
     if (n <= 0) return;
     w = std::max(w, 1);
+    if (w == 1) {
+        std::fill(out, out + n, 0.0f);
+        return;
+    }
     // Sums of deviations from a recent value: a flat window gives exactly 0, and prices far
-    // from zero lose nothing to cancellation.
+    // from zero lose nothing to cancellation. The variance goes to `out` and its root is
+    // taken at the end.
     double base = x[0];
     double s1 = 0, s2 = 0;
-    const double inv_w = 1.0 / w;
-    const double inv_w1 = w > 1 ? 1.0 / (w - 1) : 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && i % kRebaseBars == 0) {
-            base = x[i];
-            s1 = s2 = 0;
-            // The window before this bar, including the value about to leave it.
-            for (int j = std::max(0, i - w); j < i; ++j) {
-                const double d = x[j] - base;
-                s1 += d;
-                s2 += d * d;
-            }
-        }
+    int i = 0;
+    out[0] = 0;
+    for (; i < std::min(w, n); ++i) {
         const double d = x[i] - base;
         s1 += d;
         s2 += d * d;
-        if (i >= w) {
-            const double o = x[i - w] - base;
-            s1 -= o;
-            s2 -= o * o;
-        }
-        double var;
-        if (i + 1 >= w) {
-            if (w == 1) {
-                out[i] = 0;
-                continue;
-            }
-            var = (s2 - s1 * s1 * inv_w) * inv_w1;
-        } else if (i == 0) {
-            out[i] = 0;
-            continue;
-        } else {
-            const int k = i + 1;
-            var = (s2 - s1 * s1 / k) / (k - 1);
-        }
-        out[i] = var > 0 ? static_cast<float>(std::sqrt(var)) : 0.0f;
+        const int k = i + 1;
+        out[i] = k > 1 ? static_cast<float>((s2 - s1 * s1 / k) / (k - 1)) : 0.0f;
     }
+    const double inv_w = 1.0 / w;
+    const double inv_w1 = 1.0 / (w - 1);
+    const int chunk = std::max(kRebaseBars, 4 * w);
+    const double* xd = Widened(x, n);
+    for (int c = i; c < n; c += chunk) {
+        // Each chunk starts its sums afresh from the window before it.
+        base = x[c];
+        s1 = s2 = 0;
+        for (int j = c - w; j < c; ++j) {
+            const double d = x[j] - base;
+            s1 += d;
+            s2 += d * d;
+        }
+        const int end = std::min(n, c + chunk);
+        int k = c;
+        D4 v1 = Bcast(s1), v2 = Bcast(s2);
+        const D4 vbase = Bcast(base), vw = Bcast(inv_w), vw1 = Bcast(inv_w1);
+        for (; k + 4 <= end; k += 4) {
+            const D4 in = LoadD4(xd + k) - vbase;
+            const D4 gone = LoadD4(xd + k - w) - vbase;
+            const D4 p1 = LanePrefix(in - gone);
+            const D4 p2 = LanePrefix(in * in - gone * gone);
+            const D4 a = v1 + p1;
+            StoreF4(out + k, Narrow(((v2 + p2) - a * a * vw) * vw1));
+            v1 += Splat3(p1);
+            v2 += Splat3(p2);
+        }
+        s1 = v1[0];
+        s2 = v2[0];
+        for (; k < end; ++k) {
+            const double d = x[k] - base, o = x[k - w] - base;
+            s1 += d - o;
+            s2 += d * d - o * o;
+            out[k] = static_cast<float>((s2 - s1 * s1 * inv_w) * inv_w1);
+        }
+    }
+    // A rounding residue below zero is no spread at all.
+    for (int j = 0; j < n; ++j) out[j] = out[j] > 0 ? std::sqrt(out[j]) : 0.0f;
 }
 
-void mFnAVEDEV(const float* x, const float* ma, int n, int w, float* out, bool* valid) {
+IND_HOT void mFnAVEDEV(const float* x, const float* ma, int n, int w, float* out, bool* valid) {
     if (n <= 0) return;
     w = std::max(w, 1);
     const int first = std::min(w - 1, n);
@@ -202,17 +299,15 @@ void mFnAVEDEV(const float* x, const float* ma, int n, int w, float* out, bool* 
     for (int i = first; i < n; ++i) {
         const float m = ma[i];
         const float* p = x + i - w + 1;
-        // Four partial sums let the additions overlap.
-        float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        F4 acc{};
         int j = 0;
         for (; j + 4 <= w; j += 4) {
-            s0 += std::fabs(p[j] - m);
-            s1 += std::fabs(p[j + 1] - m);
-            s2 += std::fabs(p[j + 2] - m);
-            s3 += std::fabs(p[j + 3] - m);
+            const F4 d = LoadF4(p + j) - m;
+            acc += d < 0 ? -d : d;
         }
-        for (; j < w; ++j) s0 += std::fabs(p[j] - m);
-        out[i] = ((s0 + s1) + (s2 + s3)) * inv;
+        float s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+        for (; j < w; ++j) s += std::fabs(p[j] - m);
+        out[i] = s * inv;
     }
     SetValid(valid, w - 1, n);
 }

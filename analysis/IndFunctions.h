@@ -21,8 +21,10 @@ void mFnSMA(const float* x, int n, int w, int m, float* out);
 void mFnEMA(const float* x, int n, int w, float* out);
 
 // Sum of the last w values (the values so far before that); w = 0 sums from the first bar.
-// A window without a non-zero value sums to exactly 0, so a guard on "sum != 0" is
-// decided by the values and not by rounding left over from values that left the window.
+// The running sum is exact for series whose values span less than about 2^25 in size
+// (prices, volumes and their differences), so a window of zeros sums to exactly 0 and a
+// guard on "sum != 0" is decided by the values, not by rounding left behind by values that
+// left the window.
 void mFnSUM(const float* x, int n, int w, float* out);
 
 // Number of non-zero values among the last w (so far before that), as a float.

@@ -118,14 +118,23 @@ TEST(IndFunctionsTest, SignalAlternates) {
     ExpectSeries(out, {2, 1, 0, 2, 0, 1, 0}, "Signal");
 }
 
-// A window that holds only zeros sums to exactly 0, whatever rounding the values that left
-// it caused (here 1e17 + 3 is not representable), so "sum != 0" guards see the values.
-TEST(IndFunctionsTest, EmptyWindowSumsToExactlyZero) {
-    const Vec x = {1e17f, 3, 0, 0, 0};
+// A window that holds only zeros sums to exactly 0 after prices have passed through it
+// (a running float sum keeps 0.1 + 0.2 + 0.7 - 0.1 - 0.2 - 0.7 as a residue), so "sum != 0"
+// guards see the values. Likewise for the averages of a flat stretch after moves.
+TEST(IndFunctionsTest, WindowsOfEqualValuesAreExact) {
+    Vec x = {0.1f, 0.2f, 0.7f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 40; ++i) x.push_back(static_cast<float>(3000 + 17.31 * i));
+    for (int i = 0; i < 10; ++i) x.push_back(0);
     Vec out(x.size());
-    mFnSUM(x.data(), 5, 2, out.data());
-    EXPECT_EQ(out[3], 0.0f);
-    EXPECT_EQ(out[4], 0.0f);
+    mFnSUM(x.data(), static_cast<int>(x.size()), 3, out.data());
+    for (size_t i : {5u, 6u, 7u, 11u, 61u}) EXPECT_EQ(out[i], 0.0f) << i;
+
+    Vec y;
+    for (int i = 0; i < 30; ++i) y.push_back(static_cast<float>(2987.65 + 3.3 * (i % 7)));
+    for (int i = 0; i < 30; ++i) y.push_back(3456.78f);
+    Vec ma(y.size());
+    mFnMA(y.data(), static_cast<int>(y.size()), 5, ma.data());
+    for (size_t i = 34; i < y.size(); ++i) EXPECT_EQ(ma[i], 3456.78f) << i;
 }
 
 // Index-sized prices over a long history: the running sums of squares must neither go

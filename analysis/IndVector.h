@@ -1,0 +1,79 @@
+// Four bars at a time: the vector types and helpers the window functions are written with
+// (GCC and Clang vector extensions; on x86-64 without AVX a four-double vector is two SSE
+// registers). Inside the engine only.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Four-double vectors are passed in memory without AVX; they never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The hot loops are built twice, for AVX2 and for the x86-64 baseline, and the loader
+// picks one for the processor at hand. (Not under the sanitizers, whose run-time is not
+// ready when the choice is made.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define IND_HOT __attribute__((target_clones("avx2", "default")))
+#else
+#define IND_HOT
+#endif
+// Helpers are folded into each build of their caller.
+#define IND_INLINE inline __attribute__((always_inline))
+
+namespace ind_vec {
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef double D2 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
+
+// A scalar in every lane. Built from a two-lane half, which keeps compilers from going
+// through memory on targets where four doubles take two registers.
+IND_INLINE D4 Bcast(double v) {
+    const D2 h = {v, v};
+    return __builtin_shufflevector(h, h, 0, 1, 0, 1);
+}
+
+IND_INLINE F4 LoadF4(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+IND_INLINE void StoreF4(float* p, F4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+IND_INLINE D4 LoadD4(const double* p) {
+    D4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+IND_INLINE D4 Splat3(D4 v) {
+    return __builtin_shufflevector(v, v, 3, 3, 3, 3);
+}
+IND_INLINE D4 Widen(F4 v) {
+    return __builtin_convertvector(v, D4);
+}
+IND_INLINE F4 Narrow(D4 v) {
+    return __builtin_convertvector(v, F4);
+}
+
+// Inclusive running sum within the four lanes: {a, a+b, a+b+c, a+b+c+d}.
+IND_INLINE D4 LanePrefix(D4 v) {
+    v += __builtin_shufflevector(v, D4{}, 4, 0, 1, 2);
+    v += __builtin_shufflevector(v, D4{}, 4, 5, 0, 1);
+    return v;
+}
+IND_INLINE I4 LanePrefix(I4 v) {
+    v += __builtin_shufflevector(v, I4{}, 4, 0, 1, 2);
+    v += __builtin_shufflevector(v, I4{}, 4, 5, 0, 1);
+    return v;
+}
+
+IND_INLINE F4 Max(F4 a, F4 b) {
+    return a > b ? a : b;
+}
+IND_INLINE F4 Min(F4 a, F4 b) {
+    return a < b ? a : b;
+}
+
+}  // namespace ind_vec
