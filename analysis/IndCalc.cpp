@@ -1,6 +1,7 @@
 #include "IndCalc.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "BuiltinInds.h"
@@ -18,29 +19,41 @@ inline float Finite(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
+inline ind_vec::F4 FiniteOnly(ind_vec::F4 v) {
+    return (v - v) == 0.0f ? v : ind_vec::F4{};
+}
+
 }  // namespace
 
 void SetAllValid(bool* ok, int n, bool value) {
     std::memset(ok, value ? 1 : 0, static_cast<size_t>(n));
 }
 
-IND_HOT void GuardedRatio(const float* num, const float* den, int n, float scale, float* out,
-                          bool* ok) {
+IND_HOT void GuardedSpanRatio(const float* a, const float* b, const float* c, const float* d, int n,
+                              float scale, float* out, bool* ok) {
     using namespace ind_vec;
     const F4 one = {1, 1, 1, 1};
     int i = 0;
     // The quotient is taken on every bar, with 1 standing in for a zero denominator, so
     // that no lane divides by zero and the loop needs no branch.
     for (; i + 4 <= n; i += 4) {
-        const F4 d = LoadF4(den + i);
-        const I4 nz = d != 0.0f;
-        const F4 q = LoadF4(num + i) * scale / (nz ? d : one);
+        const F4 den = LoadF4(c + i) - (d != nullptr ? LoadF4(d + i) : F4{});
+        const F4 num = LoadF4(a + i) - (b != nullptr ? LoadF4(b + i) : F4{});
+        const I4 nz = den != 0.0f;
+        const F4 q = num * scale / (nz ? den : one);
         StoreF4(out + i, nz ? q : F4{});
+        if (ok != nullptr) StoreFlags(ok + i, nz);
     }
-    for (; i < n; ++i) out[i] = den[i] != 0 ? num[i] * scale / den[i] : 0.0f;
-    if (ok != nullptr) {
-        for (int j = 0; j < n; ++j) ok[j] = den[j] != 0;
+    for (; i < n; ++i) {
+        const float den = c[i] - (d != nullptr ? d[i] : 0.0f);
+        const float num = a[i] - (b != nullptr ? b[i] : 0.0f);
+        out[i] = den != 0 ? num * scale / den : 0.0f;
+        if (ok != nullptr) ok[i] = den != 0;
     }
+}
+
+void GuardedRatio(const float* num, const float* den, int n, float scale, float* out, bool* ok) {
+    GuardedSpanRatio(num, nullptr, den, nullptr, n, scale, out, ok);
 }
 
 void TIndCalcContext::Reserve(int n) {
@@ -48,11 +61,19 @@ void TIndCalcContext::Reserve(int n) {
     capacity_ = n;
     const auto cap = static_cast<size_t>(n);
     floats_.assign(cap * kFloatSlices, 0.0f);
-    flags_ = std::make_unique<bool[]>(cap * kMaxCalcRows);
+    wides_.assign(cap * (kInputSeries + 2), 0.0);
+    flags_ = std::make_unique<bool[]>(cap * (kMaxCalcRows + 1));
     marks_.assign(cap * kMaxCalcRows, TStickMark{});
 }
 
+// Open, high, low and close lie side by side in a bar, so four bars' prices are four vector
+// loads, turned into four series by a transpose.
+static_assert(offsetof(TKLineInfo, msHigh) == offsetof(TKLineInfo, msOpen) + 4 &&
+              offsetof(TKLineInfo, msLow) == offsetof(TKLineInfo, msOpen) + 8 &&
+              offsetof(TKLineInfo, msClose) == offsetof(TKLineInfo, msOpen) + 12);
+
 void TIndCalcContext::Extract(uint8_t inputs) {
+    using namespace ind_vec;
     const int n = calc_.n;
     const TKLineInfo* b = calc_.bars;
     float* in = floats_.data();
@@ -67,33 +88,32 @@ void TIndCalcContext::Extract(uint8_t inputs) {
     calc_.L = l;
     calc_.C = c;
     calc_.V = v;
-    // One pass over the bars for whatever the calculation reads.
-    switch (inputs) {
-        case kInC:
-            for (int i = 0; i < n; ++i) c[i] = Finite(b[i].msClose);
-            break;
-        case kInC | kInV:
-            for (int i = 0; i < n; ++i) {
-                c[i] = Finite(b[i].msClose);
-                v[i] = Finite(static_cast<float>(b[i].mi64Volume));
-            }
-            break;
-        case kInH | kInL | kInC:
-            for (int i = 0; i < n; ++i) {
-                h[i] = Finite(b[i].msHigh);
-                l[i] = Finite(b[i].msLow);
-                c[i] = Finite(b[i].msClose);
-            }
-            break;
-        default:
-            for (int i = 0; i < n; ++i) {
-                o[i] = Finite(b[i].msOpen);
-                h[i] = Finite(b[i].msHigh);
-                l[i] = Finite(b[i].msLow);
-                c[i] = Finite(b[i].msClose);
-                v[i] = Finite(static_cast<float>(b[i].mi64Volume));
-            }
-            break;
+    int i = 0;
+    if ((inputs & (kInO | kInH | kInL)) != 0) {
+        for (; i + 4 <= n; i += 4) {
+            const F4 r0 = LoadF4(&b[i].msOpen), r1 = LoadF4(&b[i + 1].msOpen);
+            const F4 r2 = LoadF4(&b[i + 2].msOpen), r3 = LoadF4(&b[i + 3].msOpen);
+            const F4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+            const F4 t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+            const F4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+            const F4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+            StoreF4(o + i, FiniteOnly(__builtin_shufflevector(t0, t1, 0, 1, 4, 5)));
+            StoreF4(h + i, FiniteOnly(__builtin_shufflevector(t0, t1, 2, 3, 6, 7)));
+            StoreF4(l + i, FiniteOnly(__builtin_shufflevector(t2, t3, 0, 1, 4, 5)));
+            StoreF4(c + i, FiniteOnly(__builtin_shufflevector(t2, t3, 2, 3, 6, 7)));
+        }
+        for (; i < n; ++i) {
+            o[i] = Finite(b[i].msOpen);
+            h[i] = Finite(b[i].msHigh);
+            l[i] = Finite(b[i].msLow);
+            c[i] = Finite(b[i].msClose);
+        }
+    } else if ((inputs & kInC) != 0) {
+        for (; i < n; ++i) c[i] = Finite(b[i].msClose);
+    }
+    // A volume is a whole number: always finite.
+    if ((inputs & kInV) != 0) {
+        for (int j = 0; j < n; ++j) v[j] = static_cast<float>(b[j].mi64Volume);
     }
 }
 
@@ -113,6 +133,13 @@ void TIndCalcContext::Run(const TIndicator& ind, uint8_t k_type, const TKLineInf
     const auto cap = static_cast<size_t>(capacity_);
     float* scratch = floats_.data() + kInputSeries * cap;
     for (int k = 0; k < kScratchSeries; ++k) calc_.tmp_[k] = scratch + k * cap;
+    for (int k = 0; k < kInputSeries; ++k) {
+        calc_.wide_[k] = wides_.data() + k * cap;
+        calc_.wide_ready_[k] = false;
+    }
+    calc_.wide_scratch_[0] = wides_.data() + kInputSeries * cap;
+    calc_.wide_scratch_[1] = wides_.data() + (kInputSeries + 1) * cap;
+    calc_.ok_scratch_ = flags_.get() + kMaxCalcRows * cap;
     float* sinks = scratch + kScratchSeries * cap;
     for (int k = 0; k < kMaxCalcRows; ++k) {
         const auto r = static_cast<size_t>(k);

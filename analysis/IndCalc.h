@@ -40,6 +40,24 @@ class TCalc {
     TStickMark* Mark(int k) const { return mark_[k]; }
     // Scratch series k, room for n floats.
     float* Tmp(int k) const { return tmp_[k]; }
+    // Scratch for a series in double (k = 0, 1), room for n.
+    double* WideScratch(int k) const { return wide_scratch_[k]; }
+    // Scratch validity flags, room for n.
+    bool* OkScratch() const { return ok_scratch_; }
+    // An input series (O, H, L, C or V) in double for the sums and smoothings, converted on
+    // first use in this calculation; null for any other series.
+    const double* Wide(const float* x) {
+        const float* inputs[5] = {O, H, L, C, V};
+        for (int k = 0; k < 5; ++k) {
+            if (x != inputs[k]) continue;
+            if (!wide_ready_[k]) {
+                for (int i = 0; i < n; ++i) wide_[k][i] = x[i];
+                wide_ready_[k] = true;
+            }
+            return wide_[k];
+        }
+        return nullptr;
+    }
 
   private:
     friend class TIndCalcContext;
@@ -47,6 +65,10 @@ class TCalc {
     bool* ok_[kMaxCalcRows] = {};
     TStickMark* mark_[kMaxCalcRows] = {};
     float* tmp_[kScratchSeries] = {};
+    double* wide_[5] = {};
+    double* wide_scratch_[2] = {};
+    bool* ok_scratch_ = nullptr;
+    bool wide_ready_[5] = {};
 };
 
 // Sets the first n validity flags.
@@ -55,6 +77,10 @@ void SetAllValid(bool* ok, int n, bool value = true);
 // out = num * scale / den where den != 0, else 0; `ok` (may be null) receives den != 0.
 // The guarded division of nearly every indicator, four bars at a time.
 void GuardedRatio(const float* num, const float* den, int n, float scale, float* out, bool* ok);
+// The same of (a - b) * scale / (c - d); b and d may be null (0). Any of the inputs may
+// be `out` itself.
+void GuardedSpanRatio(const float* a, const float* b, const float* c, const float* d, int n,
+                      float scale, float* out, bool* ok);
 
 void CalcStandard(TIndCalc calc, TCalc& c);  // MA .. TRIX
 void CalcOwn(TIndCalc calc, TCalc& c);       // 金钱线 .. 飞龙在天
@@ -76,6 +102,7 @@ class TIndCalcContext {
     TCalc calc_;
     int capacity_ = 0;
     std::vector<float> floats_;      // inputs, scratch series and row sinks, capacity_ each
+    std::vector<double> wides_;      // the inputs in double, capacity_ each
     std::unique_ptr<bool[]> flags_;  // validity sinks
     std::vector<TStickMark> marks_;  // marker sinks
 };

@@ -5,51 +5,34 @@
 
 #include "IndCalc.h"
 #include "IndFunctions.h"
+#include "IndVector.h"
 #include "core/Commodity.h"
+
+using namespace ind_vec;
 
 namespace {
 
 constexpr float kFullWidth = 10;  // marker width in tenths of a candle body
 
 // (a + b + c) / 3 of three series into out.
-void Mean3(const float* a, const float* b, const float* c, int n, float* out) {
-    for (int i = 0; i < n; ++i) {
-        out[i] = static_cast<float>((static_cast<double>(a[i]) + b[i] + c[i]) / 3);
-    }
-}
-
-// (HHV(x,5) + HHV(x,10) + HHV(x,20)) / 3, or the same of LLV.
-void ExtremeMean(void (*fn)(const float*, int, int, float*), const float* x, int n, int w1, int w2,
-                 int w3, float* t0, float* t1, float* t2, float* out) {
-    fn(x, n, w1, t0);
-    fn(x, n, w2, t1);
-    fn(x, n, w3, t2);
-    Mean3(t0, t1, t2, n, out);
-}
-
 // (C - LLV(L, w)) * 100 / (HHV(H, w) - LLV(L, w)), 0 where the range is empty; `ok`
 // receives where it is not. `llv` and `hhv` keep the window's lowest low and highest high.
 void RangePosition(const float* c, const float* l, const float* h, int n, int w, float* llv,
-                   float* hhv, float* scratch, float* out, bool* ok) {
+                   float* hhv, float* out, bool* ok) {
     mFnLLV(l, n, w, llv);
     mFnHHV(h, n, w, hhv);
-    float* range = scratch;
-    for (int i = 0; i < n; ++i) {
-        range[i] = hhv[i] - llv[i];
-        out[i] = c[i] - llv[i];
-    }
-    GuardedRatio(out, range, n, 100, out, ok);
+    GuardedSpanRatio(c, llv, hhv, llv, n, 100, out, ok);
 }
 
 // 金钱线: a weighted price line W with channels from its highs and lows of 5, 10 and 20
 // bars (twice smoothed), a stop line S from its lows of 2, 4 and 6 bars, and the signals of
 // W leaving or touching S.
-void JQX(TCalc& c) {
+IND_HOT void JQX(TCalc& c) {
     const int n = c.n;
     float* t = c.Tmp(0);
     for (int i = 0; i < n; ++i) {
-        t[i] =
-            static_cast<float>((3.0 * c.C[i] + static_cast<double>(c.L[i]) + c.H[i] + c.O[i]) / 6);
+        t[i] = static_cast<float>((3.0 * c.C[i] + static_cast<double>(c.L[i]) + c.H[i] + c.O[i]) *
+                                  (1.0 / 6));
     }
     float* w = c.Val(2);
     const int head = std::min(n, 7);
@@ -63,19 +46,19 @@ void JQX(TCalc& c) {
                            4.0 * t[i - 4] + 3.0 * t[i - 5] + 2.0 * t[i - 6] + t[i - 7];
         w[i] = static_cast<float>(sum / 36);
     }
+    static constexpr int kChannel[3] = {5, 10, 20};
+    static constexpr int kStop[3] = {2, 4, 6};
     float* up1 = c.Tmp(1);
     float* dn1 = c.Tmp(2);
-    float* a = c.Tmp(3);
-    float* b = c.Tmp(4);
-    float* d = c.Tmp(5);
-    ExtremeMean(mFnHHV, w, n, 5, 10, 20, a, b, d, up1);
-    ExtremeMean(mFnLLV, w, n, 5, 10, 20, a, b, d, dn1);
+    float* scratch = c.Tmp(3);  // with Tmp(4) and Tmp(5)
+    mFnExtremeMean3(w, n, true, kChannel, up1, scratch);
+    mFnExtremeMean3(w, n, false, kChannel, dn1, scratch);
     float* up2 = c.Val(0);
     float* dn2 = c.Val(1);
-    ExtremeMean(mFnHHV, up1, n, 5, 10, 20, a, b, d, up2);
-    ExtremeMean(mFnLLV, dn1, n, 5, 10, 20, a, b, d, dn2);
+    mFnExtremeMean3(up1, n, true, kChannel, up2, scratch);
+    mFnExtremeMean3(dn1, n, false, kChannel, dn2, scratch);
     float* s = c.Val(3);
-    ExtremeMean(mFnLLV, w, n, 2, 4, 6, a, b, d, s);
+    mFnExtremeMean3(w, n, false, kStop, s, scratch);
     float* touch = c.Val(4);
     bool* touch_ok = c.Ok(4);
     float* width = c.Val(5);
@@ -97,18 +80,18 @@ void JQX(TCalc& c) {
 
 // 牛股侦探: a fast stochastic line against a band whose levels follow the year line's
 // direction, with bars where the line leaves the band.
-void NGZT(TCalc& c) {
+IND_HOT void NGZT(TCalc& c) {
     const int n = c.n;
     float* rsv = c.Tmp(0);
     bool* ok = c.Ok(0);
-    RangePosition(c.C, c.L, c.H, n, 8, c.Tmp(1), c.Tmp(2), c.Tmp(3), rsv, ok);
+    RangePosition(c.C, c.L, c.H, n, 8, c.Tmp(1), c.Tmp(2), rsv, ok);
     float* line = c.Val(0);
     mFnEMA(rsv, n, 3, line);
     for (int i = 0; i < n; ++i) line[i] = (line[i] - 50.0f) * 2.0f;
     std::memcpy(c.Val(3), line, static_cast<size_t>(n) * sizeof(float));
     std::memcpy(c.Ok(3), ok, static_cast<size_t>(n));
     float* year = c.Tmp(1);
-    mFnMA(c.C, n, 250, year);
+    mFnMA(c.C, n, 250, year, nullptr, c.Wide(c.C));
     float* low = c.Val(1);
     float* high = c.Val(2);
     TStickMark* below = c.Mark(4);
@@ -133,14 +116,14 @@ void NGZT(TCalc& c) {
 
 // 翻倍起航: six averages up to 576 bars, how far the five shorter ones spread, and a start
 // signal when they line up low in the long-term range.
-void FBQH(TCalc& c) {
+IND_HOT void FBQH(TCalc& c) {
     const int n = c.n;
     static constexpr int kWindows[6] = {20, 30, 60, 120, 250, 576};
-    for (int k = 0; k < 6; ++k) mFnMA(c.C, n, kWindows[k], c.Val(k), c.Ok(k));
+    for (int k = 0; k < 6; ++k) mFnMA(c.C, n, kWindows[k], c.Val(k), c.Ok(k), c.Wide(c.C));
     float* low_avg = c.Tmp(0);
     float* high_avg = c.Tmp(1);
-    mFnMA(c.L, n, 2500, low_avg);
-    mFnMA(c.H, n, 2500, high_avg);
+    mFnMA(c.L, n, 2500, low_avg, nullptr, c.Wide(c.L));
+    mFnMA(c.H, n, 2500, high_avg, nullptr, c.Wide(c.H));
     const float* ma20 = c.Val(0);
     const float* ma30 = c.Val(1);
     const float* ma60 = c.Val(2);
@@ -151,32 +134,56 @@ void FBQH(TCalc& c) {
     bool* spread_ok = c.Ok(6);
     float* start = c.Val(7);
     bool* start_ok = c.Ok(7);
-    for (int i = 0; i < n; ++i) {
-        const bool five_valid = i >= 249;  // rows 0..4, the longest of them 250 bars
-        float mx = ma20[i], mn = ma20[i];
-        for (const float* r : {ma30, ma60, ma120, ma250}) {
-            mx = std::max(mx, r[i]);
-            mn = std::min(mn, r[i]);
-        }
-        spread_ok[i] = five_valid && mn != 0;
-        spread[i] =
-            spread_ok[i] ? static_cast<float>((static_cast<double>(mx) / mn - 1) * 100) : 0.0f;
-        const bool range = low_avg[i] != high_avg[i];
-        start_ok[i] = i >= 575 && spread_ok[i] && range;
-        start[i] = 0;
-        if (!start_ok[i]) continue;
-        const double pos = (c.C[i] - static_cast<double>(low_avg[i])) /
-                           (static_cast<double>(high_avg[i]) - low_avg[i]);
-        if (ma20[i] > ma30[i] && ma30[i] > ma60[i] && ma60[i] > ma120[i] && ma30[i] > ma250[i] &&
-            c.C[i] > c.O[i] && c.C[i] > ma30[i] && pos < 0.29 && spread[i] < 10 &&
-            ma20[i] > ma576[i]) {
-            start[i] = 1;
-        }
+    // Rows 0..4 are all valid from bar 249 on (the 250-bar average), row 5 from bar 575.
+    const int five = std::min(n, 249);
+    const int six = std::min(n, 575);
+    std::fill(spread, spread + five, 0.0f);
+    SetAllValid(spread_ok, five, false);
+    float* mx = c.Tmp(2);
+    float* mn = c.Tmp(3);
+    int i = five;
+    for (; i + 4 <= n; i += 4) {
+        const F4 a = LoadF4(ma20 + i), b = LoadF4(ma30 + i), d = LoadF4(ma60 + i);
+        const F4 e = LoadF4(ma120 + i), f = LoadF4(ma250 + i);
+        StoreF4(mx + i, Max(Max(Max(a, b), Max(d, e)), f));
+        StoreF4(mn + i, Min(Min(Min(a, b), Min(d, e)), f));
+    }
+    for (; i < n; ++i) {
+        mx[i] =
+            std::max(std::max(std::max(ma20[i], ma30[i]), std::max(ma60[i], ma120[i])), ma250[i]);
+        mn[i] =
+            std::min(std::min(std::min(ma20[i], ma30[i]), std::min(ma60[i], ma120[i])), ma250[i]);
+    }
+    GuardedRatio(mx + five, mn + five, n - five, 100, spread + five, spread_ok + five);
+    for (int i = five; i < n; ++i) spread[i] = spread_ok[i] ? spread[i] - 100 : 0.0f;
+    // POS = (C - LOWAVG) / (HIGHAVG - LOWAVG), where they differ.
+    float* pos = c.Tmp(2);
+    bool* range = c.OkScratch();
+    GuardedSpanRatio(c.C, low_avg, high_avg, low_avg, n, 1, pos, range);
+    std::fill(start, start + n, 0.0f);
+    SetAllValid(start_ok, six, false);
+    i = six;
+    for (; i + 4 <= n; i += 4) {
+        const F4 a = LoadF4(ma20 + i), b = LoadF4(ma30 + i), cl = LoadF4(c.C + i);
+        const I4 valid = LoadFlags(spread_ok + i) & LoadFlags(range + i);
+        const I4 lined_up = (a > b) & (b > LoadF4(ma60 + i)) &
+                            (LoadF4(ma60 + i) > LoadF4(ma120 + i)) & (b > LoadF4(ma250 + i)) &
+                            (cl > LoadF4(c.O + i)) & (cl > b) & (LoadF4(pos + i) < 0.29f) &
+                            (LoadF4(spread + i) < 10.0f) & (a > LoadF4(ma576 + i));
+        StoreFlags(start_ok + i, valid);
+        StoreF4(start + i, (valid & lined_up) != 0 ? F4{1, 1, 1, 1} : F4{});
+    }
+    for (; i < n; ++i) {
+        start_ok[i] = spread_ok[i] & range[i];
+        const bool lined_up = (ma20[i] > ma30[i]) & (ma30[i] > ma60[i]) & (ma60[i] > ma120[i]) &
+                              (ma30[i] > ma250[i]) & (c.C[i] > c.O[i]) & (c.C[i] > ma30[i]) &
+                              (pos[i] < 0.29f) & (spread[i] < 10) & (ma20[i] > ma576[i]);
+        start[i] = start_ok[i] & lined_up ? 1.0f : 0.0f;
     }
 }
 
 // 先锋量能: volume with markers on doubled, shrinking, lowest, steady and bursting volume.
-void XFLN(TCalc& c) {
+IND_HOT void XFLN(TCalc& c) {
     const int n = c.n;
     const float* v = c.V;
     std::memcpy(c.Val(0), v, static_cast<size_t>(n) * sizeof(float));
@@ -186,29 +193,40 @@ void XFLN(TCalc& c) {
     float* ma5 = c.Val(5);
     mFnLLV(v, n, 21, lv21);
     mFnLLV(v, n, 100, lv100);
-    mFnMA(v, n, 5, ma5, c.Ok(5));
-    mFnMA(v, n, 60, c.Val(6), c.Ok(6));
-    mFnMA(v, n, 135, c.Val(7), c.Ok(7));
+    mFnMA(v, n, 5, ma5, c.Ok(5), c.Wide(v));
+    mFnMA(v, n, 60, c.Val(6), c.Ok(6), c.Wide(v));
+    mFnMA(v, n, 135, c.Val(7), c.Ok(7), c.Wide(v));
+    // Rows 1..4 carry the same bar from 0 to V on every bar; their validity picks where it
+    // shows.
+    TStickMark* bars = c.Mark(1);
+    TStickMark* burst_bars = c.Mark(8);
+    for (int i = 0; i < n; ++i) {
+        bars[i] = TStickMark{v[i], 0, kFullWidth, 0};
+        burst_bars[i] = TStickMark{static_cast<float>(v[i] * 2.0 / 3), 0, kFullWidth, 0};
+    }
+    for (int k = 2; k <= 4; ++k)
+        std::memcpy(c.Mark(k), bars, static_cast<size_t>(n) * sizeof(TStickMark));
     bool* doubled = c.Ok(1);
     bool* shrunk = c.Ok(2);
     bool* lowest = c.Ok(3);
     bool* steady = c.Ok(4);
     bool* burst = c.Ok(8);
-    for (int i = 0; i < n; ++i) {
-        const int p = i > 0 ? i - 1 : 0;
+    // The first bar is its own previous bar.
+    doubled[0] = v[0] * 10.0 >= v[0] * 19.0 && c.C[0] > 0;
+    shrunk[0] = lowest[0] = false;
+    steady[0] = v[0] > 0;
+    burst[0] = ma5[0] > 0 && v[0] > 3.0 * ma5[0] && c.C[0] > 0;
+    for (int i = 1; i < n; ++i) {
         const double vol = v[i];
-        const double pv = v[p];
-        const TStickMark bar{v[i], 0, kFullWidth, 0};
-        for (int k = 1; k <= 4; ++k) c.Mark(k)[i] = bar;
-        c.Mark(8)[i] = TStickMark{static_cast<float>(vol * 2 / 3), 0, kFullWidth, 0};
+        const double pv = v[i - 1];
         // Ratios as products of whole numbers, so "exactly 1.9 times" and "exactly 5 %"
         // compare exactly for volumes (integers).
-        doubled[i] = vol * 10 >= pv * 19 && c.C[i] > 0;
-        shrunk[i] = v[i] < lv21[p];
-        lowest[i] = v[i] < lv100[p];
-        steady[i] = pv > 0 && std::fabs(vol - pv) * 20 <= pv;
-        const double ref = ma5[p];
-        burst[i] = ref > 0 && vol > 3 * ref && c.C[i] > 0;
+        doubled[i] = (vol * 10 >= pv * 19) & (c.C[i] > 0);
+        shrunk[i] = v[i] < lv21[i - 1];
+        lowest[i] = v[i] < lv100[i - 1];
+        steady[i] = (pv > 0) & (std::fabs(vol - pv) * 20 <= pv);
+        const double ref = ma5[i - 1];
+        burst[i] = (ref > 0) & (vol > 3 * ref) & (c.C[i] > 0);
     }
 }
 
@@ -242,41 +260,61 @@ inline float Finite(float v) {
 
 // 飞龙在天: the stochastic position of the security and of its market index over 34 bars,
 // against the levels 20, 50 and 80.
-void FLZT(TCalc& c) {
+IND_HOT void FLZT(TCalc& c) {
     const int n = c.n;
     float* rsv = c.Tmp(0);
     bool* ok = c.Ok(0);
-    RangePosition(c.C, c.L, c.H, n, 34, c.Tmp(1), c.Tmp(2), c.Tmp(7), rsv, ok);
+    RangePosition(c.C, c.L, c.H, n, 34, c.Tmp(1), c.Tmp(2), rsv, ok);
     mFnEMA(rsv, n, 3, c.Val(0));
 
     // The index's bar for each of the security's bars; a cursor that only moves forward.
     float* ic = c.Tmp(3);
     float* il = c.Tmp(4);
     float* ih = c.Tmp(5);
+    std::fill(ic, ic + n, 0.0f);
+    std::fill(il, il + n, 0.0f);
+    std::fill(ih, ih + n, 0.0f);
+    auto take = [&](int m, int j) {
+        ic[m] = Finite(c.bars2[j].msClose);
+        il[m] = Finite(c.bars2[j].msLow);
+        ih[m] = Finite(c.bars2[j].msHigh);
+    };
     int j = 0;
-    for (int m = 0; m < n; ++m) {
-        ic[m] = il[m] = ih[m] = 0;
-        while (j < c.n2) {
-            const float d = BarTimeOrder(c.kType, c.bars[m].mTime, c.bars2[j].mTime);
-            if (d == 0) {
-                ic[m] = Finite(c.bars2[j].msClose);
-                il[m] = Finite(c.bars2[j].msLow);
-                ih[m] = Finite(c.bars2[j].msHigh);
+    if (c.kType < kKLineWeek) {
+        // Minute and daily bars match by time.
+        for (int m = 0; m < n && j < c.n2; ++m) {
+            const TDateTime t = c.bars[m].mTime;
+            while (j < c.n2 && c.bars2[j].mTime < t) ++j;
+            if (j < c.n2 && c.bars2[j].mTime == t) take(m, j++);
+        }
+    } else {
+        for (int m = 0; m < n; ++m) {
+            while (j < c.n2) {
+                const float d = BarTimeOrder(c.kType, c.bars[m].mTime, c.bars2[j].mTime);
+                if (d == 0) {
+                    take(m, j++);
+                    break;
+                }
+                if (d < 0) break;
                 ++j;
-                break;
             }
-            if (d < 0) break;
-            ++j;
         }
     }
     float* llv = c.Tmp(1);
     float* hhv = c.Tmp(2);
     float* irsv = c.Tmp(6);
     bool* index_ok = c.Ok(1);
-    RangePosition(ic, il, ih, n, 34, llv, hhv, c.Tmp(7), irsv, index_ok);
-    for (int i = 0; i < n; ++i) {
-        index_ok[i] =
-            index_ok[i] && ic[i] != 0 && il[i] != 0 && ih[i] != 0 && llv[i] != 0 && hhv[i] != 0;
+    RangePosition(ic, il, ih, n, 34, llv, hhv, irsv, index_ok);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const I4 all = LoadFlags(index_ok + i) & (LoadF4(ic + i) != 0.0f) &
+                       (LoadF4(il + i) != 0.0f) & (LoadF4(ih + i) != 0.0f) &
+                       (LoadF4(llv + i) != 0.0f) & (LoadF4(hhv + i) != 0.0f);
+        StoreFlags(index_ok + i, all);
+    }
+    for (; i < n; ++i) {
+        index_ok[i] = index_ok[i] & (ic[i] != 0) & (il[i] != 0) & (ih[i] != 0) & (llv[i] != 0) &
+                      (hhv[i] != 0);
     }
     mFnEMA(irsv, n, 3, c.Val(1));
     static constexpr float kLevels[3] = {20, 50, 80};

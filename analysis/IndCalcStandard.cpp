@@ -8,6 +8,7 @@
 
 #include "IndCalc.h"
 #include "IndFunctions.h"
+#include "IndVector.h"
 
 namespace {
 
@@ -21,17 +22,15 @@ void Difference(const float* a, const float* b, int n, float* out) {
 }
 
 // K, D (and J) of KDJ and KD. Valid where the window's range is not empty.
-void StochasticKD(TCalc& c, bool with_j) {
+IND_HOT void StochasticKD(TCalc& c, bool with_j) {
     const int n = c.n;
     float* llv = c.Tmp(0);
     float* hhv = c.Tmp(1);
     float* rsv = c.Tmp(2);
     mFnLLV(c.L, n, c.P[0], llv);
     mFnHHV(c.H, n, c.P[0], hhv);
-    Difference(hhv, llv, n, hhv);
-    Difference(c.C, llv, n, llv);
     bool* ok = c.Ok(0);
-    GuardedRatio(llv, hhv, n, 100, rsv, ok);
+    GuardedSpanRatio(c.C, llv, hhv, llv, n, 100, rsv, ok);
     float* k = c.Val(0);
     float* d = c.Val(1);
     mFnSMA(rsv, n, c.P[1], 1, k);
@@ -43,22 +42,22 @@ void StochasticKD(TCalc& c, bool with_j) {
     CopyValid(c.Ok(2), ok, n);
 }
 
-void MA(TCalc& c) {
-    for (int k = 0; k < 6; ++k) mFnMA(c.C, c.n, c.P[k], c.Val(k), c.Ok(k));
+IND_HOT void MA(TCalc& c) {
+    for (int k = 0; k < 6; ++k) mFnMA(c.C, c.n, c.P[k], c.Val(k), c.Ok(k), c.Wide(c.C));
 }
 
-void VOL(TCalc& c) {
+IND_HOT void VOL(TCalc& c) {
     std::memcpy(c.Val(0), c.V, static_cast<size_t>(c.n) * sizeof(float));
     SetAllValid(c.Ok(0), c.n);
-    for (int k = 1; k <= 3; ++k) mFnMA(c.V, c.n, c.P[k - 1], c.Val(k), c.Ok(k));
+    for (int k = 1; k <= 3; ++k) mFnMA(c.V, c.n, c.P[k - 1], c.Val(k), c.Ok(k), c.Wide(c.V));
 }
 
-void MACD(TCalc& c) {
+IND_HOT void MACD(TCalc& c) {
     const int n = c.n;
     float* fast = c.Tmp(0);
     float* slow = c.Tmp(1);
-    mFnEMA(c.C, n, c.P[0], fast);
-    mFnEMA(c.C, n, c.P[1], slow);
+    mFnEMA(c.C, n, c.P[0], fast, c.Wide(c.C));
+    mFnEMA(c.C, n, c.P[1], slow, c.Wide(c.C));
     float* dif = c.Val(0);
     float* dea = c.Val(1);
     float* macd = c.Val(2);
@@ -68,7 +67,7 @@ void MACD(TCalc& c) {
     for (int k = 0; k < 3; ++k) SetAllValid(c.Ok(k), n);
 }
 
-void RSI(TCalc& c) {
+IND_HOT void RSI(TCalc& c) {
     const int n = c.n;
     float* up = c.Tmp(0);
     float* move = c.Tmp(1);
@@ -80,19 +79,25 @@ void RSI(TCalc& c) {
     }
     float* su = c.Tmp(2);
     float* sa = c.Tmp(3);
+    double* up_wide = c.WideScratch(0);
+    double* move_wide = c.WideScratch(1);
+    for (int i = 0; i < n; ++i) {
+        up_wide[i] = up[i];
+        move_wide[i] = move[i];
+    }
     for (int k = 0; k < 3; ++k) {
-        mFnSMA(up, n, c.P[k], 1, su);
-        mFnSMA(move, n, c.P[k], 1, sa);
+        mFnSMA(up, n, c.P[k], 1, su, up_wide);
+        mFnSMA(move, n, c.P[k], 1, sa, move_wide);
         GuardedRatio(su, sa, n, 100, c.Val(k), c.Ok(k));
     }
 }
 
-void BOLL(TCalc& c) {
+IND_HOT void BOLL(TCalc& c) {
     const int n = c.n;
     float* mid = c.Val(0);
     float* sd = c.Tmp(0);
-    mFnMA(c.C, n, c.P[0], mid, c.Ok(0));
-    mFnSTD(c.C, n, c.P[0], sd);
+    mFnMA(c.C, n, c.P[0], mid, c.Ok(0), c.Wide(c.C));
+    mFnSTD(c.C, n, c.P[0], sd, c.Wide(c.C));
     const auto width = static_cast<float>(c.P[1]);
     float* upper = c.Val(1);
     float* lower = c.Val(2);
@@ -104,20 +109,18 @@ void BOLL(TCalc& c) {
     SetAllValid(c.Ok(2), n);
 }
 
-void WR(TCalc& c) {
+IND_HOT void WR(TCalc& c) {
     const int n = c.n;
     float* hhv = c.Tmp(0);
     float* llv = c.Tmp(1);
     for (int k = 0; k < 2; ++k) {
         mFnHHV(c.H, n, c.P[k], hhv);
         mFnLLV(c.L, n, c.P[k], llv);
-        Difference(hhv, llv, n, llv);
-        Difference(hhv, c.C, n, hhv);
-        GuardedRatio(hhv, llv, n, 100, c.Val(k), c.Ok(k));
+        GuardedSpanRatio(hhv, c.C, hhv, llv, n, 100, c.Val(k), c.Ok(k));
     }
 }
 
-void OBV(TCalc& c) {
+IND_HOT void OBV(TCalc& c) {
     const int n = c.n;
     float* signed_vol = c.Tmp(0);
     signed_vol[0] = 0;  // the first bar has no previous close to differ from
@@ -131,20 +134,18 @@ void OBV(TCalc& c) {
     SetAllValid(c.Ok(1), n);
 }
 
-void BIAS(TCalc& c) {
+IND_HOT void BIAS(TCalc& c) {
     const int n = c.n;
     float* ma = c.Tmp(0);
-    float* diff = c.Tmp(1);
     for (int k = 0; k < 3; ++k) {
-        mFnMA(c.C, n, c.P[k], ma);
-        Difference(c.C, ma, n, diff);
+        mFnMA(c.C, n, c.P[k], ma, nullptr, c.Wide(c.C));
         // A zero average (a series of zero prices) would give an infinite bias and wreck
         // the window's scale: such bars are not valid instead.
-        GuardedRatio(diff, ma, n, 100, c.Val(k), c.Ok(k));
+        GuardedSpanRatio(c.C, ma, ma, nullptr, n, 100, c.Val(k), c.Ok(k));
     }
 }
 
-void BRAR(TCalc& c) {
+IND_HOT void BRAR(TCalc& c) {
     const int n = c.n;
     const int w = c.P[0];
     float* a = c.Tmp(0);
@@ -168,7 +169,7 @@ void BRAR(TCalc& c) {
     GuardedRatio(sa, sb, n, 100, c.Val(1), c.Ok(1));
 }
 
-void CCI(TCalc& c) {
+IND_HOT void CCI(TCalc& c) {
     const int n = c.n;
     const int w = c.P[0];
     float* typ = c.Tmp(0);
@@ -179,12 +180,11 @@ void CCI(TCalc& c) {
     }
     mFnMA(typ, n, w, ma);
     mFnAVEDEV(typ, ma, n, w, dev, nullptr);
-    Difference(typ, ma, n, typ);
     // (TYP - MA) / (0.015 x AVEDEV)
-    GuardedRatio(typ, dev, n, static_cast<float>(1 / 0.015), c.Val(0), c.Ok(0));
+    GuardedSpanRatio(typ, ma, dev, nullptr, n, static_cast<float>(1 / 0.015), c.Val(0), c.Ok(0));
 }
 
-void DMI(TCalc& c) {
+IND_HOT void DMI(TCalc& c) {
     const int n = c.n;
     const int w = c.P[0];
     float* tr = c.Tmp(0);
@@ -228,7 +228,7 @@ void DMI(TCalc& c) {
     for (int k = 1; k < 4; ++k) CopyValid(c.Ok(k), ok, n);
 }
 
-void CR(TCalc& c) {
+IND_HOT void CR(TCalc& c) {
     const int n = c.n;
     float* up = c.Tmp(0);
     float* down = c.Tmp(1);
@@ -256,7 +256,7 @@ void CR(TCalc& c) {
     }
 }
 
-void PSY(TCalc& c) {
+IND_HOT void PSY(TCalc& c) {
     const int n = c.n;
     float* up = c.Tmp(0);
     up[0] = 0;
@@ -270,12 +270,12 @@ void PSY(TCalc& c) {
     SetAllValid(c.Ok(1), n);
 }
 
-void BBI(TCalc& c) {
+IND_HOT void BBI(TCalc& c) {
     const int n = c.n;
     float* ma[4];
     for (int k = 0; k < 4; ++k) {
         ma[k] = c.Tmp(k);
-        mFnMA(c.C, n, c.P[k], ma[k]);
+        mFnMA(c.C, n, c.P[k], ma[k], nullptr, c.Wide(c.C));
     }
     float* out = c.Val(0);
     for (int i = 0; i < n; ++i) {
@@ -285,12 +285,12 @@ void BBI(TCalc& c) {
     SetAllValid(c.Ok(0), n);
 }
 
-void DMA(TCalc& c) {
+IND_HOT void DMA(TCalc& c) {
     const int n = c.n;
     float* a = c.Tmp(0);
     float* b = c.Tmp(1);
-    mFnMA(c.C, n, c.P[0], a);
-    mFnMA(c.C, n, c.P[1], b);
+    mFnMA(c.C, n, c.P[0], a, nullptr, c.Wide(c.C));
+    mFnMA(c.C, n, c.P[1], b, nullptr, c.Wide(c.C));
     float* ddd = c.Val(0);
     Difference(a, b, n, ddd);
     mFnMA(ddd, n, c.P[2], c.Val(1));
@@ -298,18 +298,16 @@ void DMA(TCalc& c) {
     SetAllValid(c.Ok(1), n);
 }
 
-void TRIX(TCalc& c) {
+IND_HOT void TRIX(TCalc& c) {
     const int n = c.n;
     float* tr = c.Tmp(0);
-    mFnEMA(c.C, n, c.P[0], tr);
+    mFnEMA(c.C, n, c.P[0], tr, c.Wide(c.C));
     mFnEMA(tr, n, c.P[0], tr);
     mFnEMA(tr, n, c.P[0], tr);
     float* ref = c.Tmp(1);
-    float* change = c.Tmp(2);
     mFnREF(tr, n, 1, ref);
-    Difference(tr, ref, n, change);
     // A zero previous value (zero prices) is not valid rather than infinite.
-    GuardedRatio(change, ref, n, 100, c.Val(0), c.Ok(0));
+    GuardedSpanRatio(tr, ref, ref, nullptr, n, 100, c.Val(0), c.Ok(0));
     mFnMA(c.Val(0), n, c.P[1], c.Val(1));
     SetAllValid(c.Ok(1), n);
 }

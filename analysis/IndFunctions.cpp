@@ -71,10 +71,44 @@ IND_INLINE void WindowExtreme(const float* x, int n, int w, float* out) {
     if (w > p) FoldBack<kMax>(out, n, w - p);
 }
 
+// out[i] = extreme of t[i] and t[i - k] (t[i] before bar k); t is not changed.
+template <bool kMax>
+IND_INLINE void FoldInto(const float* t, int n, int k, float* out) {
+    k = std::min(k, n);
+    std::memcpy(out, t, static_cast<size_t>(k) * sizeof(float));
+    int i = k;
+    for (; i + 4 <= n; i += 4) StoreF4(out + i, Pick<kMax>(LoadF4(t + i), LoadF4(t + i - k)));
+    for (; i < n; ++i) out[i] = Pick<kMax>(t[i], t[i - k]);
+}
+
+// The mean of three window extremes of one series; one table of doublings serves all
+// three windows.
+template <bool kMax>
+IND_INLINE void ExtremeMean3(const float* x, int n, const int* windows, float* out,
+                             float* scratch) {
+    float* table = scratch;
+    float* part[2] = {scratch + n, scratch + 2 * n};
+    std::memcpy(table, x, static_cast<size_t>(n) * sizeof(float));
+    int p = 1;  // the table holds the extreme of the p bars up to each bar
+    for (int k = 0; k < 3; ++k) {
+        const int w = std::clamp(windows[k], 1, n);
+        while (p * 2 <= w) {
+            FoldBack<kMax>(table, n, p);
+            p *= 2;
+        }
+        FoldInto<kMax>(table, n, w - p, k < 2 ? part[k] : out);
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] =
+            static_cast<float>((static_cast<double>(part[0][i]) + part[1][i] + out[i]) * (1.0 / 3));
+    }
+}
+
 // y[0] = x[0]; y[i] = a x[i] + b y[i-1]. Eight bars per step: each bar's share of the
 // eight is summed within the block, and the running value enters once per block, so the
 // chain from one block to the next is a single multiply-add.
-IND_INLINE void Recurrence(const float* x, int n, double a, double b, float* out) {
+IND_INLINE void Recurrence(const float* x, const double* wide, int n, double a, double b,
+                           float* out) {
     if (n <= 0) return;
     double y = x[0];
     out[0] = x[0];
@@ -84,7 +118,7 @@ IND_INLINE void Recurrence(const float* x, int n, double a, double b, float* out
     const D4 va = Bcast(a), vb = Bcast(b), vb2 = Bcast(b2);
     int i = 1;
     if (i + 8 <= n) {
-        const double* xd = Widened(x, n);
+        const double* xd = wide != nullptr ? wide : Widened(x, n);
         for (; i + 8 <= n; i += 8) {
             D4 za = va * LoadD4(xd + i);
             za += vb * __builtin_shufflevector(za, D4{}, 4, 0, 1, 2);
@@ -107,12 +141,24 @@ IND_INLINE void Recurrence(const float* x, int n, double a, double b, float* out
 
 }  // namespace
 
-IND_HOT void mFnMA(const float* x, int n, int w, float* out, bool* valid) {
+IND_HOT void mFnMA(const float* x, int n, int w, float* out, bool* valid, const double* wide) {
     if (n <= 0) return;
     w = std::max(w, 1);
     double sum = 0;
     int i = 0;
     const int warm = std::min(w - 1, n);
+    const double* xd = wide != nullptr ? wide : Widened(x, n);
+    // Before the window fills: the average of the bars so far.
+    if (warm >= 4) {
+        D4 s{}, count = {1, 2, 3, 4};
+        for (; i + 4 <= warm; i += 4) {
+            const D4 p = LanePrefix(LoadD4(xd + i));
+            StoreF4(out + i, Narrow((s + p) / count));
+            s += Splat3(p);
+            count += Bcast(4);
+        }
+        sum = s[0];
+    }
     for (; i < warm; ++i) {
         sum += x[i];
         out[i] = static_cast<float>(sum / (i + 1));
@@ -126,7 +172,6 @@ IND_HOT void mFnMA(const float* x, int n, int w, float* out, bool* valid) {
     // The difference of two floats is exact in double, so the sum drifts only when it
     // outgrows 53 bits.
     if (i + 4 <= n) {
-        const double* xd = Widened(x, n);
         D4 s = Bcast(sum);
         const D4 scale = Bcast(inv);
         for (; i + 4 <= n; i += 4) {
@@ -143,23 +188,23 @@ IND_HOT void mFnMA(const float* x, int n, int w, float* out, bool* valid) {
     SetValid(valid, w - 1, n);
 }
 
-IND_HOT void mFnSMA(const float* x, int n, int w, int m, float* out) {
+IND_HOT void mFnSMA(const float* x, int n, int w, int m, float* out, const double* wide) {
     w = std::max(w, 1);
-    Recurrence(x, n, static_cast<double>(m) / w, static_cast<double>(w - m) / w, out);
+    Recurrence(x, wide, n, static_cast<double>(m) / w, static_cast<double>(w - m) / w, out);
 }
 
-IND_HOT void mFnEMA(const float* x, int n, int w, float* out) {
+IND_HOT void mFnEMA(const float* x, int n, int w, float* out, const double* wide) {
     w = std::max(w, 1);
-    Recurrence(x, n, 2.0 / (w + 1), (w - 1.0) / (w + 1), out);
+    Recurrence(x, wide, n, 2.0 / (w + 1), (w - 1.0) / (w + 1), out);
 }
 
-IND_HOT void mFnSUM(const float* x, int n, int w, float* out) {
+IND_HOT void mFnSUM(const float* x, int n, int w, float* out, const double* wide) {
     if (n <= 0) return;
     double sum = 0;
     int i = 0;
     if (w <= 0) {
         if (i + 4 <= n) {
-            const double* xd = Widened(x, n);
+            const double* xd = wide != nullptr ? wide : Widened(x, n);
             D4 s = Bcast(sum);
             for (; i + 4 <= n; i += 4) {
                 const D4 p = LanePrefix(LoadD4(xd + i));
@@ -179,7 +224,7 @@ IND_HOT void mFnSUM(const float* x, int n, int w, float* out) {
         out[i] = static_cast<float>(sum);
     }
     if (i + 4 <= n) {
-        const double* xd = Widened(x, n);
+        const double* xd = wide != nullptr ? wide : Widened(x, n);
         D4 s = Bcast(sum);
         for (; i + 4 <= n; i += 4) {
             const D4 p = LanePrefix(LoadD4(xd + i) - LoadD4(xd + i - w));
@@ -229,7 +274,17 @@ IND_HOT void mFnHHV(const float* x, int n, int w, float* out) {
     WindowExtreme<true>(x, n, w, out);
 }
 
-IND_HOT void mFnSTD(const float* x, int n, int w, float* out) {
+IND_HOT void mFnExtremeMean3(const float* x, int n, bool highest, const int* windows, float* out,
+                             float* scratch) {
+    if (n <= 0) return;
+    if (highest) {
+        ExtremeMean3<true>(x, n, windows, out, scratch);
+    } else {
+        ExtremeMean3<false>(x, n, windows, out, scratch);
+    }
+}
+
+IND_HOT void mFnSTD(const float* x, int n, int w, float* out, const double* wide) {
     if (n <= 0) return;
     w = std::max(w, 1);
     if (w == 1) {
@@ -253,7 +308,7 @@ IND_HOT void mFnSTD(const float* x, int n, int w, float* out) {
     const double inv_w = 1.0 / w;
     const double inv_w1 = 1.0 / (w - 1);
     const int chunk = std::max(kRebaseBars, 4 * w);
-    const double* xd = Widened(x, n);
+    const double* xd = wide != nullptr ? wide : Widened(x, n);
     for (int c = i; c < n; c += chunk) {
         // Each chunk starts its sums afresh from the window before it.
         base = x[c];
@@ -313,20 +368,14 @@ IND_HOT void mFnAVEDEV(const float* x, const float* ma, int n, int w, float* out
 }
 
 void mFnSignal(const float* a, const float* b, int n, float* out) {
-    bool after1 = false, after2 = false;
+    // The state is the last signal that held: 1 from a bar where A = 1, else 2 from a bar
+    // where B = 1, else unchanged. A signal is given where the state changes. Only a
+    // conditional move stands between one bar and the next.
+    int last = 0;
     for (int i = 0; i < n; ++i) {
-        float v = 0;
-        if (a[i] == 1) {
-            if (!after1) {
-                v = 1;
-                after1 = true;
-                after2 = false;
-            }
-        } else if (b[i] == 1 && !after2) {
-            v = 2;
-            after2 = true;
-            after1 = false;
-        }
-        out[i] = v;
+        const int event = a[i] == 1 ? 1 : (b[i] == 1 ? 2 : 0);
+        const int state = event != 0 ? event : last;
+        out[i] = static_cast<float>(state != last ? state : 0);
+        last = state;
     }
 }

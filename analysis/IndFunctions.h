@@ -3,29 +3,32 @@
 // and receives the validity of an output row. Output never aliases input unless stated.
 //
 // Windows below 1 are taken as 1 (the catalogue loader already refuses them). Running sums
-// are kept in double so that long series of index-sized prices neither drift nor cancel;
-// every stored result is a float. Each function is one pass over the bars and allocates
-// nothing.
+// and smoothings are kept in double so that long series of index-sized prices neither drift
+// nor cancel; every stored result is a float. They read the series in double: `wide`, where
+// taken, is x already converted (a caller using one series several times converts it
+// once); without it the function converts x into a buffer of its thread, grown to the
+// longest series seen. Otherwise nothing is allocated.
 #pragma once
 
 #include <cstdint>
 
 // Simple average of the last w values; before bar w-1 the average of the values so far.
 // Valid from bar w-1 on.
-void mFnMA(const float* x, int n, int w, float* out, bool* valid = nullptr);
+void mFnMA(const float* x, int n, int w, float* out, bool* valid = nullptr,
+           const double* wide = nullptr);
 
 // Y[0] = X[0]; Y[i] = (m*X[i] + (w-m)*Y[i-1]) / w. Always valid. May run in place.
-void mFnSMA(const float* x, int n, int w, int m, float* out);
+void mFnSMA(const float* x, int n, int w, int m, float* out, const double* wide = nullptr);
 
 // Y[i] = (2*X[i] + (w-1)*Y[i-1]) / (w+1), seeded with X[0]. Always valid. May run in place.
-void mFnEMA(const float* x, int n, int w, float* out);
+void mFnEMA(const float* x, int n, int w, float* out, const double* wide = nullptr);
 
 // Sum of the last w values (the values so far before that); w = 0 sums from the first bar.
 // The running sum is exact for series whose values span less than about 2^25 in size
 // (prices, volumes and their differences), so a window of zeros sums to exactly 0 and a
 // guard on "sum != 0" is decided by the values, not by rounding left behind by values that
 // left the window.
-void mFnSUM(const float* x, int n, int w, float* out);
+void mFnSUM(const float* x, int n, int w, float* out, const double* wide = nullptr);
 
 // Number of non-zero values among the last w (so far before that), as a float.
 void mFnCOUNT(const float* x, int n, int w, float* out);
@@ -37,9 +40,14 @@ void mFnREF(const float* x, int n, int k, float* out);
 void mFnLLV(const float* x, int n, int w, float* out);
 void mFnHHV(const float* x, int n, int w, float* out);
 
+// (E(x, w1) + E(x, w2) + E(x, w3)) / 3 where E is mFnHHV (highest) or mFnLLV, for
+// ascending windows; the three share their work. `scratch` has room for 3n floats.
+void mFnExtremeMean3(const float* x, int n, bool highest, const int* windows, float* out,
+                     float* scratch);
+
 // Sample standard deviation over the last k = min(i+1, w) values; 0 when k = 1. Never
 // negative under the root: a rounding residue below zero counts as zero.
-void mFnSTD(const float* x, int n, int w, float* out);
+void mFnSTD(const float* x, int n, int w, float* out, const double* wide = nullptr);
 
 // Mean absolute deviation of the last w values from ma[i] (the series' mFnMA with window
 // w); 0 and not valid before bar w-1.

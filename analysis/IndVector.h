@@ -69,6 +69,18 @@ IND_INLINE I4 LanePrefix(I4 v) {
     return v;
 }
 
+// Four validity flags to and from a comparison's mask (-1 true, 0 false).
+typedef int8_t B4 __attribute__((vector_size(4)));
+IND_INLINE void StoreFlags(bool* p, I4 mask) {
+    const B4 b = __builtin_convertvector(mask & 1, B4);
+    std::memcpy(p, &b, sizeof b);
+}
+IND_INLINE I4 LoadFlags(const bool* p) {
+    B4 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, I4) != 0;
+}
+
 IND_INLINE F4 Max(F4 a, F4 b) {
     return a > b ? a : b;
 }
