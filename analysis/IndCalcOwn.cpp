@@ -63,18 +63,29 @@ IND_HOT void JQX(TCalc& c) {
     bool* touch_ok = c.Ok(4);
     float* width = c.Val(5);
     bool* width_ok = c.Ok(5);
-    float* above = c.Tmp(1);
-    float* at = c.Tmp(2);
     GuardedRatio(up2, dn2, n, 100, width, width_ok);
+    std::memcpy(touch, s, static_cast<size_t>(n) * sizeof(float));
     for (int i = 0; i < n; ++i) {
-        touch[i] = s[i];
         touch_ok[i] = w[i] == s[i];
         width[i] = width_ok[i] ? width[i] - 100 : 0.0f;
-        above[i] = w[i] > s[i] ? 1.0f : 0.0f;
-        at[i] = w[i] == s[i] ? 1.0f : 0.0f;
     }
-    mFnSignal(above, at, n, c.Val(6));
-    mFnSignal(at, above, n, c.Val(7));
+    // Rows 6 and 7: the signals of A = (W > S) against B = (W = S) and of B against A, in
+    // one pass (see mFnSignal: the state is the last signal that held).
+    float* leave = c.Val(6);
+    float* reach = c.Val(7);
+    int last_leave = 0, last_reach = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool a = w[i] > s[i];
+        const bool b = w[i] == s[i];
+        const int e1 = a ? 1 : (b ? 2 : 0);
+        const int e2 = b ? 1 : (a ? 2 : 0);
+        const int s1 = e1 != 0 ? e1 : last_leave;
+        const int s2 = e2 != 0 ? e2 : last_reach;
+        leave[i] = static_cast<float>(s1 != last_leave ? s1 : 0);
+        reach[i] = static_cast<float>(s2 != last_reach ? s2 : 0);
+        last_leave = s1;
+        last_reach = s2;
+    }
     for (int k : {0, 1, 2, 3, 6, 7}) SetAllValid(c.Ok(k), n);
 }
 

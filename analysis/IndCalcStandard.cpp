@@ -12,6 +12,15 @@
 
 namespace {
 
+using namespace ind_vec;
+
+IND_INLINE F4 Abs(F4 v) {
+    return v < 0 ? -v : v;
+}
+IND_INLINE F4 Positive(F4 v) {
+    return v > 0 ? v : F4{};
+}
+
 void CopyValid(bool* to, const bool* from, int n) {
     std::memcpy(to, from, static_cast<size_t>(n));
 }
@@ -72,7 +81,13 @@ IND_HOT void RSI(TCalc& c) {
     float* up = c.Tmp(0);
     float* move = c.Tmp(1);
     up[0] = move[0] = 0;  // no change before the first bar
-    for (int i = 1; i < n; ++i) {
+    int i = 1;
+    for (; i + 4 <= n; i += 4) {
+        const F4 d = LoadF4(c.C + i) - LoadF4(c.C + i - 1);
+        StoreF4(up + i, Positive(d));
+        StoreF4(move + i, Abs(d));
+    }
+    for (; i < n; ++i) {
         const float d = c.C[i] - c.C[i - 1];
         up[i] = std::max(d, 0.0f);
         move[i] = std::fabs(d);
@@ -160,7 +175,13 @@ IND_HOT void BRAR(TCalc& c) {
     // BR measures against the close w bars back, not the previous bar's.
     float* rc = c.Tmp(4);
     mFnREF(c.C, n, w, rc);
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const F4 r = LoadF4(rc + i);
+        StoreF4(a + i, Positive(LoadF4(c.H + i) - r));
+        StoreF4(b + i, Positive(r - LoadF4(c.L + i)));
+    }
+    for (; i < n; ++i) {
         a[i] = std::max(c.H[i] - rc[i], 0.0f);
         b[i] = std::max(rc[i] - c.L[i], 0.0f);
     }
@@ -193,13 +214,22 @@ IND_HOT void DMI(TCalc& c) {
     tr[0] =
         std::max(std::max(c.H[0] - c.L[0], std::fabs(c.H[0] - c.C[0])), std::fabs(c.L[0] - c.C[0]));
     dmp[0] = dmm[0] = 0;
-    for (int i = 1; i < n; ++i) {
+    int i = 1;
+    for (; i + 4 <= n; i += 4) {
+        const F4 h = LoadF4(c.H + i), l = LoadF4(c.L + i), lc = LoadF4(c.C + i - 1);
+        StoreF4(tr + i, Max(Max(h - l, Abs(h - lc)), Abs(l - lc)));
+        const F4 hd = h - LoadF4(c.H + i - 1);
+        const F4 ld = LoadF4(c.L + i - 1) - l;
+        StoreF4(dmp + i, ((hd > 0) & (hd > ld)) != 0 ? hd : F4{});
+        StoreF4(dmm + i, ((ld > 0) & (ld > hd)) != 0 ? ld : F4{});
+    }
+    for (; i < n; ++i) {
         const float lc = c.C[i - 1];
         tr[i] = std::max(std::max(c.H[i] - c.L[i], std::fabs(c.H[i] - lc)), std::fabs(c.L[i] - lc));
         const float hd = c.H[i] - c.H[i - 1];
         const float ld = c.L[i - 1] - c.L[i];
-        dmp[i] = hd > 0 && hd > ld ? hd : 0.0f;
-        dmm[i] = ld > 0 && ld > hd ? ld : 0.0f;
+        dmp[i] = (hd > 0) & (hd > ld) ? hd : 0.0f;
+        dmm[i] = (ld > 0) & (ld > hd) ? ld : 0.0f;
     }
     float* str = c.Tmp(3);
     float* sp = c.Tmp(4);
@@ -236,7 +266,13 @@ IND_HOT void CR(TCalc& c) {
     for (int i = 0; i < n; ++i) mid[i] = (c.H[i] + c.L[i]) / 2;
     up[0] = std::max(c.H[0] - mid[0], 0.0f);
     down[0] = std::max(mid[0] - c.L[0], 0.0f);
-    for (int i = 1; i < n; ++i) {
+    int i = 1;
+    for (; i + 4 <= n; i += 4) {
+        const F4 lm = LoadF4(mid + i - 1);
+        StoreF4(up + i, Positive(LoadF4(c.H + i) - lm));
+        StoreF4(down + i, Positive(lm - LoadF4(c.L + i)));
+    }
+    for (; i < n; ++i) {
         up[i] = std::max(c.H[i] - mid[i - 1], 0.0f);
         down[i] = std::max(mid[i - 1] - c.L[i], 0.0f);
     }
@@ -378,7 +414,15 @@ uint8_t CalcInputs(TIndCalc calc) {
         case TIndCalc::DMI:
         case TIndCalc::CR:
         case TIndCalc::KD:
+        case TIndCalc::NGZT:
+        case TIndCalc::FLZT:
             return kInH | kInL | kInC;
+        case TIndCalc::XFLN:
+            return kInC | kInV;
+        case TIndCalc::BRAR:
+        case TIndCalc::JQX:
+        case TIndCalc::FBQH:
+            return kInO | kInH | kInL | kInC;
         default:
             return kInO | kInH | kInL | kInC | kInV;
     }

@@ -351,18 +351,23 @@ IND_HOT void mFnAVEDEV(const float* x, const float* ma, int n, int w, float* out
     const int first = std::min(w - 1, n);
     std::fill(out, out + first, 0.0f);
     const float inv = 1.0f / static_cast<float>(w);
-    for (int i = first; i < n; ++i) {
-        const float m = ma[i];
-        const float* p = x + i - w + 1;
-        F4 acc{};
-        int j = 0;
-        for (; j + 4 <= w; j += 4) {
-            const F4 d = LoadF4(p + j) - m;
+    // Eight bars at a time, each against its own average: the window's values are read at
+    // the same offsets for all eight.
+    int i = first;
+    for (; i + 8 <= n; i += 8) {
+        const F8 m = LoadF8(ma + i);
+        F8 acc{};
+        for (int j = 0; j < w; ++j) {
+            const F8 d = LoadF8(x + i - j) - m;
             acc += d < 0 ? -d : d;
         }
-        float s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
-        for (; j < w; ++j) s += std::fabs(p[j] - m);
-        out[i] = s * inv;
+        StoreF8(out + i, acc * inv);
+    }
+    for (; i < n; ++i) {
+        const float m = ma[i];
+        float acc = 0;
+        for (int j = 0; j < w; ++j) acc += std::fabs(x[i - j] - m);
+        out[i] = acc * inv;
     }
     SetValid(valid, w - 1, n);
 }

@@ -23,6 +23,7 @@
 namespace ind_vec {
 
 typedef float F4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 typedef double D2 __attribute__((vector_size(16)));
 typedef double D4 __attribute__((vector_size(32)));
@@ -40,6 +41,14 @@ IND_INLINE F4 LoadF4(const float* p) {
     return v;
 }
 IND_INLINE void StoreF4(float* p, F4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+IND_INLINE F8 LoadF8(const float* p) {
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+IND_INLINE void StoreF8(float* p, F8 v) {
     std::memcpy(p, &v, sizeof v);
 }
 IND_INLINE D4 LoadD4(const double* p) {
