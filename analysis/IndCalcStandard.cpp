@@ -111,8 +111,9 @@ IND_HOT void BOLL(TCalc& c) {
     const int n = c.n;
     float* mid = c.Val(0);
     float* sd = c.Tmp(0);
-    mFnMA(c.C, n, c.P[0], mid, c.Ok(0), c.Wide(c.C));
-    mFnSTD(c.C, n, c.P[0], sd, c.Wide(c.C));
+    mFnSTD(c.C, n, c.P[0], sd, c.Wide(c.C), mid);
+    SetAllValid(c.Ok(0), n, false);
+    SetAllValid(c.Ok(0) + std::min(n, c.P[0] - 1), n - std::min(n, c.P[0] - 1));
     const auto width = static_cast<float>(c.P[1]);
     float* upper = c.Val(1);
     float* lower = c.Val(2);
@@ -126,12 +127,12 @@ IND_HOT void BOLL(TCalc& c) {
 
 IND_HOT void WR(TCalc& c) {
     const int n = c.n;
-    float* hhv = c.Tmp(0);
-    float* llv = c.Tmp(1);
+    float* hhv[2] = {c.Tmp(0), c.Tmp(1)};
+    float* llv[2] = {c.Tmp(2), c.Tmp(3)};
+    mFnExtremes(c.H, n, true, c.P, 2, hhv, c.Tmp(4));
+    mFnExtremes(c.L, n, false, c.P, 2, llv, c.Tmp(4));
     for (int k = 0; k < 2; ++k) {
-        mFnHHV(c.H, n, c.P[k], hhv);
-        mFnLLV(c.L, n, c.P[k], llv);
-        GuardedSpanRatio(hhv, c.C, hhv, llv, n, 100, c.Val(k), c.Ok(k));
+        GuardedSpanRatio(hhv[k], c.C, hhv[k], llv[k], n, 100, c.Val(k), c.Ok(k));
     }
 }
 

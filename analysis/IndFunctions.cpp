@@ -274,6 +274,37 @@ IND_HOT void mFnHHV(const float* x, int n, int w, float* out) {
     WindowExtreme<true>(x, n, w, out);
 }
 
+IND_HOT void mFnExtremes(const float* x, int n, bool highest, const int* windows, int count,
+                         float* const* outs, float* scratch) {
+    if (n <= 0) return;
+    // Windows in ascending order, each with its output.
+    int order[8];
+    count = std::min(count, 8);
+    for (int k = 0; k < count; ++k) {
+        int j = k;
+        for (; j > 0 && windows[order[j - 1]] > windows[k]; --j) order[j] = order[j - 1];
+        order[j] = k;
+    }
+    std::memcpy(scratch, x, static_cast<size_t>(n) * sizeof(float));
+    int p = 1;
+    for (int k = 0; k < count; ++k) {
+        const int w = std::clamp(windows[order[k]], 1, n);
+        while (p * 2 <= w) {
+            if (highest) {
+                FoldBack<true>(scratch, n, p);
+            } else {
+                FoldBack<false>(scratch, n, p);
+            }
+            p *= 2;
+        }
+        if (highest) {
+            FoldInto<true>(scratch, n, w - p, outs[order[k]]);
+        } else {
+            FoldInto<false>(scratch, n, w - p, outs[order[k]]);
+        }
+    }
+}
+
 IND_HOT void mFnExtremeMean3(const float* x, int n, bool highest, const int* windows, float* out,
                              float* scratch) {
     if (n <= 0) return;
@@ -284,11 +315,12 @@ IND_HOT void mFnExtremeMean3(const float* x, int n, bool highest, const int* win
     }
 }
 
-IND_HOT void mFnSTD(const float* x, int n, int w, float* out, const double* wide) {
+IND_HOT void mFnSTD(const float* x, int n, int w, float* out, const double* wide, float* mean) {
     if (n <= 0) return;
     w = std::max(w, 1);
     if (w == 1) {
         std::fill(out, out + n, 0.0f);
+        if (mean != nullptr) std::memcpy(mean, x, static_cast<size_t>(n) * sizeof(float));
         return;
     }
     // Sums of deviations from a recent value: a flat window gives exactly 0, and prices far
@@ -304,6 +336,7 @@ IND_HOT void mFnSTD(const float* x, int n, int w, float* out, const double* wide
         s2 += d * d;
         const int k = i + 1;
         out[i] = k > 1 ? static_cast<float>((s2 - s1 * s1 / k) / (k - 1)) : 0.0f;
+        if (mean != nullptr) mean[i] = static_cast<float>(base + s1 / k);
     }
     const double inv_w = 1.0 / w;
     const double inv_w1 = 1.0 / (w - 1);
@@ -329,6 +362,7 @@ IND_HOT void mFnSTD(const float* x, int n, int w, float* out, const double* wide
             const D4 p2 = LanePrefix(in * in - gone * gone);
             const D4 a = v1 + p1;
             StoreF4(out + k, Narrow(((v2 + p2) - a * a * vw) * vw1));
+            if (mean != nullptr) StoreF4(mean + k, Narrow(vbase + a * vw));
             v1 += Splat3(p1);
             v2 += Splat3(p2);
         }
@@ -339,6 +373,7 @@ IND_HOT void mFnSTD(const float* x, int n, int w, float* out, const double* wide
             s1 += d - o;
             s2 += d * d - o * o;
             out[k] = static_cast<float>((s2 - s1 * s1 * inv_w) * inv_w1);
+            if (mean != nullptr) mean[k] = static_cast<float>(base + s1 * inv_w);
         }
     }
     // A rounding residue below zero is no spread at all.

@@ -40,14 +40,21 @@ void mFnREF(const float* x, int n, int k, float* out);
 void mFnLLV(const float* x, int n, int w, float* out);
 void mFnHHV(const float* x, int n, int w, float* out);
 
+// E(x, w) for up to 8 windows at once (E = mFnHHV when highest, else mFnLLV), sharing
+// their work; outs[k] receives window k. `scratch` has room for n floats.
+void mFnExtremes(const float* x, int n, bool highest, const int* windows, int count,
+                 float* const* outs, float* scratch);
+
 // (E(x, w1) + E(x, w2) + E(x, w3)) / 3 where E is mFnHHV (highest) or mFnLLV, for
 // ascending windows; the three share their work. `scratch` has room for 3n floats.
 void mFnExtremeMean3(const float* x, int n, bool highest, const int* windows, float* out,
                      float* scratch);
 
 // Sample standard deviation over the last k = min(i+1, w) values; 0 when k = 1. Never
-// negative under the root: a rounding residue below zero counts as zero.
-void mFnSTD(const float* x, int n, int w, float* out, const double* wide = nullptr);
+// negative under the root: a rounding residue below zero counts as zero. With `mean` the
+// window's average (as mFnMA) comes too, from the same sums.
+void mFnSTD(const float* x, int n, int w, float* out, const double* wide = nullptr,
+            float* mean = nullptr);
 
 // Mean absolute deviation of the last w values from ma[i] (the series' mFnMA with window
 // w); 0 and not valid before bar w-1.
