@@ -67,18 +67,21 @@ std::vector<TAdjustFactor> BackFactors(std::span<const TPower> events, uint32_t 
     return out;
 }
 
+// A bar's whole day is before an event's whole day exactly when the bar's date-time is
+// before the event's day at midnight, so bars are compared without rounding each of them.
 void FrontAdjust(std::span<TKLineInfo> bars, std::span<const TPower> events, uint32_t trade_date) {
     int e = AdjustEventCount(events, trade_date) - 1;
     float c = 1, s = 0;
     bool any = false;
+    double next = e >= 0 ? static_cast<double>(Day(events[static_cast<size_t>(e)].mDate)) : 0;
     // Newest bar first: the events later than a bar only grow as the bars get older, so
     // each event is folded in once.
     for (size_t i = bars.size(); i-- > 0;) {
-        const int64_t day = Day(bars[i].mTime);
-        while (e >= 0 && Day(events[static_cast<size_t>(e)].mDate) > day) {
+        while (e >= 0 && bars[i].mTime < next) {
             FrontStep(events[static_cast<size_t>(e)], &c, &s);
             --e;
             any = true;
+            if (e >= 0) next = static_cast<double>(Day(events[static_cast<size_t>(e)].mDate));
         }
         if (any) Apply(bars[i], c, s);
     }
@@ -89,12 +92,13 @@ void BackAdjust(std::span<TKLineInfo> bars, std::span<const TPower> events, uint
     int e = 0;
     float c = 1, s = 0;
     bool any = false;
+    double next = count > 0 ? static_cast<double>(Day(events[0].mDate)) : 0;
     for (TKLineInfo& bar : bars) {
-        const int64_t day = Day(bar.mTime);
-        while (e < count && Day(events[static_cast<size_t>(e)].mDate) <= day) {
+        while (e < count && bar.mTime >= next) {
             BackStep(events[static_cast<size_t>(e)], &c, &s);
             ++e;
             any = true;
+            if (e < count) next = static_cast<double>(Day(events[static_cast<size_t>(e)].mDate));
         }
         if (any) Apply(bar, c, s);
     }
@@ -105,12 +109,10 @@ float AdjustPrevClose(float close, const TPower& event) {
     return close * g + g * (event.msPei * event.msPeiPrice - event.msProfit);
 }
 
-std::vector<TKLineInfo> CalcCQKLData(TCQType mode, int period, std::span<const TKLineInfo> slot,
-                                     std::span<const TKLineInfo> daily,
-                                     std::span<const TPower> events, uint32_t trade_date,
-                                     bool adjust) {
+void CalcCQKLData(TCQType mode, int period, std::span<const TKLineInfo> slot,
+                  std::span<const TKLineInfo> daily, std::span<const TPower> events,
+                  uint32_t trade_date, bool adjust, std::vector<TKLineInfo>* out) {
     const bool adjusted = adjust && mode != TCQType::ctNone && period >= 0 && period <= kKLineMonth;
-    if (!adjusted) return {slot.begin(), slot.end()};
     auto run = [&](std::span<TKLineInfo> bars) {
         if (mode == TCQType::ctFront) {
             FrontAdjust(bars, events, trade_date);
@@ -118,15 +120,24 @@ std::vector<TKLineInfo> CalcCQKLData(TCQType mode, int period, std::span<const T
             BackAdjust(bars, events, trade_date);
         }
     };
-    if (period == kKLineWeek || period == kKLineMonth) {
+    if (adjusted && (period == kKLineWeek || period == kKLineMonth)) {
         // A week or month that holds an event day mixes adjusted and unadjusted days, so
         // the longer bars are rebuilt from adjusted days rather than adjusted themselves.
         std::vector<TKLineInfo> days(daily.begin(), daily.end());
         run(days);
-        return period == kKLineWeek ? BuildWeekBars(days, slot.size())
+        *out = period == kKLineWeek ? BuildWeekBars(days, slot.size())
                                     : BuildMonthBars(days, slot.size());
+        return;
     }
-    std::vector<TKLineInfo> out(slot.begin(), slot.end());
-    run(out);
+    out->assign(slot.begin(), slot.end());
+    if (adjusted) run(*out);
+}
+
+std::vector<TKLineInfo> CalcCQKLData(TCQType mode, int period, std::span<const TKLineInfo> slot,
+                                     std::span<const TKLineInfo> daily,
+                                     std::span<const TPower> events, uint32_t trade_date,
+                                     bool adjust) {
+    std::vector<TKLineInfo> out;
+    CalcCQKLData(mode, period, slot, daily, events, trade_date, adjust, &out);
     return out;
 }

@@ -52,3 +52,7 @@ std::vector<TKLineInfo> CalcCQKLData(TCQType mode, int period, std::span<const T
                                      std::span<const TKLineInfo> daily,
                                      std::span<const TPower> events, uint32_t trade_date,
                                      bool adjust);
+// The same into `out`, whose storage is reused (a chart keeps one per security shown).
+void CalcCQKLData(TCQType mode, int period, std::span<const TKLineInfo> slot,
+                  std::span<const TKLineInfo> daily, std::span<const TPower> events,
+                  uint32_t trade_date, bool adjust, std::vector<TKLineInfo>* out);

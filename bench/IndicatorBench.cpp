@@ -130,8 +130,9 @@ void BM_Adjust(benchmark::State& state, TCQType mode) {
         events.push_back(p);
     }
     const uint32_t date = DateToYmd(bars.back().mTime);
+    std::vector<TKLineInfo> out;
     for (auto _ : state) {
-        std::vector<TKLineInfo> out = CalcCQKLData(mode, 7, bars, bars, events, date, true);
+        CalcCQKLData(mode, 7, bars, bars, events, date, true, &out);
         benchmark::DoNotOptimize(out.data());
     }
     PerBar(state, n);
