@@ -35,13 +35,24 @@ IND_HOT void GuardedSpanRatio(const float* a, const float* b, const float* c, co
     const F4 one = {1, 1, 1, 1};
     int i = 0;
     // The quotient is taken on every bar, with 1 standing in for a zero denominator, so
-    // that no lane divides by zero and the loop needs no branch.
+    // that no lane divides by zero and the loop needs no branch. Eight bars a step: two
+    // divisions in flight.
+    auto quotient = [&](int at, I4* nz) {
+        const F4 den = LoadF4(c + at) - (d != nullptr ? LoadF4(d + at) : F4{});
+        const F4 num = LoadF4(a + at) - (b != nullptr ? LoadF4(b + at) : F4{});
+        *nz = den != 0.0f;
+        const F4 q = num * scale / (*nz ? den : one);
+        StoreF4(out + at, *nz ? q : F4{});
+    };
+    for (; i + 8 <= n; i += 8) {
+        I4 lo, hi;
+        quotient(i, &lo);
+        quotient(i + 4, &hi);
+        if (ok != nullptr) StoreFlags8(ok + i, lo, hi);
+    }
     for (; i + 4 <= n; i += 4) {
-        const F4 den = LoadF4(c + i) - (d != nullptr ? LoadF4(d + i) : F4{});
-        const F4 num = LoadF4(a + i) - (b != nullptr ? LoadF4(b + i) : F4{});
-        const I4 nz = den != 0.0f;
-        const F4 q = num * scale / (nz ? den : one);
-        StoreF4(out + i, nz ? q : F4{});
+        I4 nz;
+        quotient(i, &nz);
         if (ok != nullptr) StoreFlags(ok + i, nz);
     }
     for (; i < n; ++i) {

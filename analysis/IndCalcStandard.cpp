@@ -140,9 +140,16 @@ IND_HOT void OBV(TCalc& c) {
     const int n = c.n;
     float* signed_vol = c.Tmp(0);
     signed_vol[0] = 0;  // the first bar has no previous close to differ from
-    for (int i = 1; i < n; ++i) {
-        const float lc = c.C[i - 1];
-        signed_vol[i] = c.C[i] > lc ? c.V[i] : (c.C[i] < lc ? -c.V[i] : 0.0f);
+    const float* close = c.C;
+    const float* vol = c.V;
+    int i = 1;
+    for (; i + 4 <= n; i += 4) {
+        const F4 now = LoadF4(close + i), before = LoadF4(close + i - 1), v = LoadF4(vol + i);
+        StoreF4(signed_vol + i, now > before ? v : (now < before ? -v : F4{}));
+    }
+    for (; i < n; ++i) {
+        const float lc = close[i - 1];
+        signed_vol[i] = close[i] > lc ? vol[i] : (close[i] < lc ? -vol[i] : 0.0f);
     }
     mFnSUM(signed_vol, n, 0, c.Val(0));
     mFnMA(c.Val(0), n, c.P[0], c.Val(1));

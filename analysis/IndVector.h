@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Four-double vectors are passed in memory without AVX; they never cross a library boundary.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -25,6 +28,7 @@ namespace ind_vec {
 typedef float F4 __attribute__((vector_size(16)));
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I4 __attribute__((vector_size(16)));
+typedef int32_t I8 __attribute__((vector_size(32)));
 typedef double D2 __attribute__((vector_size(16)));
 typedef double D4 __attribute__((vector_size(32)));
 
@@ -78,11 +82,32 @@ IND_INLINE I4 LanePrefix(I4 v) {
     return v;
 }
 
-// Four validity flags to and from a comparison's mask (-1 true, 0 false).
+// Validity flags to and from a comparison's mask (-1 true, 0 false). The lanes are
+// narrowed by saturating packs where the target has them.
 typedef int8_t B4 __attribute__((vector_size(4)));
+IND_INLINE void StoreFlags8(bool* p, I4 lo, I4 hi) {
+#if defined(__SSE2__)
+    const __m128i words =
+        _mm_packs_epi32(reinterpret_cast<__m128i>(lo), reinterpret_cast<__m128i>(hi));
+    const __m128i bytes = _mm_and_si128(_mm_packs_epi16(words, words), _mm_set1_epi8(1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+#else
+    for (int k = 0; k < 4; ++k) {
+        p[k] = lo[k] != 0;
+        p[k + 4] = hi[k] != 0;
+    }
+#endif
+}
 IND_INLINE void StoreFlags(bool* p, I4 mask) {
-    const B4 b = __builtin_convertvector(mask & 1, B4);
-    std::memcpy(p, &b, sizeof b);
+#if defined(__SSE2__)
+    const __m128i words =
+        _mm_packs_epi32(reinterpret_cast<__m128i>(mask), reinterpret_cast<__m128i>(mask));
+    const __m128i bytes = _mm_and_si128(_mm_packs_epi16(words, words), _mm_set1_epi8(1));
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(p, &four, sizeof four);
+#else
+    for (int k = 0; k < 4; ++k) p[k] = mask[k] != 0;
+#endif
 }
 IND_INLINE I4 LoadFlags(const bool* p) {
     B4 b;
