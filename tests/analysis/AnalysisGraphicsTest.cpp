@@ -1,0 +1,679 @@
+// The K-line chart's windows drawn off screen for crafted securities: candles, indicator
+// windows and their titles against the engine's figures, the strips, scales in every mode,
+// coordinates, selection and the mouse.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <algorithm>
+#include <cmath>
+
+#include "KLineFixture.h"
+#include "analysis/KLineStyle.h"
+#include "analysis/KLineSynthesis.h"
+#include "analysis/ZtoKLineDrawer.h"
+#include "charts/ChartStyle.h"
+#include "shell/GridFont.h"
+#include "tests/charts/ChartPixels.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Row `row` of indicator `name` at `bar`, computed by the engine on the frame's bars.
+float EngineValue(const char* name, int row, const TFakeASOwner& o, const TCommodity* c, int bar,
+                  std::span<const TKLineInfo> index = {}) {
+    TZBInterface& e = ShippedEngine();
+    TIndValues v;
+    v.mSetCount(e.mGetPIndByName(name), static_cast<int>(o.bars.size()));
+    e.mGetIndValsEx(c, o.kType, e.mGetIndIndex(name), o.bars.data(),
+                    static_cast<int>(o.bars.size()), v.mRows(), indRight,
+                    index.empty() ? nullptr : index.data(), static_cast<int>(index.size()));
+    return v.mValues(row)[bar];
+}
+
+QFont TitleFont() {
+    return ChartFont(TChartFace::Text, TChartSize::Pt10);
+}
+
+// Where the glyphs of `text` (crisp figures) appear in `r`, whatever lies between their
+// strokes (a label drawn over candles); a null rectangle when nowhere.
+QRect FindInk(const QImage& img, const QRect& r, const TGridFont& font, const QString& text,
+              const QColor& colour) {
+    const int w = font.Width(text) + 8, h = font.Metrics().height() + 8;
+    QImage t(w, h, QImage::Format_RGB32);
+    t.fill(Qt::black);
+    {
+        QPainter p(&t);
+        p.setPen(colour);
+        DrawFiguresBox(p, font, QRect(4, 4, w - 8, h - 8), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    std::vector<QPoint> ink;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (t.pixel(x, y) == colour.rgb()) ink.emplace_back(x, y);
+    if (ink.empty()) return {};
+    const QRect c = r.intersected(img.rect());
+    for (int y = c.top() - 4; y + h - 4 <= c.bottom(); ++y) {
+        for (int x = c.left() - 4; x + w - 4 <= c.right(); ++x) {
+            const bool all = std::all_of(ink.begin(), ink.end(), [&](const QPoint& q) {
+                const QPoint at(x + q.x(), y + q.y());
+                return img.rect().contains(at) && img.pixel(at) == colour.rgb();
+            });
+            if (all) return QRect(x + 4, y + 4, w - 8, h - 8);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+class AnalysisGraphicsTest : public ::testing::Test {
+  protected:
+    TKLineMarket market;
+    TKLineChart chart{ShippedEngine()};
+    TCommodity* stock = market.Stock();
+
+    const QImage& Img(TAnalysisGraphics* w) const { return w->Image(); }
+    // Window x of the centre of drawn bar `k` / absolute bar `i`.
+    int X(TAnalysisGraphics* w, int k) const { return w->mCenterRect().left() + w->mIdx2X(k); }
+    int XOf(TAnalysisGraphics* w, int i) const { return X(w, i - w->mPass().win.first); }
+    // Window y of a price in the price window.
+    int Y(float price) const {
+        return chart.main->mCenterRect().top() +
+               static_cast<int>(std::lrint(chart.main->mMainKLineDrawer()->mLPtoDP(price)));
+    }
+    const TKLineInfo& Bar(int i) const { return chart.owner.bars[static_cast<size_t>(i)]; }
+};
+
+TEST_F(AnalysisGraphicsTest, LayoutFollowsTheRegionSizes) {
+    chart.Show(stock);
+    const TAnalysisGraphics& m = *chart.main;
+    EXPECT_EQ(m.TitleRect(), QRect(0, 0, 900, 18));
+    EXPECT_EQ(m.LeftScaleRect(), QRect(0, 18, 68, 402));
+    EXPECT_EQ(m.MineRect(), QRect(69, 19, 831, 10));
+    EXPECT_EQ(m.mCenterRect(), QRect(69, 29, 831, 420 - 11 - 29));
+    EXPECT_EQ(m.CQTagRect(), QRect(69, 409, 831, 11));
+    EXPECT_FLOAT_EQ(m.msInteverHeight(), (420 - 11 - 29) / 4.0f);
+    const TAnalysisGraphics& a = *chart.vol;
+    EXPECT_EQ(a.TitleRect(), QRect(69, 0, 831, 18));
+    EXPECT_EQ(a.LeftScaleRect(), QRect(0, 0, 68, 150));
+    EXPECT_EQ(a.mCenterRect(), QRect(69, 18, 831, 132));
+    EXPECT_TRUE(a.MineRect().isEmpty());
+}
+
+TEST_F(AnalysisGraphicsTest, WithoutSecurityTheWindowIsBlack) {
+    chart.main->mDraw();
+    EXPECT_EQ(MainColour(Img(chart.main.get()), Img(chart.main.get()).rect()), QColor(Qt::black));
+}
+
+TEST_F(AnalysisGraphicsTest, RisingBodiesAreHollowFallingOnesFilledDojisFlat) {
+    chart.owner.hideInd = true;  // the candles alone
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    const QImage& img = Img(m);
+    const int bw = m->mPass().geo.BodyPx();
+    ASSERT_GE(bw, 7);
+    const int half = bw / 2;
+
+    const TKLineInfo& up = Bar(TKLineMarket::kRisingBar);
+    int x = XOf(m, TKLineMarket::kRisingBar);
+    const int mid = (Y(up.msOpen) + Y(up.msClose)) / 2;
+    EXPECT_EQ(QColor(img.pixel(x - half, mid)), klinecolor::kRising);
+    EXPECT_EQ(QColor(img.pixel(x + half, mid)), klinecolor::kRising);
+    EXPECT_EQ(QColor(img.pixel(x, mid)), QColor(Qt::black));  // hollow
+    EXPECT_EQ(QColor(img.pixel(x, (Y(up.msHigh) + Y(up.msClose)) / 2)), klinecolor::kRising);
+
+    const TKLineInfo& down = Bar(TKLineMarket::kFallingBar);
+    x = XOf(m, TKLineMarket::kFallingBar);
+    for (int dx : {-half, 0, half})
+        EXPECT_EQ(QColor(img.pixel(x + dx, (Y(down.msOpen) + Y(down.msClose)) / 2)),
+                  klinecolor::kFalling);
+    EXPECT_EQ(QColor(img.pixel(x, (Y(down.msClose) + Y(down.msLow)) / 2)), klinecolor::kFalling);
+
+    // The doji opens and closes at the previous close: a line the body's width, in the
+    // colour of the bar before it.
+    const TKLineInfo& doji = Bar(TKLineMarket::kDojiBar);
+    x = XOf(m, TKLineMarket::kDojiBar);
+    const QColor before = CandleRising(chart.owner.bars.data(), TKLineMarket::kDojiBar - 1)
+                              ? klinecolor::kRising
+                              : klinecolor::kFalling;
+    const int y = Y(doji.msClose);
+    EXPECT_EQ(CountColour(img, QRect(x - half, y, bw, 1), before), bw);
+    EXPECT_EQ(CountColour(img, QRect(x - half, y + 2, bw, 1), before), 1);  // the shadow only
+}
+
+TEST_F(AnalysisGraphicsTest, LineModeDrawsEveryCandleAndVolumeAsOneLine) {
+    chart.owner.hideInd = true;
+    chart.Show(stock);
+    chart.owner.vp.msBarSpace = 1;
+    chart.owner.vp.msBarOffset = 6;
+    chart.Refresh(false);
+    TAnalysisGraphics* m = chart.main.get();
+    const int x = XOf(m, TKLineMarket::kFallingBar);
+    const TKLineInfo& b = Bar(TKLineMarket::kFallingBar);
+    EXPECT_EQ(CountColour(Img(m), QRect(x, Y(b.msHigh), 1, Y(b.msLow) - Y(b.msHigh) + 1),
+                          klinecolor::kFalling),
+              Y(b.msLow) - Y(b.msHigh) + 1);
+    EXPECT_EQ(CountColour(Img(m), QRect(x - 2, 0, 2, 420), klinecolor::kFalling), 0);
+    EXPECT_EQ(CountColour(Img(m), QRect(x + 1, 0, 2, 420), klinecolor::kFalling), 0);
+    TAnalysisGraphics* v = chart.vol.get();
+    const int vx = XOf(v, TKLineMarket::kFallingBar);
+    EXPECT_GT(CountColour(Img(v), QRect(vx, 0, 1, 150), klinecolor::kFalling), 0);
+    EXPECT_EQ(CountColour(Img(v), QRect(vx + 1, 0, 2, 150), klinecolor::kFalling), 0);
+}
+
+TEST_F(AnalysisGraphicsTest, HighestAndLowestPricesAreLabelledWithLeaders) {
+    chart.owner.hideInd = true;
+    chart.Show(stock);
+    TZtoKLineDrawer* k = chart.main->mMainKLineDrawer();
+    const TASBarWindow w = chart.main->mPass().win;
+    float hi = -1, lo = 1e9;
+    for (int i = w.first; i <= w.Last(); ++i)
+        hi = std::max(hi, Bar(i).msHigh), lo = std::min(lo, Bar(i).msLow);
+    EXPECT_FLOAT_EQ(k->msMyMax, hi);
+    EXPECT_FLOAT_EQ(k->msMyMin, lo);
+    const TGridFont& font = ChartFigures(TChartFace::Figure, TChartSize::Pt10);
+    const QRect centre = chart.main->mCenterRect();
+    const QRect high =
+        FindInk(Img(chart.main.get()), centre, font, PriceText(hi, 2), klinecolor::kLabel);
+    const QRect low =
+        FindInk(Img(chart.main.get()), centre, font, PriceText(lo, 2), klinecolor::kLabel);
+    ASSERT_FALSE(high.isNull());
+    ASSERT_FALSE(low.isNull());
+    EXPECT_GT(high.center().y(), Y(hi));  // below-right of the highest bar
+    EXPECT_LT(low.center().y(), Y(lo));   // above the lowest
+}
+
+TEST_F(AnalysisGraphicsTest, HighestPriceAtTheRightEdgeIsLabelledToTheLeft) {
+    std::vector<float> closes(30);
+    for (size_t i = 0; i < closes.size(); ++i) closes[i] = 10 + 0.1f * static_cast<float>(i);
+    TCommodity* c = market.With("600010", "包钢股份", DailyBars(closes));
+    chart.owner.hideInd = true;
+    chart.Show(c, 30);
+    const int last = chart.main->mPass().win.Last();
+    const QRect label = FindInk(Img(chart.main.get()), chart.main->mCenterRect(),
+                                ChartFigures(TChartFace::Figure, TChartSize::Pt10),
+                                PriceText(Bar(last).msHigh, 2), klinecolor::kLabel);
+    ASSERT_FALSE(label.isNull());
+    EXPECT_LT(label.right(), XOf(chart.main.get(), last));
+}
+
+TEST_F(AnalysisGraphicsTest, MAVolAndMACDShowTheEnginesFiguresAtTheLastBar) {
+    chart.Show(stock);
+    const int last = TKLineMarket::kBars - 1;
+    struct Case {
+        TAnalysisGraphics* window;
+        const char* ind;
+        int row;
+        QString caption;
+    } cases[] = {
+        {chart.main.get(), "MA", 0, u"MA1"_s},    {chart.main.get(), "MA", 1, u"MA2"_s},
+        {chart.vol.get(), "VOL", 0, u"VOLUME"_s}, {chart.vol.get(), "VOL", 1, u"MAVOL1"_s},
+        {chart.macd.get(), "MACD", 0, u"DIF"_s},  {chart.macd.get(), "MACD", 1, u"DEA"_s},
+    };
+    for (const Case& c : cases) {
+        const TZtoIndDrawer* d = c.window->Drawer(c.window->mbMain() ? 1 : 0);
+        ASSERT_NE(d, nullptr);
+        float shown = 0;
+        ASSERT_TRUE(d->mRowValue(c.row, last, &shown)) << c.ind;
+        const float engine = EngineValue(c.ind, c.row, chart.owner, stock, last);
+        EXPECT_EQ(shown, engine) << c.ind << " " << c.row;
+        const QColor colour = IndColour(d->mpIndicator()->maValColor[static_cast<size_t>(c.row)]);
+        const QString text = c.caption + u':' + QString::number(engine, 'f', 2);
+        EXPECT_FALSE(
+            FindText(Img(c.window), c.window->TitleRect(), TitleFont(), text, colour).isNull())
+            << text.toStdString();
+    }
+    // Names with their parameters, the security, period and adjustment.
+    EXPECT_FALSE(FindText(Img(chart.main.get()), chart.main->TitleRect(), TitleFont(),
+                          u"MA(5,10,20,30,60,120) "_s, klinecolor::kWhite)
+                     .isNull());
+    EXPECT_FALSE(FindText(Img(chart.main.get()), chart.main->TitleRect(), TitleFont(),
+                          u"浦发银行"_s, chartcolor::kText)
+                     .isNull());
+    EXPECT_FALSE(FindText(Img(chart.main.get()), chart.main->TitleRect(), TitleFont(),
+                          u"(日线,不复权)"_s, chartcolor::kText)
+                     .isNull());
+    EXPECT_FALSE(FindText(Img(chart.macd.get()), chart.macd->TitleRect(), TitleFont(),
+                          u"MACD(12,26,9) "_s, klinecolor::kWhite)
+                     .isNull());
+    // The MA lines run across the price window in their colours.
+    const QColor ma2 = IndColour(chart.main->Drawer(1)->mpIndicator()->maValColor[1]);
+    EXPECT_GT(CountColour(Img(chart.main.get()), chart.main->mCenterRect(), ma2), 200);
+}
+
+TEST_F(AnalysisGraphicsTest, AssistantMACDValueIsRedAboveZeroAndInItsColourBelow) {
+    chart.Show(stock);
+    const TZtoIndDrawer* d = chart.macd->Drawer(0);
+    const TASBarWindow w = chart.macd->mPass().win;
+    int pos = -1, neg = -1;
+    for (int i = w.first; i <= w.Last(); ++i) {
+        float v = 0;
+        if (!d->mRowValue(2, i, &v)) continue;
+        if (v > 0.005f) pos = i;
+        if (v < -0.005f) neg = i;
+    }
+    ASSERT_GE(pos, 0);
+    ASSERT_GE(neg, 0);
+    for (int bar : {pos, neg}) {
+        chart.owner.showLines = true;
+        chart.owner.barIndex = bar - w.first;
+        chart.macd->mRefreshTitle();
+        float v = 0;
+        d->mRowValue(2, bar, &v);
+        const QColor colour =
+            v > 0 ? klinecolor::kStickUp : IndColour(d->mpIndicator()->maValColor[2]);
+        EXPECT_FALSE(FindText(Img(chart.macd.get()), chart.macd->TitleRect(), TitleFont(),
+                              u"MACD:"_s + QString::number(v, 'f', 2), colour)
+                         .isNull())
+            << v;
+    }
+}
+
+TEST_F(AnalysisGraphicsTest, VolumeBarsTakeTheirCandlesColourFromZero) {
+    chart.Show(stock);
+    TAnalysisGraphics* v = chart.vol.get();
+    const TZtoIndDrawer* d = v->Drawer(0);
+    EXPECT_FLOAT_EQ(d->msMin, 0);  // volume sticks start from zero
+    const int bottom = v->mCenterRect().bottom();
+    const int half = v->mPass().geo.BodyPx() / 2;
+    const int up = XOf(v, TKLineMarket::kRisingBar);
+    EXPECT_EQ(QColor(Img(v).pixel(up - half, bottom - 3)), klinecolor::kRising);
+    EXPECT_EQ(QColor(Img(v).pixel(up, bottom - 3)), QColor(Qt::black));
+    const int down = XOf(v, TKLineMarket::kFallingBar);
+    EXPECT_EQ(QColor(Img(v).pixel(down, bottom - 3)), klinecolor::kFalling);
+}
+
+TEST_F(AnalysisGraphicsTest, ExRightsTagMarksItsBarAndNotesTheEvent) {
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    ASSERT_EQ(m->CQPoints().size(), 1u);
+    EXPECT_EQ(m->CQPoints()[0].mpPower, &stock->mpCommPower.mpPower[0]);
+    const int x = XOf(m, TKLineMarket::kEventBar);
+    const TRect& r = m->CQPoints()[0].mRect;
+    EXPECT_LE(r.Left, x);
+    EXPECT_GE(r.Right, x);
+    EXPECT_GT(CountColour(Img(m), QRect(x - 4, m->CQTagRect().top(), 9, 11), klinecolor::kCQTag),
+              10);
+    EXPECT_EQ(CountColour(Img(m), m->CQTagRect(), klinecolor::kCQTag),
+              CountColour(Img(m), QRect(x - 5, m->CQTagRect().top(), 11, 11), klinecolor::kCQTag));
+    // Scrolled out of view: no tag.
+    stock->KLineDrawedIndex[kKLineDay] = 0;
+    chart.owner.vp.miCouldDrawedBars = 20;
+    chart.Refresh(false);
+    EXPECT_TRUE(m->CQPoints().empty());
+}
+
+TEST_F(AnalysisGraphicsTest, ExRightsTagOfAWeeklyChartFindsItsWeekAcrossTheMonthsEnd) {
+    // Tuesday 2024-07-30: its week's bar is dated Friday 2024-08-02.
+    const std::vector<TKLineInfo>& daily = stock->mpKLineArys[kKLineDay];
+    stock->mpCommPower.mpPower[0].mDate = EncodeDate(2024, 7, 30);
+    stock->mSetKLineAry(kKLineWeek, BuildWeekBars(daily));
+    chart.owner.kType = kKLineWeek;
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    ASSERT_EQ(m->CQPoints().size(), 1u);
+    const std::vector<TKLineInfo>& weeks = stock->mpKLineArys[kKLineWeek];
+    const auto it = std::find_if(weeks.begin(), weeks.end(), [](const TKLineInfo& b) {
+        return b.mTime == EncodeDate(2024, 8, 2);
+    });
+    ASSERT_NE(it, weeks.end());
+    const int x = XOf(m, static_cast<int>(it - weeks.begin()));
+    EXPECT_LE(m->CQPoints()[0].mRect.Left, x);
+    EXPECT_GE(m->CQPoints()[0].mRect.Right, x);
+}
+
+TEST_F(AnalysisGraphicsTest, InformationTagsMarkDailyBarsOfTheirDays) {
+    const TDateTime day = stock->mpKLineArys[kKLineDay][110].mTime;
+    TInfoMines one;
+    one.mDate = day;
+    one.mMines.resize(1);
+    TInfoMines old;  // before the bars drawn
+    old.mDate = stock->mpKLineArys[kKLineDay][2].mTime;
+    old.mMines.resize(3);
+    stock->mHistoryMines = {old, one};
+    stock->mCurrentMines.mDate = stock->mpKLineArys[kKLineDay].back().mTime;
+    stock->mCurrentMines.mMines.resize(2);
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    ASSERT_EQ(m->MinePoints().size(), 2u);
+    EXPECT_EQ(m->MinePoints()[0].mIndex, 1);
+    EXPECT_EQ(m->MinePoints()[1].mIndex, -1);
+    EXPECT_GT(
+        CountColour(Img(m), QRect(XOf(m, 110) - 5, m->MineRect().top(), 11, 10), klinecolor::kTag),
+        0);
+    // Only daily charts carry them.
+    stock->mSetKLineAry(kKLineWeek, BuildWeekBars(stock->mpKLineArys[kKLineDay]));
+    chart.owner.kType = kKLineWeek;
+    chart.Show(stock);
+    EXPECT_TRUE(m->MinePoints().empty());
+    EXPECT_EQ(CountColour(Img(m), m->MineRect(), klinecolor::kTag), 0);
+}
+
+TEST_F(AnalysisGraphicsTest, FlatFundInSemiLogStaysUprightWithRoundTicks) {
+    for (bool flat : {true, false}) {
+        TCommodity* fund = market.Fund(flat);
+        chart.main->SetCoordProperty(cordSemi);
+        chart.Show(fund);
+        const TZtoKLineDrawer* k = chart.main->mMainKLineDrawer();
+        EXPECT_TRUE(k->mMap.log) << flat;
+        EXPECT_LT(k->mLPtoDP(1.002f), k->mLPtoDP(0.998f)) << flat;  // higher prices stand higher
+        const float h = chart.main->mPass().height;
+        if (flat) {
+            EXPECT_NEAR(k->mLPtoDP(1.0f), h / 2, 2);
+        }
+        const TASTeeth& t = k->mTeeth;
+        ASSERT_GE(t.count, 3) << flat;
+        for (int i = 1; i < t.count; ++i) {
+            EXPECT_LT(t.value[i], t.value[i - 1]);
+            EXPECT_GT(t.y[i], t.y[i - 1]);
+        }
+        EXPECT_GE(t.y[0], 0);
+        EXPECT_LE(t.y[t.count - 1], h);
+        // The axis reads the fund's three decimals.
+        const QString label = PriceText(t.value[1], 3);
+        EXPECT_FALSE(FindText(Img(chart.main.get()), chart.main->LeftScaleRect(),
+                              ChartFigures(TChartFace::Figure, TChartSize::Pt9), label,
+                              klinecolor::kRising)
+                         .isNull())
+            << label.toStdString();
+    }
+}
+
+TEST_F(AnalysisGraphicsTest, SemiLogWithoutAPositiveRangeFallsBackToLinear) {
+    std::vector<TKLineInfo> bars = DailyBars({1.2f, 1.1f, 1.3f, 1.25f});
+    bars[2].msLow = 0;  // a damaged bar
+    TCommodity* c = market.With("600020", "中原高速", std::move(bars));
+    chart.main->SetCoordProperty(cordSemi);
+    chart.Show(c);
+    const TZtoKLineDrawer* k = chart.main->mMainKLineDrawer();
+    EXPECT_FALSE(k->mMap.log);
+    EXPECT_FLOAT_EQ(k->mLPtoDP(0), chart.main->mPass().height);
+    EXPECT_EQ(k->mTeeth.count, 8);  // the linear ticks of a tall window
+}
+
+TEST_F(AnalysisGraphicsTest, PercentAxisCountsFromTheFirstDrawnClose) {
+    chart.main->SetCoordProperty(cordPercent);
+    chart.Show(stock);
+    const TZtoKLineDrawer* k = chart.main->mMainKLineDrawer();
+    EXPECT_FLOAT_EQ(k->msFirst, Bar(chart.main->mPass().win.first).msClose);
+    EXPECT_TRUE(k->mTeeth.percent);
+    const TGridFont& font = ChartFigures(TChartFace::Figure, TChartSize::Pt9);
+    const QRect zero = FindText(Img(chart.main.get()), chart.main->LeftScaleRect(), font,
+                                u"0.00%"_s, chartcolor::kText);
+    ASSERT_FALSE(zero.isNull());
+    EXPECT_NEAR(zero.center().y(), Y(k->msFirst), 2);
+    EXPECT_NEAR(k->mLPtoNewLP(k->msFirst * 1.1f), 10, 1e-3);
+    EXPECT_NEAR(k->mDPtoLP(k->mLPtoDP(k->msFirst * 0.95f)), -5, 0.05);
+}
+
+TEST_F(AnalysisGraphicsTest, OneBarSecurityDrawsItsCandleLabelsAndIndicators) {
+    TCommodity* c = market.OneBar();
+    chart.Show(c);
+    TAnalysisGraphics* m = chart.main.get();
+    EXPECT_EQ(m->mPass().win.count, 1);
+    const int x = X(m, 0);
+    EXPECT_GT(CountColour(Img(m), QRect(x, Y(8.6f), 1, Y(8.1f) - Y(8.6f)), klinecolor::kRising), 0);
+    EXPECT_FALSE(FindInk(Img(m), m->mCenterRect(),
+                         ChartFigures(TChartFace::Figure, TChartSize::Pt10), u"8.60"_s,
+                         klinecolor::kLabel)
+                     .isNull());
+    EXPECT_FALSE(
+        FindText(Img(chart.vol.get()), chart.vol->TitleRect(), TitleFont(),
+                 u"VOLUME:"_s + QString::number(static_cast<double>(Bar(0).mi64Volume), 'f', 2),
+                 klinecolor::kWhite)
+            .isNull());
+}
+
+TEST_F(AnalysisGraphicsTest, MissingIndicatorSaysSoInsteadOfABlankWindow) {
+    chart.Show(stock);
+    chart.macd->mChangeIndGph(ditComm, "NOPE");
+    chart.macd->mRefresh(true);
+    const TZtoIndDrawer* d = chart.macd->Drawer(0);
+    EXPECT_EQ(d->maIndValidState(), indNoIndError);
+    EXPECT_FALSE(d->mbHasRange);
+    EXPECT_EQ(d->mTeeth.count, 0);
+    // The centre holds the message alone, centred, over the window's bottom line.
+    const QRect c = chart.macd->mCenterRect();
+    QImage want(c.size(), QImage::Format_RGB32);
+    want.fill(Qt::black);
+    {
+        QPainter p(&want);
+        p.setPen(chartcolor::kFrame);
+        p.drawLine(0, c.height() - 1, c.width() - 1, c.height() - 1);
+        p.setFont(ChartFont(TChartFace::Figure, TChartSize::Pt10));
+        p.setPen(klinecolor::kInvalid);
+        DrawTextBox(p, QRect(QPoint(0, 0), c.size()), Qt::AlignCenter, u"NOPE指标已不存在(1)"_s);
+    }
+    EXPECT_EQ(Img(chart.macd.get()).copy(c), want);
+    EXPECT_FALSE(FindText(Img(chart.macd.get()), chart.macd->TitleRect(), TitleFont(), u"NOPE"_s,
+                          klinecolor::kWhite)
+                     .isNull());
+}
+
+TEST_F(AnalysisGraphicsTest, FeiLongZaiTianAsksForItsMarketIndexAndAlignsWithIt) {
+    TCommodity* index = market.Index();
+    chart.Show(stock);
+    chart.macd->mChangeIndGph(ditComm, "飞龙在天");
+    chart.macd->mRefresh(true);
+    EXPECT_EQ(chart.owner.indexAsked, "SH000001");
+    chart.owner.overlays[kIndexOverlaySlot] = index;
+    chart.owner.overlayBars[kIndexOverlaySlot] = index->mpKLineArys[kKLineDay];
+    chart.macd->mRefresh(true);
+    const int last = TKLineMarket::kBars - 1;
+    const TZtoIndDrawer* d = chart.macd->Drawer(0);
+    for (int row = 0; row < d->Values().mRowCount(); ++row) {
+        float shown = 0;
+        if (!d->mRowValue(row, last, &shown)) continue;
+        EXPECT_EQ(shown, EngineValue("飞龙在天", row, chart.owner, stock, last,
+                                     index->mpKLineArys[kKLineDay]))
+            << row;
+    }
+}
+
+TEST_F(AnalysisGraphicsTest, EveryTitleReadsTheSameBarAfterScrollingAndUnderTheCursor) {
+    chart.Show(stock);
+    stock->KLineDrawedIndex[kKLineDay] -= 10;
+    chart.Refresh(false);
+    const int last = chart.main->mPass().win.Last();
+    EXPECT_EQ(last, TKLineMarket::kBars - 11);
+    for (TAnalysisGraphics* w : chart.Windows()) EXPECT_EQ(w->mReferenceBar(), last);
+    EXPECT_FALSE(
+        FindText(Img(chart.vol.get()), chart.vol->TitleRect(), TitleFont(),
+                 u"VOLUME:"_s + QString::number(static_cast<double>(Bar(last).mi64Volume), 'f', 2),
+                 klinecolor::kWhite)
+            .isNull());
+    chart.owner.showLines = true;
+    chart.owner.barIndex = 3;
+    for (TAnalysisGraphics* w : chart.Windows())
+        EXPECT_EQ(w->mReferenceBar(), chart.main->mPass().win.first + 3);
+}
+
+TEST_F(AnalysisGraphicsTest, LargeVolumesAreLabelledInHundreds) {
+    std::vector<float> closes(40, 10.0f);
+    for (size_t i = 0; i < closes.size(); ++i) closes[i] += 0.05f * static_cast<float>(i % 7);
+    TCommodity* c = market.With("601398", "工商银行", DailyBars(closes, 25000000));
+    chart.Show(c);
+    const TZtoIndDrawer* d = chart.vol->Drawer(0);
+    ASSERT_GT(d->mTeeth.count, 1);
+    const double top = d->mTeeth.value[0];
+    EXPECT_GE(top, 2.5e7);
+    EXPECT_LT(top, 1e8);
+    const TGridFont& font = ChartFigures(TChartFace::Figure, TChartSize::Pt9);
+    const QImage& img = Img(chart.vol.get());
+    EXPECT_FALSE(
+        FindText(img, chart.vol->LeftScaleRect(), font, u"x100"_s, klinecolor::kRising).isNull());
+    EXPECT_FALSE(FindText(img, chart.vol->LeftScaleRect(), font, PriceText(top / 100, 0),
+                          klinecolor::kRising)
+                     .isNull());
+}
+
+TEST_F(AnalysisGraphicsTest, AssistantLinesAndOverlaysCanBeSelected) {
+    chart.Show(stock);
+    TAnalysisGraphics* w = chart.macd.get();
+    TZtoIndDrawer* d = w->Drawer(0);
+    const int k = 20;
+    const int i = w->mPass().win.first + k;
+    float dif = 0;
+    ASSERT_TRUE(d->mRowValue(0, i, &dif));
+    const QPoint on(X(w, k),
+                    w->mCenterRect().top() + static_cast<int>(std::lrint(d->mLPtoDP(dif))));
+    const TASHit hover = w->mSelectInd2(on);
+    EXPECT_EQ(hover.slot, 0);
+    EXPECT_FALSE(d->mbSelected);  // hovering selects nothing
+    QSignalSpy changed(w, &TAnalysisGraphics::selectionChanged);
+    EXPECT_TRUE(w->mSelectInd(on));
+    EXPECT_TRUE(d->mbSelected);
+    EXPECT_EQ(d->miSelectLine, 0);
+    EXPECT_EQ(changed.count(), 1);
+    std::string name;
+    EXPECT_EQ(w->mRmvIndBySelected(&name), 0);
+    EXPECT_EQ(name, "MACD");
+    // Far from every line: nothing.
+    chart.main->mAddIndInGph(ditComm, "BOLL");
+    EXPECT_FALSE(chart.main->mSelectInd(
+        QPoint(X(chart.main.get(), 5), chart.main->mCenterRect().bottom() - 1)));
+}
+
+TEST_F(AnalysisGraphicsTest, OverlayInPercentModeIsBroughtToTheShownFirstClose) {
+    std::vector<TKLineInfo> doubled = stock->mpKLineArys[kKLineDay];
+    for (TKLineInfo& b : doubled) b.msOpen *= 2, b.msHigh *= 2, b.msLow *= 2, b.msClose *= 2;
+    TCommodity* twice = market.With("600036", "招商银行", doubled);
+    chart.owner.overlying = true;
+    chart.owner.overlays[0] = twice;
+    chart.owner.overlayBars[0] = doubled;
+    chart.main->mAddOverlyKLine(0);
+    chart.main->SetCoordProperty(cordPercent);
+    chart.Show(stock);
+    const TZtoKLineDrawer* o = chart.main->OverlyDrawer(0);
+    EXPECT_FLOAT_EQ(o->msOverlyScale, 2);
+    // Halved, the overlay lies exactly on the candles: the range does not widen.
+    EXPECT_FLOAT_EQ(chart.main->mMainKLineDrawer()->msMax, chart.main->mMainKLineDrawer()->msMyMax);
+    EXPECT_GT(
+        CountColour(Img(chart.main.get()), chart.main->mCenterRect(), chartcolor::kOverlay[0]),
+        100);
+    EXPECT_FALSE(FindText(Img(chart.main.get()), chart.main->TitleRect(), TitleFont(),
+                          u"①招商银行"_s, chartcolor::kOverlay[0])
+                     .isNull());
+}
+
+TEST_F(AnalysisGraphicsTest, RangeRectangleFollowsTheDragAndEndsInOneEvent) {
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    QSignalSpy ranges(m, &TAnalysisGraphics::rangeSelected);
+    const QPoint a = m->mCenterRect().topLeft() + QPoint(100, 50);
+    const QPoint b = a + QPoint(200, 80);
+    m->mMouseDown(Qt::LeftButton, a);
+    m->mMouseMove(b);
+    EXPECT_TRUE(m->NeedDrawDashBlock());
+    m->mMouseUp(Qt::LeftButton, b);
+    ASSERT_EQ(ranges.count(), 1);
+    EXPECT_EQ(ranges[0][1].toPoint(), QPoint(100, 50));
+    EXPECT_EQ(ranges[0][2].toPoint(), QPoint(300, 130));
+    EXPECT_TRUE(m->NeedDrawDashBlock());  // stays until the frame clears it
+    // Leaving the bars cancels the selection.
+    m->mMouseDown(Qt::RightButton, a);
+    m->mMouseMove(QPoint(5, 5));
+    EXPECT_FALSE(m->NeedDrawDashBlock());
+    m->mMouseUp(Qt::RightButton, QPoint(5, 5));
+    EXPECT_EQ(ranges.count(), 1);
+}
+
+TEST_F(AnalysisGraphicsTest, CoordinatesMapBarsTimesAndPricesBothWays) {
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    const TASBarWindow w = m->mPass().win;
+    int idx = 0;
+    EXPECT_TRUE(m->mX2Idx(&idx, m->mIdx2X(7) + 2));
+    EXPECT_EQ(idx, w.first + 7);
+    EXPECT_TRUE(m->mX2Idx(&idx, -30));
+    EXPECT_EQ(idx, w.first);
+    EXPECT_FALSE(m->mX2Idx(&idx, m->mBoundX() + 3 * m->mGetBarSpacing()));
+    EXPECT_EQ(idx, w.Last());
+    int x = 0, y = 0;
+    ASSERT_TRUE(m->mLPtoDP(&x, &y, Bar(w.first + 9).mTime, 10.25f));
+    EXPECT_EQ(x, m->mIdx2X(9));
+    TDateTime t = 0;
+    float price = 0;
+    ASSERT_TRUE(m->mDPtoLP(&t, &price, x, y));
+    EXPECT_EQ(t, Bar(w.first + 9).mTime);
+    EXPECT_NEAR(price, 10.25f, 0.01f);
+    EXPECT_FALSE(m->mLPtoDP(&x, &y, Bar(0).mTime, 10));  // not drawn
+    TDateTime start = 0, end = 0;
+    ASSERT_TRUE(m->mGetBoundLP(&start, &end));
+    EXPECT_EQ(start, Bar(w.first).mTime);
+    EXPECT_EQ(end, Bar(w.Last()).mTime);
+}
+
+TEST_F(AnalysisGraphicsTest, RegressionChannelFitsTheClosesAndBoundsHighsAndLows) {
+    std::vector<float> closes(40);
+    for (size_t i = 0; i < closes.size(); ++i) closes[i] = 10 + 0.05f * static_cast<float>(i);
+    TCommodity* c = market.With("600030", "中信证券", DailyBars(closes));
+    chart.Show(c);
+    TAnalysisGraphics* m = chart.main.get();
+    const TASBarWindow w = m->mPass().win;
+    TASRegression r;
+    ASSERT_TRUE(m->mLineCoefficient(&r, Bar(w.first + 15).mTime, Bar(w.first + 5).mTime));
+    EXPECT_EQ(r.StartIndex, w.first + 5);
+    EXPECT_EQ(r.EndIndex, 11);
+    EXPECT_EQ(r.BoundIndex, w.Last() - (w.first + 5));
+    const TZtoKLineDrawer* k = m->mMainKLineDrawer();
+    const float h = m->mPass().height;
+    // The closes lie on a straight line: the fit goes through them.
+    const float y0 = h - k->mLPtoDP(Bar(w.first + 5).msClose);
+    const float y10 = h - k->mLPtoDP(Bar(w.first + 15).msClose);
+    EXPECT_NEAR(r.B, y0, 0.05f);
+    EXPECT_NEAR(r.A, (y10 - y0) / 10, 0.01f);
+    // Highs and lows 0.1 beyond open and close: the channel lies beyond the line.
+    EXPECT_GT(r.B1, r.B);
+    EXPECT_LT(r.B2, r.B);
+    EXPECT_FALSE(m->mLineCoefficient(&r, Bar(0).mTime - 7, Bar(w.first).mTime));  // no such bar
+}
+
+TEST_F(AnalysisGraphicsTest, DrawingNeverReadsPastTheBarsWhenTheCopyChangesBeforeARecalculation) {
+    chart.Show(stock);
+    // A new bar arrives and the copy is rebuilt; the windows rescan before they recalculate.
+    TKLineInfo extra = chart.owner.bars.back();
+    extra.mTime += 1;
+    chart.owner.bars.push_back(extra);
+    stock->KLineDrawedIndex[kKLineDay] += 1;
+    chart.Refresh(false);
+    EXPECT_EQ(chart.vol->mPass().win.Last(), TKLineMarket::kBars);
+    EXPECT_EQ(chart.vol->Drawer(0)->miCount(), TKLineMarket::kBars);
+    // The copy shrinks (an adjustment rebuilt with fewer bars).
+    chart.owner.bars.resize(60);
+    chart.Refresh(false);
+    EXPECT_EQ(chart.vol->mPass().win.Last(), 59);
+    chart.Refresh(true);
+    EXPECT_EQ(chart.vol->Drawer(0)->miCount(), 60);
+}
+
+TEST_F(AnalysisGraphicsTest, AFifthIndicatorIsIgnored) {
+    TAnalysisGraphics* w = chart.macd.get();
+    for (const char* name : {"KDJ", "RSI", "CCI", "OBV"}) w->mAddIndInGph(ditComm, name);
+    EXPECT_EQ(w->DrawerCount(), 4);
+    EXPECT_EQ(w->Drawer(3)->mstrIndName(), "CCI");
+    w->mRmvInd("kdj");
+    EXPECT_EQ(w->DrawerCount(), 3);
+    w->mChangeIndGph(ditComm, "OBV");
+    EXPECT_EQ(w->DrawerCount(), 1);
+    EXPECT_EQ(w->Drawer(0)->mstrIndName(), "OBV");
+}
+
+TEST_F(AnalysisGraphicsTest, TimeAxisNamesThePeriodAndDatesTheBars) {
+    chart.Show(stock);
+    const QImage& img = chart.time->Image();
+    const TGridFont& font = ChartFigures(TChartFace::Figure, TChartSize::Pt9);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Bar(chart.main->mPass().win.first).mTime, &y, &m, &d);
+    const QString first = QString::asprintf("%.4d/%.2d", y, m);
+    const QRect r = FindText(img, img.rect(), font, first, chartcolor::kCaption);
+    ASSERT_FALSE(r.isNull());
+    EXPECT_NEAR(r.left(), XOf(chart.main.get(), chart.main->mPass().win.first) + 2, 2);
+    EXPECT_FALSE(FindText(img, img.rect(), TitleFont(), u"日线"_s, chartcolor::kCaption).isNull());
+    // Later months by their number.
+    EXPECT_FALSE(
+        FindText(img, img.rect(), font, QString::asprintf("%.2d", m % 12 + 1), chartcolor::kCaption)
+            .isNull());
+}
