@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ASParts.h"
+#include "ASRaster.h"
 #include "AnalysisGraphics.h"
 #include "ZtoKLineDrawer.h"
 #include "charts/ChartStyle.h"

@@ -6,19 +6,23 @@
 #include <QColor>
 #include <QString>
 
+#include "ASTextCache.h"
 #include "charts/ZtoBaseGraphics.h"
 #include "core/BaseTypes.h"
 
 class QPainter;
+class TGridFont;
 class TZtoIndDrawer;
 
-// Writes the title texts of a window left to right; stops at `limit`.
+// Writes the title texts of a window left to right; stops at `limit`. Names and captions come
+// from the strip's text cache, figures from the glyph table.
 class TASTitleWriter {
   public:
-    TASTitleWriter(QPainter& p, int x, int limit, int height)
-        : p_(p), x_(x), limit_(limit), h_(height) {}
+    TASTitleWriter(QPainter& p, TASTextCache& cache, int x, int limit, int height);
     // Draws `text` in `colour` and moves on by its width plus `gap`.
     void Text(const QString& text, const QColor& colour, int gap = 0);
+    // "caption:value" in `colour`, then `gap`.
+    void Value(const QString& caption, const QString& value, const QColor& colour, int gap);
     // Draws `text` in a box at least `minWidth` wide.
     void Box(const QString& text, const QColor& colour, int minWidth);
     // A drawer's name, parameters and its values at `bar`.
@@ -28,19 +32,33 @@ class TASTitleWriter {
 
   private:
     QPainter& p_;
+    TASTextCache& cache_;
+    const TGridFont& figures_;
     int x_;
     int limit_;
     int h_;
 };
 
 class TZtoMainASTitleGraphic : public TZtoASBaseGraphic {
+  public:
+    TZtoMainASTitleGraphic();
+
   protected:
     void DrawContent() override;
+
+  private:
+    TASTextCache cache_;
 };
 
 class TZtoAssASTitleGraphic : public TZtoASBaseGraphic {
+  public:
+    TZtoAssASTitleGraphic();
+
   protected:
     void DrawContent() override;
+
+  private:
+    TASTextCache cache_;
 };
 
 class TZtoMainASPriceGraphic : public TZtoASBaseGraphic {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ASParts.h"
+#include "ASTextCache.h"
 #include "AnalysisGraphics.h"
 #include "KLineGeometry.h"
 #include "charts/ChartStyle.h"
@@ -31,13 +32,19 @@ TDateParts Parts(TDateTime t) {
 
 class TZtoASTimeGraphic : public TZtoBaseGraphic {
   public:
-    explicit TZtoASTimeGraphic(const TASTimeGraphics* host) : host_(host) {}
+    explicit TZtoASTimeGraphic(const TASTimeGraphics* host)
+        : host_(host),
+          names_(ChartFont(TChartFace::Text, TChartSize::Pt10)),
+          figures_(ChartFigures(TChartFace::Figure, TChartSize::Pt9)) {}
 
   protected:
     void DrawContent() override;
 
   private:
     const TASTimeGraphics* host_;
+    // Labels come from the caches: drawing the axis allocates nothing per label.
+    TASTextCache names_;
+    TASTextCache figures_;
 };
 
 void TZtoASTimeGraphic::DrawContent() {
@@ -49,9 +56,10 @@ void TZtoASTimeGraphic::DrawContent() {
     const TASOwner* owner = host_->Owner();
     if (owner == nullptr) return;
     const uint8_t kType = std::min<uint8_t>(owner->mKLineType(), kKLinePeriods - 1);
-    p.setFont(ChartFont(TChartFace::Text, TChartSize::Pt10));
-    p.setPen(chartcolor::kCaption);
-    DrawTextBox(p, QRect(0, 0, kNameWidth, r.height()), Qt::AlignCenter, PeriodTitle(kType));
+    const QString name = PeriodTitle(kType);
+    const int nameW = names_.Metrics().horizontalAdvance(name);
+    names_.Draw(p, (kNameWidth - nameW) / 2, (r.height() - names_.Metrics().height()) / 2,
+                kNameWidth, name, chartcolor::kCaption);
 
     const std::span<const TKLineInfo> bars = owner->mCQKLData();
     const TASViewport& vp = owner->mViewport();
@@ -59,8 +67,8 @@ void TZtoASTimeGraphic::DrawContent() {
         static_cast<int>(bars.size()), Commodity()->KLineDrawedIndex[kType], vp.miCouldDrawedBars);
     if (win.Empty()) return;
     const TASBarGeometry geo = TASBarGeometry::From(vp);
-    const TGridFont& font = ChartFigures(TChartFace::Figure, TChartSize::Pt9);
     const bool dated = kType >= kKLineDay;
+    p.setPen(chartcolor::kCaption);  // the tick marks
     int prevEnd = kNameWidth;
     TDateParts prev;
     char buf[16];
@@ -85,15 +93,14 @@ void TZtoASTimeGraphic::DrawContent() {
         }
         prev = d;
         if (buf[0] == 0) continue;
-        const QString text = QString::fromLatin1(buf);
+        const QLatin1StringView text(buf);
         const int x = TAnalysisGraphics::kCenterLeft + geo.CenterPx(k);
-        const int w = font.Width(text);
+        const int w = figures_.Width(text, chartcolor::kCaption);
         // A label that would reach into the one before is left out.
         if (x - w / 2 < prevEnd || x + 2 + w > r.width()) continue;
-        p.setPen(chartcolor::kCaption);
         p.drawLine(x, 1, x, kTickHeight);
-        DrawFiguresBox(p, font, QRect(x + 2, 1, w + 1, r.height() - 2),
-                       Qt::AlignLeft | Qt::AlignVCenter, text);
+        figures_.Draw(p, x + 2, (r.height() - figures_.Metrics().height()) / 2, r.width(), text,
+                      chartcolor::kCaption);
         prevEnd = x + 2 + w;
     }
 }

@@ -9,6 +9,7 @@
 #include "KLineStyle.h"
 #include "charts/ChartStyle.h"
 #include "core/Commodity.h"
+#include "shell/GridFont.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,18 +44,31 @@ QString CQTitle(TCQType mode) {
     }
 }
 
+TASTitleWriter::TASTitleWriter(QPainter& p, TASTextCache& cache, int x, int limit, int height)
+    : p_(p),
+      cache_(cache),
+      figures_(ChartFigures(TChartFace::Figure, TChartSize::Pt10)),
+      x_(x),
+      limit_(limit),
+      h_(height) {}
+
 void TASTitleWriter::Text(const QString& text, const QColor& colour, int gap) {
     if (x_ >= limit_ || text.isEmpty()) return;
-    const QFontMetrics fm = p_.fontMetrics();
-    const int w = fm.horizontalAdvance(text);
+    const QFontMetrics& fm = cache_.Metrics();
+    const int top = (h_ - fm.ascent() - fm.descent()) / 2;
+    x_ += cache_.Draw(p_, x_, top, limit_, text, colour) + gap;
+}
+
+void TASTitleWriter::Value(const QString& caption, const QString& value, const QColor& colour,
+                           int gap) {
+    Text(caption + u':', colour);
+    if (x_ >= limit_) return;
+    // One pixel apart, as the glyph table places a sign at a fraction of a pixel.
+    const int w = figures_.Width(value);
     p_.setPen(colour);
-    const int baseline = (h_ + fm.ascent() - fm.descent()) / 2;
-    if (x_ + w <= limit_) {
-        p_.drawText(QPoint(x_, baseline), text);
-    } else {
-        p_.drawText(QPoint(x_, baseline), fm.elidedText(text, Qt::ElideRight, limit_ - x_));
-    }
-    x_ += w + gap;
+    DrawFiguresBox(p_, figures_, QRect(x_ + 1, 0, std::min(w + 1, limit_ - x_ - 1), h_),
+                   Qt::AlignLeft | Qt::AlignVCenter, value);
+    x_ += w + 1 + gap;
 }
 
 void TASTitleWriter::Box(const QString& text, const QColor& colour, int minWidth) {
@@ -90,25 +104,47 @@ void TASTitleWriter::Indicator(const TZtoIndDrawer& d, int bar, bool macdRed, in
         QColor colour = IndColour(ind->maValColor[static_cast<size_t>(row)]);
         if (macdRed && v > 0 && label.compare(u"MACD"_s, Qt::CaseInsensitive) == 0)
             colour = klinecolor::kStickUp;
-        Text(label + u':' + QString::number(static_cast<double>(v), 'f', decimals), colour, 2);
+        Value(label, QString::number(static_cast<double>(v), 'f', decimals), colour, 2);
     }
 }
 
-void DrawQuestionIcon(QPainter& p, int x, int y) {
+namespace {
+
+// The 15 x 15 icons of the titles, drawn once.
+QImage MakeIcon(bool question) {
+    QImage img(15, 15, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
     p.setPen(chartcolor::kCaption);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRect(x + 1, y + 1, 12, 12));
-    p.setFont(ChartFont(TChartFace::Figure, TChartSize::Pt9));
-    p.drawText(QRect(x, y, 15, 15), Qt::AlignCenter, u"?"_s);
+    if (question) {
+        p.drawEllipse(QRect(1, 1, 12, 12));
+        p.setFont(ChartFont(TChartFace::Figure, TChartSize::Pt9));
+        p.drawText(QRect(0, 0, 15, 15), Qt::AlignCenter, u"?"_s);
+    } else {
+        p.drawRect(QRect(1, 1, 12, 12));
+        p.drawLine(4, 4, 10, 10);
+        p.drawLine(10, 4, 4, 10);
+    }
+    return img;
+}
+
+}  // namespace
+
+void DrawQuestionIcon(QPainter& p, int x, int y) {
+    static const QImage icon = MakeIcon(true);
+    p.drawImage(QPoint(x, y), icon);
 }
 
 void DrawCloseIcon(QPainter& p, int x, int y) {
-    p.setPen(chartcolor::kCaption);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(x + 1, y + 1, 12, 12));
-    p.drawLine(x + 4, y + 4, x + 10, y + 10);
-    p.drawLine(x + 10, y + 4, x + 4, y + 10);
+    static const QImage icon = MakeIcon(false);
+    p.drawImage(QPoint(x, y), icon);
 }
+
+TZtoMainASTitleGraphic::TZtoMainASTitleGraphic()
+    : cache_(ChartFont(TChartFace::Text, TChartSize::Pt10)) {}
+
+TZtoAssASTitleGraphic::TZtoAssASTitleGraphic()
+    : cache_(ChartFont(TChartFace::Text, TChartSize::Pt10)) {}
 
 void TZtoMainASTitleGraphic::DrawContent() {
     QPainter& p = G();
@@ -118,8 +154,7 @@ void TZtoMainASTitleGraphic::DrawContent() {
     const TASPass& pass = w.mPass();
     p.setPen(chartcolor::kFrame);
     p.drawLine(0, r.height() - 1, r.width() - 1, r.height() - 1);
-    p.setFont(ChartFont(TChartFace::Text, TChartSize::Pt10));
-    TASTitleWriter t(p, 4, r.width() - 17, r.height() - 1);
+    TASTitleWriter t(p, cache_, 4, r.width() - 17, r.height() - 1);
     t.Box(Name(c), chartcolor::kText, 80);
     const TASOwner* owner = w.Owner();
     const QString mode = owner != nullptr ? CQTitle(owner->mCQTag()) : CQTitle(TCQType::ctNone);
@@ -154,8 +189,7 @@ void TZtoAssASTitleGraphic::DrawContent() {
     p.setPen(chartcolor::kFrame);
     p.drawLine(0, 0, r.width() - 1, 0);
     p.drawLine(r.width() - 1, 0, r.width() - 1, r.height() - 1);
-    p.setFont(ChartFont(TChartFace::Text, TChartSize::Pt10));
-    TASTitleWriter t(p, 2, r.width() - 30, r.height());
+    TASTitleWriter t(p, cache_, 2, r.width() - 30, r.height());
     const int bar = pass.win.total > 0 ? w.mReferenceBar() : -1;
     for (int s = 0; s < TAnalysisGraphics::kSlots; ++s) {
         const TZtoIndDrawer* d = w.Drawer(s);

@@ -145,9 +145,7 @@ class TZtoIndDrawer {
     TIndValues mValues;
 
     // Scratch of the drawing, kept between passes so that drawing allocates nothing.
-    std::vector<QPoint> mPoints;
-    std::vector<QLine> mLines, mLines2;
-    std::vector<QRect> mRects, mRects2;
+    std::vector<QPointF> mPoints;
 
   private:
     void DrawFloatRow(QPainter& g, int row);

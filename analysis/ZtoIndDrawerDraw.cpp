@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ASRaster.h"
 #include "AnalysisGraphics.h"
 #include "KLineStyle.h"
 #include "ZtoIndDrawer.h"
@@ -112,7 +113,7 @@ void TZtoIndDrawer::DrawPolyline(QPainter& g, int row, const QColor& colour) {
         } else {
             y = std::clamp(y, 0.0f, mHeight);
         }
-        mPoints.emplace_back(x0 + p.geo.CenterPx(k), y0 + std::min(Px(y), hPx - 1));
+        mPoints.emplace_back(x0 + p.geo.CenterPx(k), y0 + std::min(Px(y), hPx - 1));  // on pixels
     }
     flush();
 }
@@ -127,22 +128,16 @@ void TZtoIndDrawer::DrawColorStick(QPainter& g, int row) {
     const int bottom = mDrawRect.height() - 1;
     float zf = 0;
     const int zero = RowY(0, &zf) ? std::clamp(Px(zf), 0, bottom) : bottom;
-    mLines.clear();
-    mLines2.clear();
+    TASRaster r(g, mDrawRect);
+    const QRgb up = klinecolor::kStickUp.rgb(), down = klinecolor::kStickDown.rgb();
     for (int k = 0; k < n; ++k) {
         const int i = p.win.first + k;
         float y = 0;
         if (!ok[i] || !RowY(v[i], &y)) continue;
-        const int x = x0 + p.geo.CenterPx(k);
-        const QLine line(x, y0 + std::clamp(Px(std::clamp(y, -1.0f, mHeight + 1)), 0, bottom), x,
-                         y0 + zero);
-        (v[i] > 0 ? mLines : mLines2).push_back(line);
+        const int top = std::clamp(Px(std::clamp(y, -1.0f, mHeight + 1)), 0, bottom);
+        r.VLine(x0 + p.geo.CenterPx(k), y0 + top, y0 + zero, v[i] > 0 ? up : down);
     }
-    g.setPen(klinecolor::kStickUp);
-    if (!mLines.empty()) g.drawLines(mLines.data(), static_cast<int>(mLines.size()));
-    g.setPen(klinecolor::kStickDown);
-    if (!mLines2.empty()) g.drawLines(mLines2.data(), static_cast<int>(mLines2.size()));
-    g.drawLine(x0 + p.geo.CenterPx(0), y0 + zero, x0 + p.geo.CenterPx(n - 1), y0 + zero);
+    r.HLine(x0 + p.geo.CenterPx(0), x0 + p.geo.CenterPx(n - 1), y0 + zero, down);
 }
 
 void TZtoIndDrawer::DrawVolStick(QPainter& g, int row) {
@@ -156,37 +151,28 @@ void TZtoIndDrawer::DrawVolStick(QPainter& g, int row) {
     const int bottom = mDrawRect.height() - 1;
     const bool bodies = mBarSpaceing > 1;
     const int bw = p.geo.BodyPx();
-    // Rising and falling bars, and the flat ones drawn as lines, gathered per colour.
-    mRects.clear();
-    mRects2.clear();
-    mLines.clear();
-    mLines2.clear();
+    TASRaster r(g, mDrawRect);
+    const QRgb up = klinecolor::kRising.rgb(), down = klinecolor::kFalling.rgb();
     bool rising = true;
     for (int k = 0; k < n; ++k) {
         const int i = p.win.first + k;
         rising = k == 0 ? CandleRising(p.bars, i) : NextRising(rising, p.bars, i);
         float y = 0;
         if (!ok[i] || !RowY(v[i], &y)) continue;
-        const int top = std::clamp(Px(std::clamp(y, -1.0f, mHeight + 1)), 0, bottom);
+        const int top = y0 + std::clamp(Px(std::clamp(y, -1.0f, mHeight + 1)), 0, bottom);
         const int x = x0 + p.geo.CenterPx(k);
+        const QRgb c = rising ? up : down;
+        const int left = x - bw / 2;
         if (!bodies) {
-            (rising ? mLines : mLines2).emplace_back(x, y0 + top, x, y0 + bottom);
-        } else if (bottom - top <= 1) {
-            const int left = x - bw / 2;
-            (rising ? mLines : mLines2).emplace_back(left, y0 + top, left + bw - 1, y0 + top);
+            r.VLine(x, top, y0 + bottom, c);
+        } else if (y0 + bottom - top <= 1) {
+            r.HLine(left, left + bw - 1, top, c);
+        } else if (rising) {
+            r.Frame(left, top, left + bw - 1, y0 + bottom, c);
         } else {
-            (rising ? mRects : mRects2).emplace_back(x - bw / 2, y0 + top, bw - 1, bottom - top);
+            r.Fill(left, top, left + bw - 1, y0 + bottom, c);
         }
     }
-    g.setBrush(Qt::NoBrush);
-    g.setPen(klinecolor::kRising);
-    if (!mRects.empty()) g.drawRects(mRects.data(), static_cast<int>(mRects.size()));
-    if (!mLines.empty()) g.drawLines(mLines.data(), static_cast<int>(mLines.size()));
-    g.setPen(klinecolor::kFalling);
-    g.setBrush(klinecolor::kFalling);
-    if (!mRects2.empty()) g.drawRects(mRects2.data(), static_cast<int>(mRects2.size()));
-    g.setBrush(Qt::NoBrush);
-    if (!mLines2.empty()) g.drawLines(mLines2.data(), static_cast<int>(mLines2.size()));
 }
 
 void TZtoIndDrawer::DrawPointDot(QPainter& g, int row, const QColor& colour) {
@@ -194,16 +180,14 @@ void TZtoIndDrawer::DrawPointDot(QPainter& g, int row, const QColor& colour) {
     const float* v = mValues.mValues(row);
     const bool* ok = mValues.mValid(row);
     const int n = DrawnCount();
-    mPoints.clear();
+    TASRaster r(g, mDrawRect);
     for (int k = 0; k < n; ++k) {
         const int i = p.win.first + k;
         float y = 0;
         if (!ok[i] || !RowY(v[i], &y) || y < 0 || y > mHeight) continue;
-        mPoints.emplace_back(mDrawRect.x() + p.geo.CenterPx(k),
-                             mDrawRect.y() + std::min(Px(y), mDrawRect.height() - 1));
+        r.Pixel(mDrawRect.x() + p.geo.CenterPx(k),
+                mDrawRect.y() + std::min(Px(y), mDrawRect.height() - 1), colour.rgb());
     }
-    g.setPen(colour);
-    if (!mPoints.empty()) g.drawPoints(mPoints.data(), static_cast<int>(mPoints.size()));
 }
 
 void TZtoIndDrawer::DrawBuySell(QPainter& g, int row) {
@@ -267,25 +251,24 @@ void TZtoIndDrawer::DrawMarkers(QPainter& g, int row, const QColor& colour) {
     const bool* ok = mValues.mValid(row);
     const int n = DrawnCount();
     const int bottom = mDrawRect.height() - 1;
-    mRects.clear();   // filled
-    mRects2.clear();  // hollow
+    TASRaster r(g, mDrawRect);
     for (int k = 0; k < n; ++k) {
         const int i = p.win.first + k;
         if (!ok[i] || !m[i].present() || !(m[i].msTop > m[i].msBottom)) continue;
         float y1 = 0, y2 = 0;
         if (!RowY(m[i].msTop, &y1) || !RowY(m[i].msBottom, &y2)) continue;
-        const int top = std::clamp(Px(std::clamp(y1, -1.0f, mHeight + 1)), 0, bottom);
-        const int low = std::clamp(Px(std::clamp(y2, -1.0f, mHeight + 1)), 0, bottom);
+        const int top =
+            mDrawRect.y() + std::clamp(Px(std::clamp(y1, -1.0f, mHeight + 1)), 0, bottom);
+        const int low =
+            mDrawRect.y() + std::clamp(Px(std::clamp(y2, -1.0f, mHeight + 1)), 0, bottom);
         const int w = std::max(1, Px(m[i].msWidth * mBarSpaceing / 10));
-        const QRect r(mDrawRect.x() + p.geo.CenterPx(k) - w / 2, mDrawRect.y() + top,
-                      std::max(w - 1, 0), std::max(low - top, 0));
-        (m[i].miHollow == 0 ? mRects : mRects2).push_back(r);
+        const int left = mDrawRect.x() + p.geo.CenterPx(k) - w / 2;
+        if (m[i].miHollow == 0) {
+            r.Fill(left, top, left + w - 1, low, colour.rgb());
+        } else {
+            r.Frame(left, top, left + w - 1, low, colour.rgb());
+        }
     }
-    g.setPen(colour);
-    g.setBrush(colour);
-    if (!mRects.empty()) g.drawRects(mRects.data(), static_cast<int>(mRects.size()));
-    g.setBrush(Qt::NoBrush);
-    if (!mRects2.empty()) g.drawRects(mRects2.data(), static_cast<int>(mRects2.size()));
 }
 
 void TZtoIndDrawer::mDrawSelectedMarks(QPainter& g, int row) {
@@ -295,16 +278,15 @@ void TZtoIndDrawer::mDrawSelectedMarks(QPainter& g, int row) {
     const bool* ok = mValues.mValid(row);
     const int n = DrawnCount();
     const int s = mBarSpaceing > 0 ? static_cast<int>(100 / (2 * mBarSpaceing)) + 1 : 100;
-    const QColor colour = IndColour(mpIndicator_->maValColor[static_cast<size_t>(row)]);
-    g.setPen(colour);
-    g.setBrush(colour);
+    const QRgb colour = IndColour(mpIndicator_->maValColor[static_cast<size_t>(row)]).rgb();
+    TASRaster r(g, mDrawRect);
     for (int k = s; k < n; k += s) {
         const int i = p.win.first + k;
         float y = 0;
         if (!ok[i] || !RowY(v[i], &y) || y < 0 || y > mHeight) continue;
-        g.drawRect(mDrawRect.x() + p.geo.CenterPx(k) - 2, mDrawRect.y() + Px(y) - 2, 3, 3);
+        const int x = mDrawRect.x() + p.geo.CenterPx(k), yy = mDrawRect.y() + Px(y);
+        r.Fill(x - 2, yy - 2, x + 1, yy + 1, colour);
     }
-    g.setBrush(Qt::NoBrush);
 }
 
 void TZtoIndDrawer::DrawInvalid(QPainter& g) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ASRaster.h"
 #include "AnalysisGraphics.h"
 #include "KLineStyle.h"
 #include "charts/ChartStyle.h"
@@ -187,18 +188,17 @@ void TZtoKLineDrawer::DrawCandles(QPainter& g) {
     const int bw = p.geo.BodyPx();
     const bool bodies = mBarSpaceing > 1;
     // The lowest price maps onto the height, one row below the area: rows stay inside it.
-    const int bottom = mDrawRect.height() - 1;
+    const int lastRow = mDrawRect.height() - 1;
     auto yOf = [&](float price) {
         const float y = mLPtoDP(price / div);
         return y0 + std::clamp(Px(std::isfinite(y) ? std::clamp(y, -1.0f, mHeight + 1) : mHeight),
-                               0, bottom);
+                               0, lastRow);
     };
-    mShadows.clear();
-    mShadows2.clear();
-    mRects.clear();
-    mRects2.clear();
-    mLines.clear();
-    mLines2.clear();
+    const QRgb up =
+        (mbOverlying_ ? chartcolor::kOverlay[miOverlyIndex_] : klinecolor::kRising).rgb();
+    const QRgb down =
+        (mbOverlying_ ? chartcolor::kOverlay[miOverlyIndex_] : klinecolor::kFalling).rgb();
+    TASRaster r(g, mDrawRect);
     bool rising = true;
     bool started = false;
     for (size_t k = 0; k < mMatch.size(); ++k) {
@@ -207,44 +207,30 @@ void TZtoKLineDrawer::DrawCandles(QPainter& g) {
         rising = !started ? CandleRising(bars, i) : NextRising(rising, bars, i);
         started = true;
         const TKLineInfo& b = bars[i];
+        const QRgb c = rising ? up : down;
         const int x = x0 + p.geo.CenterPx(static_cast<int>(k));
         const int yH = yOf(b.msHigh);
         const int yL = yOf(b.msLow);
-        std::vector<QLine>& shadows = rising ? mShadows : mShadows2;
         if (!bodies) {
-            shadows.emplace_back(x, yH, x, yL);
+            r.VLine(x, yH, yL, c);
             continue;
         }
         const int yO = yOf(b.msOpen);
         const int yC = yOf(b.msClose);
         const int top = std::min(yO, yC);
         const int bottom = std::max(yO, yC);
-        if (yH < top) shadows.emplace_back(x, yH, x, top);
-        if (yL > bottom) shadows.emplace_back(x, bottom, x, yL);
+        if (yH < top) r.VLine(x, yH, top, c);
+        if (yL > bottom) r.VLine(x, bottom, yL, c);
         const int left = x - bw / 2;
         if (bottom - top <= 1) {
-            (rising ? mLines : mLines2).emplace_back(left, top, left + bw - 1, top);
+            r.HLine(left, left + bw - 1, top, c);
+        } else if (rising) {
+            r.Frame(left, top, left + bw - 1, bottom, c);
         } else {
-            (rising ? mRects : mRects2).emplace_back(left, top, bw - 1, bottom - top);
+            r.Fill(left, top, left + bw - 1, bottom, c);
         }
     }
     mbMainColor = rising;
-    const QColor up = mbOverlying_ ? chartcolor::kOverlay[miOverlyIndex_] : klinecolor::kRising;
-    const QColor down = mbOverlying_ ? chartcolor::kOverlay[miOverlyIndex_] : klinecolor::kFalling;
-    auto lines = [&g](const std::vector<QLine>& v) {
-        if (!v.empty()) g.drawLines(v.data(), static_cast<int>(v.size()));
-    };
-    g.setBrush(Qt::NoBrush);
-    g.setPen(up);
-    lines(mShadows);
-    lines(mLines);
-    if (!mRects.empty()) g.drawRects(mRects.data(), static_cast<int>(mRects.size()));
-    g.setPen(down);
-    lines(mShadows2);
-    lines(mLines2);
-    g.setBrush(down);
-    if (!mRects2.empty()) g.drawRects(mRects2.data(), static_cast<int>(mRects2.size()));
-    g.setBrush(Qt::NoBrush);
 
     if (mbSelected && !mbOverlying_) {
         const int every =

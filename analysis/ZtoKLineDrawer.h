@@ -58,5 +58,4 @@ class TZtoKLineDrawer : public TZtoIndDrawer {
     bool mbOverlying_ = false;
     int miOverlyIndex_ = 0;
     std::vector<int> mMatch;
-    std::vector<QLine> mShadows, mShadows2;
 };

@@ -36,6 +36,19 @@ QFont TitleFont() {
     return ChartFont(TChartFace::Text, TChartSize::Pt10);
 }
 
+// Whether the title of `w` shows "caption:value" in `colour`: the caption as shaped text, the
+// figures right after it.
+bool TitleShows(const TAnalysisGraphics& w, const QString& caption, const QString& value,
+                const QColor& colour) {
+    const QRect title = w.TitleRect();
+    const QRect c = FindText(w.Image(), title, TitleFont(), caption + u':', colour);
+    if (c.isNull()) return false;
+    const QRect after(c.right() + 1, title.top(), 6 + value.size() * 12, title.height());
+    return !FindText(w.Image(), after, ChartFigures(TChartFace::Figure, TChartSize::Pt10), value,
+                     colour)
+                .isNull();
+}
+
 // Where the glyphs of `text` (crisp figures) appear in `r`, whatever lies between their
 // strokes (a label drawn over candles); a null rectangle when nowhere.
 QRect FindInk(const QImage& img, const QRect& r, const TGridFont& font, const QString& text,
@@ -220,10 +233,8 @@ TEST_F(AnalysisGraphicsTest, MAVolAndMACDShowTheEnginesFiguresAtTheLastBar) {
         const float engine = EngineValue(c.ind, c.row, chart.owner, stock, last);
         EXPECT_EQ(shown, engine) << c.ind << " " << c.row;
         const QColor colour = IndColour(d->mpIndicator()->maValColor[static_cast<size_t>(c.row)]);
-        const QString text = c.caption + u':' + QString::number(engine, 'f', 2);
-        EXPECT_FALSE(
-            FindText(Img(c.window), c.window->TitleRect(), TitleFont(), text, colour).isNull())
-            << text.toStdString();
+        EXPECT_TRUE(TitleShows(*c.window, c.caption, QString::number(engine, 'f', 2), colour))
+            << c.caption.toStdString();
     }
     // Names with their parameters, the security, period and adjustment.
     EXPECT_FALSE(FindText(Img(chart.main.get()), chart.main->TitleRect(), TitleFont(),
@@ -264,10 +275,7 @@ TEST_F(AnalysisGraphicsTest, AssistantMACDValueIsRedAboveZeroAndInItsColourBelow
         d->mRowValue(2, bar, &v);
         const QColor colour =
             v > 0 ? klinecolor::kStickUp : IndColour(d->mpIndicator()->maValColor[2]);
-        EXPECT_FALSE(FindText(Img(chart.macd.get()), chart.macd->TitleRect(), TitleFont(),
-                              u"MACD:"_s + QString::number(v, 'f', 2), colour)
-                         .isNull())
-            << v;
+        EXPECT_TRUE(TitleShows(*chart.macd, u"MACD"_s, QString::number(v, 'f', 2), colour)) << v;
     }
 }
 
@@ -419,11 +427,9 @@ TEST_F(AnalysisGraphicsTest, OneBarSecurityDrawsItsCandleLabelsAndIndicators) {
                          ChartFigures(TChartFace::Figure, TChartSize::Pt10), u"8.60"_s,
                          klinecolor::kLabel)
                      .isNull());
-    EXPECT_FALSE(
-        FindText(Img(chart.vol.get()), chart.vol->TitleRect(), TitleFont(),
-                 u"VOLUME:"_s + QString::number(static_cast<double>(Bar(0).mi64Volume), 'f', 2),
-                 klinecolor::kWhite)
-            .isNull());
+    EXPECT_TRUE(TitleShows(*chart.vol, u"VOLUME"_s,
+                           QString::number(static_cast<double>(Bar(0).mi64Volume), 'f', 2),
+                           klinecolor::kWhite));
 }
 
 TEST_F(AnalysisGraphicsTest, MissingIndicatorSaysSoInsteadOfABlankWindow) {
@@ -479,11 +485,9 @@ TEST_F(AnalysisGraphicsTest, EveryTitleReadsTheSameBarAfterScrollingAndUnderTheC
     const int last = chart.main->mPass().win.Last();
     EXPECT_EQ(last, TKLineMarket::kBars - 11);
     for (TAnalysisGraphics* w : chart.Windows()) EXPECT_EQ(w->mReferenceBar(), last);
-    EXPECT_FALSE(
-        FindText(Img(chart.vol.get()), chart.vol->TitleRect(), TitleFont(),
-                 u"VOLUME:"_s + QString::number(static_cast<double>(Bar(last).mi64Volume), 'f', 2),
-                 klinecolor::kWhite)
-            .isNull());
+    EXPECT_TRUE(TitleShows(*chart.vol, u"VOLUME"_s,
+                           QString::number(static_cast<double>(Bar(last).mi64Volume), 'f', 2),
+                           klinecolor::kWhite));
     chart.owner.showLines = true;
     chart.owner.barIndex = 3;
     for (TAnalysisGraphics* w : chart.Windows())

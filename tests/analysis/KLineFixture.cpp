@@ -8,14 +8,18 @@
 
 namespace {
 
-// Trading day n from 2024-05-06 (a Monday), weekends skipped.
+// The trading day after `d`, weekends skipped.
+TDateTime NextDay(TDateTime d) {
+    do {
+        d += 1;
+    } while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7);
+    return d;
+}
+
+// Trading day n from 2024-05-06 (a Monday).
 TDateTime Day(int n) {
     TDateTime d = EncodeDate(2024, 5, 6);
-    while (n > 0) {
-        d += 1;
-        const int dow = DayOfWeek(d);
-        if (dow != 1 && dow != 7) --n;
-    }
+    for (; n > 0; --n) d = NextDay(d);
     return d;
 }
 
@@ -24,9 +28,11 @@ TDateTime Day(int n) {
 std::vector<TKLineInfo> DailyBars(const std::vector<float>& closes, int64_t volume, int from) {
     std::vector<TKLineInfo> bars(closes.size());
     float prev = closes.empty() ? 0 : closes[0];
+    TDateTime day = Day(from);
     for (size_t i = 0; i < closes.size(); ++i) {
         TKLineInfo& b = bars[i];
-        b.mTime = Day(from + static_cast<int>(i));
+        if (i > 0) day = NextDay(day);
+        b.mTime = day;
         b.msOpen = prev;
         b.msClose = closes[i];
         b.msHigh = std::max(b.msOpen, b.msClose) + 0.1f;
