@@ -80,3 +80,31 @@ void TASRaster::Frame(int x0, int y0, int x1, int y1, QRgb c) {
     VLine(x0, y0 + 1, y1 - 1, c);
     if (x1 != x0) VLine(x1, y0 + 1, y1 - 1, c);
 }
+
+void TASRaster::Line(int x0, int y0, int x1, int y1, QRgb c) {
+    if (x0 == x1 || y0 == y1) {
+        Fill(x0, y0, x1, y1, c);
+        return;
+    }
+    if (bits_ == nullptr) {
+        p_.save();
+        p_.setClipRect(clip_, Qt::IntersectClip);
+        p_.setPen(QColor::fromRgb(c));
+        p_.drawLine(x0, y0, x1, y1);
+        p_.restore();
+        return;
+    }
+    // Bresenham over the longer axis; the clip is tested per pixel, lines are short.
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    const int l = clip_.left(), r = clip_.right(), t = clip_.top(), b = clip_.bottom();
+    for (;;) {
+        if (x0 >= l && x0 <= r && y0 >= t && y0 <= b)
+            reinterpret_cast<QRgb*>(bits_ + (y0 + off_.y()) * bpl_)[x0 + off_.x()] = c;
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}

@@ -1,6 +1,6 @@
 // TASRaster: the shapes the K-line windows draw by the hundred every frame (candle shadows
-// and bodies, volume bars, colour sticks, grid lines) written straight into the chart's
-// image. A K-line frame holds hundreds of tall one-pixel lines and outlined bars; the
+// and bodies, volume bars, colour sticks, grid lines, indicator lines) written straight into
+// the chart's image. A K-line frame holds hundreds of tall one-pixel lines and outlined bars; the
 // painter draws them pixel by pixel through its blending stroker, several times slower
 // than a store per pixel, which decides whether a scroll fits its frame.
 //
@@ -28,6 +28,8 @@ class TASRaster {
     void VLine(int x, int y0, int y1, QRgb c);
     // Every third pixel of x0..x1 on row y, from x0 (a dotted grid line).
     void DottedHLine(int x0, int x1, int y, QRgb c);
+    // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn.
+    void Line(int x0, int y0, int x1, int y1, QRgb c);
     // The box x0..x1 by y0..y1 filled, or its outline.
     void Fill(int x0, int y0, int x1, int y1, QRgb c);
     void Frame(int x0, int y0, int x1, int y1, QRgb c);

@@ -77,8 +77,7 @@ void TZtoIndDrawer::DrawFloatRow(QPainter& g, int row) {
 }
 
 void TZtoIndDrawer::DrawPolyline(QPainter& g, int row, const QColor& colour) {
-    const uint8_t weight = mpIndicator_->maValLineWeight[static_cast<size_t>(row)];
-    g.setPen(QPen(colour, std::max<int>(weight, 1)));
+    const int weight = std::max<int>(mpIndicator_->maValLineWeight[static_cast<size_t>(row)], 1);
     const TASPass& p = Pass();
     const float* v = mValues.mValues(row);
     const bool* ok = mValues.mValid(row);
@@ -86,11 +85,23 @@ void TZtoIndDrawer::DrawPolyline(QPainter& g, int row, const QColor& colour) {
     const int x0 = mDrawRect.x();
     const int y0 = mDrawRect.y();
     const int hPx = mDrawRect.height();
+    // Thin lines, nearly all of them, go straight into the image; wider ones through the
+    // painter's pen.
+    TASRaster r(g, mDrawRect);
+    const bool direct = weight == 1 && r.Direct();
+    if (!direct) g.setPen(QPen(colour, weight));
+    const QRgb rgb = colour.rgb();
     // Over the price chart a line leaves the area where it leaves the scale; in an
     // assistant window it runs along the edge.
     const bool overPrice = mbMainAsis();
     auto flush = [&] {
-        if (mPoints.size() >= 2) {
+        if (direct) {
+            for (size_t j = 1; j < mPoints.size(); ++j)
+                r.Line(static_cast<int>(mPoints[j - 1].x()), static_cast<int>(mPoints[j - 1].y()),
+                       static_cast<int>(mPoints[j].x()), static_cast<int>(mPoints[j].y()), rgb);
+            if (mPoints.size() == 1)
+                r.Pixel(static_cast<int>(mPoints[0].x()), static_cast<int>(mPoints[0].y()), rgb);
+        } else if (mPoints.size() >= 2) {
             g.drawPolyline(mPoints.data(), static_cast<int>(mPoints.size()));
         } else if (mPoints.size() == 1) {
             g.drawPoint(mPoints[0]);

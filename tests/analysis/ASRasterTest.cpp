@@ -48,3 +48,31 @@ TEST(ASRasterTest, DirectWritesEqualThePaintersAndStayInsideTheClip) {
     EXPECT_EQ(img.pixel(4, 22), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(6, 22), green);
 }
+
+TEST(ASRasterTest, LinesRunFromEndToEndOnePixelPerStepInsideTheClip) {
+    const QRgb c = qRgb(255, 255, 0);
+    for (const QImage::Format f : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        QImage img(40, 40, f);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        TASRaster r(p, QRect(0, 0, 30, 30));
+        r.Line(2, 3, 9, 20, c);     // steep
+        r.Line(12, 25, 27, 21, c);  // shallow, backwards in y
+        r.Line(20, 5, 38, 9, c);    // leaves the clip
+        p.end();
+        const QImage out = img.convertToFormat(QImage::Format_RGB32);
+        auto count = [&](const QRect& box) {
+            int n = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) n += out.pixel(x, y) == c;
+            return n;
+        };
+        for (const QPoint end : {QPoint(2, 3), QPoint(9, 20), QPoint(12, 25), QPoint(27, 21)})
+            EXPECT_EQ(out.pixel(end), c) << f << " " << end.x() << "," << end.y();
+        // One pixel per step of the longer axis.
+        EXPECT_EQ(count(QRect(QPoint(2, 3), QPoint(9, 20))), 18) << f;
+        EXPECT_EQ(count(QRect(QPoint(12, 21), QPoint(27, 25))), 16) << f;
+        EXPECT_EQ(count(QRect(30, 0, 10, 40)), 0) << f;
+        EXPECT_EQ(count(QRect(20, 5, 10, 5)), 10) << f;
+    }
+}

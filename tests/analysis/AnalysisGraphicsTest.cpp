@@ -154,6 +154,13 @@ TEST_F(AnalysisGraphicsTest, RisingBodiesAreHollowFallingOnesFilledDojisFlat) {
     const int y = Y(doji.msClose);
     EXPECT_EQ(CountColour(img, QRect(x - half, y, bw, 1), before), bw);
     EXPECT_EQ(CountColour(img, QRect(x - half, y + 2, bw, 1), before), 1);  // the shadow only
+
+    // A candle is hit between its high and low across its body, nowhere else.
+    const int k = TKLineMarket::kFallingBar;
+    EXPECT_TRUE(m->mSelectedKLine(QPoint(XOf(m, k) + half - 1, Y(Bar(k).msLow) - 1)));
+    EXPECT_EQ(m->mMainKLineDrawer()->miKLineIndex, k);
+    EXPECT_FALSE(m->mSelectedKLine(QPoint(XOf(m, k), Y(Bar(k).msHigh) - 4)));
+    EXPECT_FALSE(m->mSelectedKLine(QPoint(XOf(m, k) + half + 3, Y(Bar(k).msClose))));
 }
 
 TEST_F(AnalysisGraphicsTest, LineModeDrawsEveryCandleAndVolumeAsOneLine) {
@@ -249,6 +256,9 @@ TEST_F(AnalysisGraphicsTest, MAVolAndMACDShowTheEnginesFiguresAtTheLastBar) {
     EXPECT_FALSE(FindText(Img(chart.macd.get()), chart.macd->TitleRect(), TitleFont(),
                           u"MACD(12,26,9) "_s, klinecolor::kWhite)
                      .isNull());
+    // The picture of the docs: ZT_KLINE_SCREENSHOT=docs/kline-chart.png.
+    if (const QByteArray shot = qgetenv("ZT_KLINE_SCREENSHOT"); !shot.isEmpty())
+        chart.Picture().save(QString::fromLocal8Bit(shot));
     // The MA lines run across the price window in their colours.
     const QColor ma2 = IndColour(chart.main->Drawer(1)->mpIndicator()->maValColor[1]);
     EXPECT_GT(CountColour(Img(chart.main.get()), chart.main->mCenterRect(), ma2), 200);
@@ -680,4 +690,79 @@ TEST_F(AnalysisGraphicsTest, TimeAxisNamesThePeriodAndDatesTheBars) {
     EXPECT_FALSE(
         FindText(img, img.rect(), font, QString::asprintf("%.2d", m % 12 + 1), chartcolor::kCaption)
             .isNull());
+}
+
+TEST_F(AnalysisGraphicsTest, MainChartBollWidensThePriceScaleForBothAndMAKeepsIt) {
+    chart.Show(stock);
+    TZtoKLineDrawer* k = chart.main->mMainKLineDrawer();
+    const float candlesMax = k->msMyMax, candlesMin = k->msMyMin;
+    EXPECT_FLOAT_EQ(k->msMax, candlesMax);  // MA lines leave the scale to the candles
+    chart.main->mAddIndInGph(ditComm, "BOLL");
+    chart.main->mRefresh(true);
+    const TZtoIndDrawer* boll = chart.main->Drawer(2);
+    ASSERT_TRUE(boll->mbHasRange);
+    EXPECT_GT(boll->msMyMax, candlesMax);
+    EXPECT_FLOAT_EQ(k->msMax, boll->msMyMax);
+    EXPECT_FLOAT_EQ(k->msMin, std::min(candlesMin, boll->msMyMin));
+    // Every line over the prices maps as the candles do.
+    for (int s = 1; s <= 2; ++s) {
+        EXPECT_FLOAT_EQ(chart.main->Drawer(s)->msMax, k->msMax);
+        EXPECT_FLOAT_EQ(chart.main->Drawer(s)->mLPtoDP(10.5f), k->mLPtoDP(10.5f));
+    }
+}
+
+namespace {
+
+// A drawing layer that records what the window asks of it; one object covers the left
+// quarter of the bars.
+struct TFakeLayer : TASDrawingLayer {
+    bool selected = false;
+    int painted = 0, dragged = 0, ended = 0;
+    QPoint last;
+    void mPaint(QPainter&, const TASCoordMap&) override { ++painted; }
+    bool mSelectAt(QPoint pt, const TASCoordMap& map) override {
+        selected = pt.x() < map.mCenterRect().width() / 4;
+        return selected;
+    }
+    bool mHasSelection() const override { return selected; }
+    void mDragTo(QPoint pt, const TASCoordMap&) override { ++dragged, last = pt; }
+    void mEndDrag() override { ++ended; }
+    bool mHitSelected(QPoint pt, const TASCoordMap& map) const override {
+        return selected && pt.x() < map.mCenterRect().width() / 4;
+    }
+};
+
+}  // namespace
+
+TEST_F(AnalysisGraphicsTest, DrawingObjectsTakeTheDragInsteadOfTheRangeRectangle) {
+    chart.Show(stock);
+    TAnalysisGraphics* m = chart.main.get();
+    TFakeLayer layer;
+    m->SetDrawingLayer(&layer);
+    QSignalSpy ranges(m, &TAnalysisGraphics::rangeSelected);
+    const QPoint on = m->mCenterRect().topLeft() + QPoint(30, 40);
+    m->mMouseDown(Qt::LeftButton, on);
+    EXPECT_TRUE(layer.selected);
+    m->mMouseMove(on + QPoint(25, 10));
+    EXPECT_EQ(layer.dragged, 1);
+    EXPECT_EQ(layer.last, QPoint(55, 50));  // in the centre's coordinates
+    EXPECT_FALSE(m->NeedDrawDashBlock());
+    m->mMouseUp(Qt::LeftButton, on + QPoint(25, 10));
+    EXPECT_EQ(layer.ended, 1);
+    EXPECT_EQ(ranges.count(), 0);
+    bool hit = false;
+    EXPECT_EQ(m->mHitTest(on, &hit), Qt::PointingHandCursor);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(m->mHitTest(on + QPoint(600, 0), &hit), Qt::ArrowCursor);
+    // The objects are painted over the image, not into it.
+    QImage shot(m->size(), QImage::Format_RGB32);
+    m->render(&shot);
+    EXPECT_EQ(layer.painted, 1);
+    EXPECT_EQ(shot, m->Image());
+    // Away from every object a drag selects a range again.
+    m->mMouseDown(Qt::LeftButton, on + QPoint(600, 0));
+    m->mMouseMove(on + QPoint(700, 50));
+    m->mMouseUp(Qt::LeftButton, on + QPoint(700, 50));
+    EXPECT_EQ(ranges.count(), 1);
+    m->SetDrawingLayer(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "KLineFixture.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -200,4 +201,19 @@ void TKLineChart::Show(TCommodity* c, int visible) {
 void TKLineChart::Refresh(bool recalc) {
     for (TAnalysisGraphics* w : Windows()) w->mRefresh(recalc);
     time->mRefresh();
+}
+
+QImage TKLineChart::Picture() const {
+    int h = time->height();
+    for (const TAnalysisGraphics* w : Windows()) h += w->height() + 3;
+    QImage img(main->width(), h - 3, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    int y = 0;
+    for (const TAnalysisGraphics* w : Windows()) {
+        p.drawImage(0, y, w->Image());
+        y += w->height() + 3;
+    }
+    p.drawImage(0, y - 3, time->Image());
+    return img;
 }

@@ -106,6 +106,9 @@ struct TKLineChart {
     void Show(TCommodity* c, int visible = 0);
     // Recalculates (or only rescans) and redraws every window and the time axis.
     void Refresh(bool recalc = true);
+    // The windows and the time axis stacked as the frame shows them, 3-pixel splitters
+    // between the windows.
+    QImage Picture() const;
     std::array<TAnalysisGraphics*, 3> Windows() const {
         return {main.get(), vol.get(), macd.get()};
     }
