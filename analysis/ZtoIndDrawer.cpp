@@ -146,7 +146,7 @@ void TZtoIndDrawer::mGetDataValueLimit() {
     int hiIdx = -1, loIdx = -1;
     if (ind.mbMainAsis) {
         mbHasRange = mGetMainValueLimit(&hi, &lo, &loIdx, &hiIdx);
-    } else if (const int lines = static_cast<int>(ind.maCoordVal[0]); lines >= 1) {
+    } else if (const int lines = static_cast<int>(ind.maCoordVal[0]); lines >= 2) {
         // Fixed coordinate lines fix the range, whatever the data.
         const int n = std::min(lines, kMaxCoordVals - 1);
         hi = kNoMax;
@@ -165,6 +165,12 @@ void TZtoIndDrawer::mGetDataValueLimit() {
                 hi = std::max(hi, 0.0f);
                 break;
             }
+        }
+        // A single fixed line (BIAS's zero) cannot span a scale: the data does, and the
+        // line stays in view.
+        if (lines == 1 && mbHasRange) {
+            hi = std::max(hi, ind.maCoordVal[1]);
+            lo = std::min(lo, ind.maCoordVal[1]);
         }
     }
     msMyMax = hi;

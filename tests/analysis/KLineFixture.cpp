@@ -164,12 +164,10 @@ TCommodity* TKLineMarket::Index() {
 }
 
 TZBInterface& ShippedEngine() {
-    static TZBInterface* engine = [] {
-        auto* e = new TZBInterface(ZT_INSTALL_DIR);
-        e->mInitial();
-        return e;
-    }();
-    return *engine;
+    static TZBInterface engine(ZT_INSTALL_DIR);
+    static const bool loaded = engine.mInitial().ok();
+    (void)loaded;
+    return engine;
 }
 
 TKLineChart::TKLineChart(TZBInterface& engine, int width, int mainHeight, int assHeight) {

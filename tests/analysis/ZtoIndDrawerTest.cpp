@@ -35,7 +35,8 @@ std::string Val(const char* name, int type, int style, uint32_t colour) {
 }
 
 TZBInterface& CraftedEngine() {
-    static TZBInterface* engine = [] {
+    static TZBInterface engine;
+    static const bool loaded = [] {
         QFile f(QStringLiteral(ZT_INSTALL_DIR "/Formula/indicator.xml"));
         f.open(QIODevice::ReadOnly);
         std::string xml = f.readAll().toStdString();
@@ -47,15 +48,16 @@ TZBInterface& CraftedEngine() {
             Entry("MARKS", false, Val("M", 14, dsStick, kMarkWin), automatic.c_str()) +
             Entry("FIXED", false, Val("F", 5, dsJoinLine, kLineWin),
                   "<coord value=\"2\"/><coord value=\"0\"/><coord value=\"100\"/>") +
+            Entry("ONELINE", false, Val("O", 5, dsJoinLine, kLineWin),
+                  "<coord value=\"1\"/><coord value=\"0\"/>") +
             Entry("SIGNALS", true,
                   Val("BS", 5, dsBuySell, kLineWin) + Val("BOT", 5, dsBottomSignal, kLineWin),
                   automatic.c_str());
         xml.insert(xml.rfind("</inds>"), extra);
-        auto* e = new TZBInterface();
-        e->mInitialFromText(xml);
-        return e;
+        return engine.mInitialFromText(xml).ok();
     }();
-    return *engine;
+    (void)loaded;
+    return engine;
 }
 
 }  // namespace
@@ -170,6 +172,24 @@ TEST_F(ZtoIndDrawerTest, FixedCoordinateLinesFixTheRangeAndTheTicks) {
     ASSERT_EQ(d->mTeeth.count, 2);
     EXPECT_DOUBLE_EQ(d->mTeeth.value[0], 100);
     EXPECT_FLOAT_EQ(d->mTeeth.y[1], w->mPass().height);
+}
+
+TEST_F(ZtoIndDrawerTest, OneFixedLineJoinsTheDataRangeInsteadOfFlatteningIt) {
+    TAnalysisGraphics* w = chart.macd.get();
+    TZtoIndDrawer* d = Put(w, "ONELINE");
+    struct Case {
+        float from, to;  // the data's range
+        float max, min;
+    } cases[] = {{3, 8, 8, 0}, {-5, -2, 0, -5}, {-4, 6, 6, -4}};
+    for (const Case& c : cases) {
+        Fill(d, 0, [&c](int i) { return i % 2 == 0 ? c.from : c.to; });
+        Redraw(w);
+        EXPECT_FLOAT_EQ(d->msMax, c.max) << c.from;
+        EXPECT_FLOAT_EQ(d->msMin, c.min) << c.from;
+        ASSERT_EQ(d->mTeeth.count, 2);
+        EXPECT_DOUBLE_EQ(d->mTeeth.value[0], c.max);
+        EXPECT_FLOAT_EQ(d->mTeeth.y[1], w->mPass().height);
+    }
 }
 
 TEST_F(ZtoIndDrawerTest, BuySellArrowsPointAtTheBarAndBottomSignalsHangBelowIt) {
