@@ -1,0 +1,166 @@
+// Coordinate maps of the analysis chart window: bars and x, prices and y, bar times, and
+// the regression channel the drawing objects use. x and y are relative to the centre.
+#include <algorithm>
+#include <cmath>
+
+#include "AnalysisGraphics.h"
+#include "ZtoKLineDrawer.h"
+#include "core/Commodity.h"
+
+bool TAnalysisGraphics::mX2Idx(int* idx, int x) const {
+    const TASPass& p = mPass_;
+    if (p.win.Empty()) {
+        *idx = p.win.first;
+        return false;
+    }
+    const int k = p.geo.IndexAt(static_cast<float>(x));
+    if (k > p.win.count - 1) {
+        *idx = p.win.Last();
+        return false;
+    }
+    *idx = p.win.first + k;
+    return true;
+}
+
+int TAnalysisGraphics::mIdx2X(int offset) const {
+    return mPass_.geo.CenterPx(offset);
+}
+
+int TAnalysisGraphics::mBoundX() const {
+    return mIdx2X(std::max(mPass_.win.count - 1, 0));
+}
+
+int TAnalysisGraphics::mGetBarSpacing() const {
+    return static_cast<int>(std::lrint(mPass_.geo.step));
+}
+
+float TAnalysisGraphics::mGetBarSpacings() const {
+    return mPass_.geo.step;
+}
+
+bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) const {
+    const TASPass& p = mPass_;
+    const TZtoIndDrawer* d = Drawer(0);
+    if (p.bars == nullptr || p.win.Empty() || d == nullptr) return false;
+    for (int k = 0; k < p.win.count; ++k) {
+        if (p.bars[p.win.first + k].mTime != time) continue;
+        *x = mIdx2X(k);
+        *y = static_cast<int>(std::lrint(d->mLPtoDP(price)));
+        return true;
+    }
+    return false;
+}
+
+bool TAnalysisGraphics::mDPtoLP(TDateTime* time, float* price, int x, int y) const {
+    const TASPass& p = mPass_;
+    const TZtoIndDrawer* d = Drawer(0);
+    int idx = 0;
+    if (p.bars == nullptr || d == nullptr || !mX2Idx(&idx, x)) return false;
+    *time = p.bars[idx].mTime;
+    // A price, in every mode (the percentage read-out is the candles' own).
+    *price = static_cast<float>(d->mMap.Value(static_cast<float>(y)));
+    return true;
+}
+
+bool TAnalysisGraphics::mGetBoundLP(TDateTime* start, TDateTime* end) const {
+    const TASPass& p = mPass_;
+    if (p.bars == nullptr || p.win.Empty()) return false;
+    *start = p.bars[p.win.first].mTime;
+    *end = p.bars[p.win.Last()].mTime;
+    return true;
+}
+
+bool TAnalysisGraphics::mLineCoefficient(TASRegression* r, TDateTime a, TDateTime b) const {
+    const TASPass& p = mPass_;
+    const TZtoIndDrawer* d = Drawer(0);
+    if (p.bars == nullptr || p.win.Empty() || d == nullptr) return false;
+    auto find = [&](TDateTime t) {
+        const int64_t key = BarKey(p.kType, t);
+        for (int i = p.win.first; i <= p.win.Last(); ++i)
+            if (BarKey(p.kType, p.bars[i].mTime) == key) return i;
+        return -1;
+    };
+    int i0 = find(a);
+    int i1 = find(b);
+    if (i0 < 0 || i1 < 0) return false;
+    if (i0 > i1) std::swap(i0, i1);
+    const float h = p.height;
+    const int n = i1 - i0 + 1;
+    // Heights above the centre's bottom.
+    auto up = [&](float price) { return h - d->mLPtoDP(price); };
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int j = 0; j < n; ++j) {
+        const double y = up(p.bars[i0 + j].msClose);
+        sx += j;
+        sy += y;
+        sxx += static_cast<double>(j) * j;
+        sxy += j * y;
+    }
+    const double den = n * sxx - sx * sx;
+    const double A = den != 0 ? (n * sxy - sx * sy) / den : 0;
+    const double B = (sy - A * sx) / n;
+    double above = -1e30, below = 1e30;
+    for (int j = 0; j < n; ++j) {
+        const double line = A * j + B;
+        above = std::max(above, up(p.bars[i0 + j].msHigh) - line);
+        below = std::min(below, up(p.bars[i0 + j].msLow) - line);
+    }
+    r->A = static_cast<float>(A);
+    r->B = static_cast<float>(B);
+    r->B1 = static_cast<float>(B + above);
+    r->B2 = static_cast<float>(B + below);
+    r->StartIndex = i0;
+    r->BeginIndex = 0;
+    r->EndIndex = n;
+    r->BoundIndex = p.win.Last() - i0;
+    return true;
+}
+
+float TAnalysisGraphics::mLPtoDP(float v) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->mLPtoDP(v) : 0;
+}
+
+float TAnalysisGraphics::mDPtoLP(float y) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->mDPtoLP(y) : 0;
+}
+
+float TAnalysisGraphics::mDPtoOriginLP(float y) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->mDPtoOriginLP(y) : 0;
+}
+
+float TAnalysisGraphics::mDPToLp2(float y) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->mDPToLp2(y) : 0;
+}
+
+float TAnalysisGraphics::mLPtoNewLP(float v) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->mLPtoNewLP(v) : 0;
+}
+
+void TAnalysisGraphics::mXY2Nearest(int* x, int* /*y*/) const {
+    int idx = 0;
+    mX2Idx(&idx, *x);
+}
+
+float TAnalysisGraphics::MyMax() const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->msMyMax : 0;
+}
+
+float TAnalysisGraphics::MyMin() const {
+    const TZtoIndDrawer* d = Drawer(0);
+    return d != nullptr ? d->msMyMin : 0;
+}
+
+int TAnalysisGraphics::mReferenceBar() const {
+    const TASPass& p = mPass_;
+    if (p.win.Empty()) return -1;
+    // Every window reads the same bar: the cursor's, or the last drawn one.
+    if (mOwner != nullptr && mOwner->mShowLines() && mOwner->mBarIndex() >= 0)
+        return std::min(p.win.first + mOwner->mBarIndex(), p.win.Last());
+    return p.win.Last();
+}
