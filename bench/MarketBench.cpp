@@ -1,6 +1,6 @@
-// The market model: stepping the default universe, building a full-market snapshot and a
-// day's catch-up from the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test
-// uses a small one).
+// The market model: building the server's default market (the cost of every server start),
+// stepping the default universe, building a full-market snapshot and a day's catch-up from
+// the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test uses a small one).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,6 +24,21 @@ TMarket& SharedMarket() {
         std::make_unique<TMarket>(BenchOptions(), ChinaTime(20261210, 1000));
     return *market;
 }
+
+// What a server start pays: the default universe and its whole daily history from 2019,
+// moved to a time of the day (0 before the open, 1 mid-morning, 2 after the close).
+void BM_MarketBuild(benchmark::State& state) {
+    TMarketOptions o;
+    o.size = BenchOptions().size;
+    o.seed = 1;
+    static const int kClock[] = {830, 1100, 1530};
+    const TSimTime start = ChinaTime(20261210, kClock[state.range(0)]);
+    for (auto _ : state) {
+        TMarket m(o, start);
+        benchmark::DoNotOptimize(m.ChangeSerial());
+    }
+}
+BENCHMARK(BM_MarketBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_MarketMinute(benchmark::State& state) {
     TMarket& m = SharedMarket();
