@@ -122,6 +122,7 @@ void TLiveMarket::StartDay(TSchedule& sch, int day, const TSessionDay& session) 
         const TDailyBar prev = history_->BarOf(src, day - 1);
         const uint32_t prev_oi = prev.day == day - 1 && prev.openInterest > 0 ? prev.openInterest : u_->Sec(src).openInterest0;
         l.plan = MakeDayPlan(u_->Sec(src), bar, session, prev_oi, seed_, shape);
+        l.mix = DayFlowMix(u_->Sec(src), bar, seed_);
         l.openInterest = prev_oi;
     }
     u_->SetDay(sch.exc, day);
@@ -203,10 +204,7 @@ void TLiveMarket::ApplyTrade(int slot, TLiveSec& l, const TTrade& t) {
     l.lastAtAsk = t.atAsk;
     l.time = t.time;
     ++l.trades;
-    int64_t* flow = t.atAsk ? l.flowBuy : l.flowSell;
-    if (t.amount >= 1'000'000) flow[0] += t.amount;
-    if (t.amount >= 200'000) flow[1] += t.amount;
-    if (t.amount < 40'000) flow[2] += t.amount;
+    AddTrade(l.mix, t.amount, t.atAsk, &l.flows);
     l.serial = ++serial_;
     MoveMember(slot, old, t.price);
 

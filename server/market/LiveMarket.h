@@ -12,6 +12,7 @@
 
 #include "server/market/DayPlan.h"
 #include "server/market/History.h"
+#include "server/market/OrderFlow.h"
 #include "server/market/Universe.h"
 
 struct TLiveSec {
@@ -28,7 +29,8 @@ struct TLiveSec {
     bool lastAtAsk = false;
     TSimTime time = 0;
     int trades = 0;               // trades applied today
-    int64_t flowBuy[3] = {}, flowSell[3] = {};  // extra-large, main (large and above), small
+    TFlowMix mix;                 // the day's order sizes
+    TFlows flows;                 // today's trades by order size
     uint64_t serial = 0;
     int lastSignalSlot[4] = {-100, -100, -100, -100};
 };

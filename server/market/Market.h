@@ -81,8 +81,12 @@ public:
     TDYNAITEM QuoteItem(TSecKey key) const;
     // Every security of an exchange in code-table order (33004) and its mark.
     std::vector<TDYNAITEM> Snapshot(int exc, uint32_t* mark) const;
-    // Day statistics: 0 today, 1..3 earlier trading days; nullopt for kinds without them.
+    // Order-size statistics of one trading day (0 today, 1 the day before...), or of `days`
+    // trading days from `days_ago` back, from the trades of those days (OrderFlow.h);
+    // nullopt for kinds without them (indexes, boards, rates). Days without trades add
+    // nothing; a span without any has turnover 0.
     std::optional<TSTKDayStat> DayStat(TSecKey key, int days_ago) const;
+    std::optional<TSTKDayStat> SpanStat(TSecKey key, int days_ago, int days) const;
 
     // ---- Sets and boards ----
 

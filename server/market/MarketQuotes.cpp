@@ -10,6 +10,21 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Volume ratio (量比): volume per minute traded today against the average volume per minute
+// of the last five trading days; 0 when either is unknown.
+float VolumeRatio(int64_t today, int minutes, const int64_t* last, int n, int day_minutes) {
+    int64_t sum = 0;
+    int days = 0;
+    for (int i = 0; i < n; ++i) {
+        if (last[i] <= 0) continue;
+        sum += last[i];
+        ++days;
+    }
+    if (days == 0 || minutes <= 0 || day_minutes <= 0 || today <= 0) return 0;
+    return static_cast<float>((static_cast<double>(today) / minutes) /
+                              (static_cast<double>(sum) / days / day_minutes));
+}
+
 }  // namespace
 
 TDynamicInfo TMarketState::MakeQuote(int slot) const {
@@ -34,6 +49,18 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
         }
         d.mi64Volume = vol;
         d.mi64Amount = amt;
+        // Indexes and boards have a volume history like any security: their bars.
+        const int slot_now = live->CurrentSlot(slot);
+        const TSessionDay& ses = l.plan.session;
+        if (x.opened && slot_now > ses.FirstSlot()) {
+            const auto& bars = history->IndexBars(s.indexSlot);
+            int64_t last[5] = {};
+            int n = 0;
+            for (int day = l.day - 1; day >= 0 && n < 5 && day < static_cast<int>(bars.size()); --day) {
+                last[n++] = bars[static_cast<size_t>(day)].volume;
+            }
+            d.msVolRate = VolumeRatio(vol, slot_now - ses.FirstSlot(), last, n, ses.Slots() - 1);
+        }
         d.v.index.mcUp[0] = static_cast<uint32_t>(x.up);
         d.v.index.mcDown[0] = static_cast<uint32_t>(x.down);
         d.v.index.mcPlane[0] = static_cast<uint32_t>(std::max(0, x.counted - x.up - x.down));
@@ -76,19 +103,13 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     }
     const int slot_now = live->CurrentSlot(slot);
     if (p.traded && l.trades > 0 && slot_now > p.FirstSlot()) {
-        // Volume ratio: volume per minute against the average of the last five days.
-        int64_t sum = 0;
+        int64_t last[5] = {};
         int n = 0;
         for (auto it = universe->Sec(l.source).recentBars.rbegin(); it != universe->Sec(l.source).recentBars.rend() && n < 5; ++it) {
             if (it->day >= l.day || it->halted) continue;
-            sum += it->volume;
-            ++n;
+            last[n++] = it->volume;
         }
-        const int minutes = std::max(1, slot_now - p.FirstSlot());
-        if (n > 0 && sum > 0) {
-            d.msVolRate = static_cast<float>((static_cast<double>(l.volume) / minutes) /
-                                             (static_cast<double>(sum) / n / (p.session.Slots() - 1)));
-        }
+        d.msVolRate = VolumeRatio(l.volume, slot_now - p.FirstSlot(), last, n, p.session.Slots() - 1);
         const int back = std::max(p.FirstSlot(), slot_now - 5);
         const float before = p.price[static_cast<size_t>(back)];
         if (before > 0) d.msRiseRate = static_cast<float>((l.last - before) / before * 100);
@@ -184,46 +205,50 @@ std::vector<TDYNAITEM> TMarket::Snapshot(int exc, uint32_t* mark) const {
     return out;
 }
 
-std::optional<TSTKDayStat> TMarket::DayStat(TSecKey key, int days_ago) const {
-    const int slot = state_->SlotOf(key);
-    if (slot < 0 || days_ago < 0 || days_ago > 3) return std::nullopt;
-    const TSec& s = state_->universe->Sec(slot);
-    if (s.IsIndexLike() || s.model == TModelKind::Fx) return std::nullopt;
-    TSTKDayStat st;
-    auto ratios = [](const int64_t buy[3], const int64_t sell[3], int64_t total, TSTKDayStat* out) {
-        for (int i = 0; i < 3; ++i) {
-            out->mBuyOrderRatios[i] = static_cast<uint16_t>(total > 0 ? std::llround(1000.0 * buy[i] / total) : 0);
-            out->mSellOrderRatios[i] = static_cast<uint16_t>(total > 0 ? std::llround(1000.0 * sell[i] / total) : 0);
-        }
-    };
-    if (days_ago == 0) {
-        const TLiveSec& l = state_->live->Live(slot);
-        st.mi64TotalAmt = l.amount;
-        ratios(l.flowBuy, l.flowSell, l.amount, &st);
-        return st;
-    }
-    // Earlier days: the flows of that day's trades.
-    const TLiveSec& l = state_->live->Live(slot);
-    const TTradingCalendar& cal = state_->history->CalendarOf(s);
+TFlows TMarketState::DayFlows(int slot, int days_ago) const {
+    const TSec& s = universe->Sec(slot);
+    const TLiveSec& l = live->Live(slot);
+    if (days_ago == 0) return l.flows;
+    const TTradingCalendar& cal = history->CalendarOf(s);
     const int day = l.day - days_ago;
-    if (day < 0 || day >= cal.DayCount()) return st;
-    const int src = l.source >= 0 ? l.source : slot;
-    const TDailyBar bar = state_->history->BarOf(src, day);
-    if (bar.day != day || bar.halted) return st;
-    const TTradeTime& tt = state_->universe->Exchanges()[s.exc].mpTradeTime[s.tradeTimeSet];
-    const TSessionDay ses(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
-    const TDayPlan plan = MakeDayPlan(state_->universe->Sec(src), bar, ses, bar.openInterest, state_->options.seed,
-                                      rnd::Hash(state_->options.seed, rnd::kIntraShape, static_cast<uint64_t>(s.calendar), static_cast<uint64_t>(day)));
-    int64_t buy[3] = {}, sell[3] = {};
-    for (int k = plan.FirstSlot(); k <= plan.LastSlot(); ++k) {
-        for (const TTrade& t : SlotTrades(state_->universe->Sec(src), plan, k, state_->options.seed)) {
-            int64_t* f = t.atAsk ? buy : sell;
-            if (t.amount >= 1'000'000) f[0] += t.amount;
-            if (t.amount >= 200'000) f[1] += t.amount;
-            if (t.amount < 40'000) f[2] += t.amount;
+    if (day < 0 || day >= cal.DayCount()) return {};
+    const uint64_t key = static_cast<uint64_t>(slot) << 32 | static_cast<uint32_t>(day);
+    if (auto it = pastFlows.find(key); it != pastFlows.end()) return it->second;
+    // A past day is a function of the seed: its trades are replayed once.
+    TFlows flows;
+    const int src = s.continuous ? history->FrontContract(s.product, day) : slot;
+    const TDailyBar bar = src < 0 ? TDailyBar{} : history->BarOf(src, day);
+    if (bar.day == day && !bar.halted) {
+        const TSec& ss = universe->Sec(src);
+        const TTradeTime& tt = universe->Exchanges()[s.exc].mpTradeTime[s.tradeTimeSet];
+        const TSessionDay ses(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
+        const TDayPlan plan = MakeDayPlan(ss, bar, ses, bar.openInterest, options.seed,
+                                          rnd::Hash(options.seed, rnd::kIntraShape, static_cast<uint64_t>(s.calendar), static_cast<uint64_t>(day)));
+        const TFlowMix mix = DayFlowMix(ss, bar, options.seed);
+        for (int k = plan.FirstSlot(); k <= plan.LastSlot(); ++k) {
+            for (const TTrade& t : SlotTrades(ss, plan, k, options.seed)) AddTrade(mix, t.amount, t.atAsk, &flows);
         }
     }
-    st.mi64TotalAmt = bar.amount;
-    ratios(buy, sell, bar.amount, &st);
-    return st;
+    // Past days never change; the cache only has to stay bounded.
+    if (pastFlows.size() > 200000) pastFlows.clear();
+    pastFlows.emplace(key, flows);
+    return flows;
+}
+
+namespace {
+
+bool HasDayStat(const TSec& s) { return !s.IsIndexLike() && s.model != TModelKind::Fx; }
+
+}  // namespace
+
+std::optional<TSTKDayStat> TMarket::DayStat(TSecKey key, int days_ago) const {
+    return SpanStat(key, days_ago, 1);
+}
+
+std::optional<TSTKDayStat> TMarket::SpanStat(TSecKey key, int days_ago, int days) const {
+    const int slot = state_->SlotOf(key);
+    if (slot < 0 || days_ago < 0 || days < 1 || !HasDayStat(state_->universe->Sec(slot))) return std::nullopt;
+    TFlows sum;
+    for (int d = days_ago; d < days_ago + days; ++d) sum.Add(state_->DayFlows(slot, d));
+    return DayStatOf(sum);
 }

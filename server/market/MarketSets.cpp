@@ -160,10 +160,7 @@ double TMarketState::Field(int slot, TFieldID field) const {
         case fidCC: return l.openInterest;
         case fidZC: return static_cast<double>(l.openInterest) - static_cast<double>(st.mi64FloatIssued);
         case fidZJSJ: return ref;
-        case fidZLJLR: {
-            const int64_t net = l.flowBuy[1] - l.flowSell[1];
-            return static_cast<double>(net);
-        }
+        case fidZLJLR: return static_cast<double>(l.flows.MainNet());
         case fidMGSY: case fidDTSYL: case fidMGJZC: case fidSJL: {
             if (s.eps0 == 0 || !s.IsShare()) return kNaN;
             const double eps = s.eps0 * static_cast<double>(s.totalShares0) / std::max<double>(1, static_cast<double>(s.cursor.totalShares));

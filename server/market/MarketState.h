@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/market/Events.h"
@@ -44,6 +45,8 @@ public:
     // ---- quotes (MarketQuotes.cpp) ----
     TDynamicInfo MakeQuote(int slot) const;
     double Field(int slot, TFieldID field) const;
+    // Order-size flows of a security's day (0 today); past days are replayed once and kept.
+    TFlows DayFlows(int slot, int days_ago) const;
 
     TMarketOptions options;
     std::unique_ptr<TTradingCalendar> china, weekdays;
@@ -66,4 +69,5 @@ public:
     std::vector<TTickerLine> ticker;
     mutable std::vector<TDynamicInfo> quoteCache;
     mutable std::vector<uint64_t> quoteSerial;
+    mutable std::unordered_map<uint64_t, TFlows> pastFlows;  // by slot << 32 | day
 };

@@ -60,7 +60,7 @@ private:
 enum TPurpose : uint64_t {
     kUniverse = 1, kParams, kDaily, kGap, kRange, kVolume, kHalt, kJump, kRights, kFinance,
     kPath, kMinuteVol, kTrades, kBook, kAuction, kMarks, kFactor, kIntraShape, kOpenInt,
-    kListing, kNames, kSignals,
+    kListing, kNames, kSignals, kFlows,
 };
 
 }  // namespace rnd

@@ -340,6 +340,32 @@ void SpreadFacts(const TMarket& m, const std::vector<TStock>& stocks, TMarketFac
     f->spreadTicksLow = Median(low);
 }
 
+void FlowFacts(const TMarket& m, const std::vector<TStock>& stocks, TMarketFacts* f) {
+    std::vector<double> net;
+    int agree = 0, moved = 0;
+    for (const TStock& s : stocks) {
+        const size_t n = s.bars.size();
+        for (int ago = 1; ago <= 5 && static_cast<size_t>(ago) < n; ++ago) {
+            const auto st = m.DayStat(s.key, ago);
+            const TBar& b = s.bars[n - 1 - static_cast<size_t>(ago)];
+            if (!st || st->mi64TotalAmt <= 0 || b.ref <= 0) continue;
+            const double x = (st->mBuyOrderRatios[1] - st->mSellOrderRatios[1]) / 1000.0;
+            net.push_back(std::fabs(x));
+            const double change = b.close / b.ref - 1;
+            if (std::fabs(change) >= 0.02) {
+                ++moved;
+                agree += (x > 0) == (change > 0);
+            }
+        }
+    }
+    std::sort(net.begin(), net.end());
+    if (net.empty()) return;
+    f->mainNetMedian = net[net.size() / 2];
+    f->mainNetP95 = net[net.size() * 95 / 100];
+    f->mainNetMax = net.back();
+    f->mainNetAgrees = moved > 0 ? static_cast<double>(agree) / moved : 0;
+}
+
 }  // namespace
 
 TMarketFacts MeasureFacts(const TMarket& m, int sample_size) {
@@ -353,11 +379,12 @@ TMarketFacts MeasureFacts(const TMarket& m, int sample_size) {
     f.dailyCorrSample = DailyPairCorr(intraday);
     IntradayFacts(m, intraday, &f);
     SpreadFacts(m, stocks, &f);
+    FlowFacts(m, stocks, &f);
     return f;
 }
 
 std::string TMarketFacts::ToString() const {
-    char buf[1600];
+    char buf[2000];
     std::snprintf(
         buf, sizeof buf,
         "%d A shares, %d days\n"
@@ -371,11 +398,14 @@ std::string TMarketFacts::ToString() const {
         "  log-volume autocorrelation (lag 1): %.3f; corr(log volume, |r|): %.3f\n"
         "  one-minute pairwise correlation %.3f against daily %.3f (same stocks)\n"
         "  volume per minute, opening and closing half hours over midday: %.2f, %.2f\n"
-        "  median spread in ticks: above 100 yuan %.0f, below 10 yuan %.0f\n",
+        "  median spread in ticks: above 100 yuan %.0f, below 10 yuan %.0f\n"
+        "  main-force net flow over turnover: median %.1f%%, 95th percentile %.1f%%, largest %.1f%%;"
+        " its sign agrees with a 2%% move on %.0f%% of days\n",
         stocks, days, absAutocorr[0], absAutocorr[1], absAutocorr[2], absAutocorr[3], kurtosis,
         pairCorr, broadUpDays, broadDownDays, worstDay * 100, crashDays, limitUpShare * 100,
         limitDownShare * 100, touchedOpened * 100, streaks3PerYear, nextDayPremium * 100,
         logVolAutocorr, volAbsCorr, minuteCorr, dailyCorrSample, openingVolume, closingVolume,
-        spreadTicksHigh, spreadTicksLow);
+        spreadTicksHigh, spreadTicksLow, mainNetMedian * 100, mainNetP95 * 100, mainNetMax * 100,
+        mainNetAgrees * 100);
     return buf;
 }

@@ -34,6 +34,9 @@ struct TMarketFacts {
     double dailyCorrSample = 0;  // the same pairs over daily returns
     double openingVolume = 0;    // volume per minute 09:31-10:00 over 10:30-14:00
     double closingVolume = 0;    // 14:30-15:00 over 10:30-14:00
+    // Order-size statistics of the last five days: main-force net flow over turnover.
+    double mainNetMedian = 0, mainNetP95 = 0, mainNetMax = 0;
+    double mainNetAgrees = 0;    // share of days moving 2 % or more with the net of that sign
     // Quotes now.
     double spreadTicksHigh = 0;  // median bid-ask spread in ticks, prices above 100
     double spreadTicksLow = 0;   // ... prices below 10

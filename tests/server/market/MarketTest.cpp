@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -81,6 +82,17 @@ TEST_F(MarketTest, IndexMovesWithItsMembers) {
     EXPECT_LT(std::fabs(q->msNew / st->msLastClose - 1), 0.1);
 }
 
+TEST_F(MarketTest, IndexesAndBoardsHaveAVolumeRatio) {
+    for (const char* code : {"SH000001", "SZ399001", "SZ399006"}) {
+        const TDynamicInfo* q = market_->Quote(*market_->FindFullCode(code));
+        EXPECT_GT(q->msVolRate, 0.2) << code;
+        EXPECT_LT(q->msVolRate, 5) << code;
+    }
+    const auto boards = market_->PlankBoards(50);
+    ASSERT_FALSE(boards.empty());
+    EXPECT_GT(market_->Quote(boards.front().key)->msVolRate, 0);
+}
+
 TEST_F(MarketTest, TodaysMinuteLineAgreesWithTheQuote) {
     const auto key = market_->FindFullCode("SH600519");
     ASSERT_TRUE(key.has_value());
@@ -121,6 +133,69 @@ TEST_F(MarketTest, PastMinuteLinesAgreeWithDailyBars) {
         EXPECT_FLOAT_EQ(lo, bar->msLow);
         EXPECT_EQ(line.minutes.back().volume, bar->mi64Volume);
         EXPECT_EQ(line.minutes.back().amount, bar->mi64Amount);
+    }
+}
+
+TEST_F(MarketTest, DayStatisticsComeFromTheTradesAndStayRealistic) {
+    std::vector<double> net;
+    int agree = 0, moved = 0;
+    for (int exc = 0; exc < 2; ++exc) {
+        for (int id = 0; id < market_->SecurityCount(exc); ++id) {
+            const TSecKey key{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)};
+            const TStaticInfo* st = market_->Static(key);
+            const TDynamicInfo* q = market_->Quote(key);
+            if (st->meCommType != ctSTOCK || q->mi64Amount <= 0) continue;
+            const auto today = market_->DayStat(key, 0);
+            ASSERT_TRUE(today.has_value());
+            EXPECT_EQ(today->mi64TotalAmt, q->mi64Amount) << st->mstrCode;
+            for (const uint16_t* w : {today->mBuyOrderRatios, today->mSellOrderRatios}) {
+                EXPECT_LE(w[2], w[1]) << st->mstrCode;
+                EXPECT_LE(w[1], w[0]) << st->mstrCode;
+                EXPECT_LE(w[0], 1000) << st->mstrCode;
+            }
+            const double main_net = today->mBuyOrderRatios[1] - today->mSellOrderRatios[1];
+            net.push_back(std::fabs(main_net));
+            const double change = q->msNew / st->msLastClose - 1;
+            if (std::fabs(change) > 0.02) {
+                ++moved;
+                agree += (main_net > 0) == (change > 0);
+            }
+            // Earlier days: the turnover of the days' bars.
+            const auto bars = market_->DailyBars(key);
+            const auto span = market_->SpanStat(key, 1, 3);
+            ASSERT_TRUE(span.has_value());
+            if (bars.size() >= 4 && DateToYmd(bars[bars.size() - 4].mTime) >= 20261207) {
+                int64_t sum = 0;
+                for (size_t i = bars.size() - 4; i + 1 < bars.size(); ++i) sum += bars[i].mi64Amount;
+                EXPECT_EQ(span->mi64TotalAmt, sum) << st->mstrCode;
+            }
+        }
+    }
+    ASSERT_GT(net.size(), 20u);
+    std::sort(net.begin(), net.end());
+    // The main force's net flow is a few per cent of turnover, rarely past 20 %.
+    EXPECT_LT(net[net.size() / 2], 60) << "median per mille";
+    EXPECT_LT(net.back(), 250) << "largest per mille";
+    // ... and it buys on rising days.
+    EXPECT_GT(agree * 10, moved * 6);
+    EXPECT_FALSE(market_->DayStat(*market_->FindFullCode("SH000001"), 0).has_value());
+}
+
+TEST_F(MarketTest, PastDayStatisticsAreTheStatisticsTheDayEndedWith) {
+    // Yesterday after its close, then today asking for yesterday: the same trades.
+    const TMarket yesterday(SmallOptions(), ChinaTime(20261209, 1530));
+    for (const char* code : {"SH600000", "SH600519", "SZ000001"}) {
+        const auto key = market_->FindFullCode(code);
+        const auto then = yesterday.FindFullCode(code);
+        ASSERT_TRUE(key && then);
+        const auto past = market_->DayStat(*key, 1);
+        const auto live = yesterday.DayStat(*then, 0);
+        ASSERT_TRUE(past && live);
+        EXPECT_EQ(past->mi64TotalAmt, live->mi64TotalAmt) << code;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(past->mBuyOrderRatios[i], live->mBuyOrderRatios[i]) << code;
+            EXPECT_EQ(past->mSellOrderRatios[i], live->mSellOrderRatios[i]) << code;
+        }
     }
 }
 
