@@ -35,10 +35,6 @@ void TMarketState::Move(TSimTime t, bool restart) {
         const TTradeTime& tt = universe->Exchanges()[kExcSH].mpTradeTime[0];
         const int day = live->DayAt(tt, *china, t, &ses);
         if (day < history->ChinaDay()) {
-            for (TSec& s : universe->Secs()) {
-                s.cursor = TDailyCursor{};
-                s.recentBars.clear();
-            }
             history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(), options.seed);
             live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals, options.seed);
         }
@@ -166,11 +162,13 @@ std::optional<TSecKey> TMarket::List(const TNewListing& listing) {
     // The day the exchange's code table shows; the live schedule's day is -1 while no
     // session is planned, which would list the new stock alone.
     const int day = u.Day(listing.exc);
-    const int slot = u.AddListing(listing.exc, listing.code, name, price, day + 1);
+    const TTradingCalendar& cal = *state_->china;
+    const uint32_t first_date = day + 1 < cal.DayCount() ? cal.Date(day + 1) : 0;
+    const int slot = u.AddListing(listing.exc, listing.code, name, price, day, first_date);
     TSec& s = u.Sec(slot);
     s.py = "XG" + listing.code.substr(3);
+    s.shortPy = s.py.substr(0, 2);
     // Listed from the next trading day; today it is in the code table without trading.
-    s.listDay = day;
     s.rights.clear();
     s.recentCloses.assign(TSec::kCloseRing, 0.0f);
     s.cursor.started = true;
@@ -183,8 +181,9 @@ std::optional<TSecKey> TMarket::List(const TNewListing& listing) {
     bar.ref = static_cast<float>(s.cursor.close);
     bar.halted = true;
     bar.open = bar.high = bar.low = bar.close = bar.ref;
-    s.recentBars.push_back(bar);
+    s.recentBars.Push(bar);
     u.SetDay(listing.exc, day);
+    state_->history->Adopt(slot);
     state_->live->Adopt(slot);
     state_->RefreshContent(true);
     return state_->KeyOf(slot);

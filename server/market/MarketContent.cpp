@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/WireCodec.h"
+#include "server/market/CompanyEvents.h"
 #include "server/market/MarketState.h"
 #include "server/market/Random.h"
 #include "server/market/Sessions.h"
@@ -63,14 +64,7 @@ std::vector<TReport> PublishedReports(const TSec& s, uint64_t seed, uint32_t tod
         for (int q = 4; q >= 1 && out.size() < 4; --q) {
             static const uint32_t kEnd[] = {0, 331, 630, 930, 1231};
             const uint32_t end = static_cast<uint32_t>(y * 10000) + kEnd[q];
-            const uint64_t h = rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(y * 10 + q));
-            uint32_t pub;
-            switch (q) {
-                case 1: pub = AddDays(static_cast<uint32_t>(y * 10000 + 410), static_cast<int>(h % 20)); break;
-                case 2: pub = AddDays(static_cast<uint32_t>(y * 10000 + 805), static_cast<int>(h % 25)); break;
-                case 3: pub = AddDays(static_cast<uint32_t>(y * 10000 + 1010), static_cast<int>(h % 20)); break;
-                default: pub = AddDays(static_cast<uint32_t>((y + 1) * 10000 + 310), static_cast<int>(h % 50)); break;
-            }
+            const uint32_t pub = ReportDate(s, seed, y, q);
             if (pub <= today && end >= listed) out.push_back({end, pub, y, q});
         }
     }
@@ -162,8 +156,8 @@ TStaticInfo TMarketState::MakeStatic(int slot) const {
     TStaticInfo st;
     st.mwID = static_cast<uint16_t>(std::max(0, universe->PositionOf(slot)));
     st.mstrCode = s.code;
-    st.mstrName = s.name;
-    st.mstrPY = s.py;
+    st.mstrName = s.NameOn(l.day);
+    st.mstrPY = s.PyOn(l.day);
     st.miExc = s.exc;
     st.mwExcPre = universe->Exchanges()[s.exc].mwPrefix;
     st.meCommType = s.type;
@@ -342,11 +336,12 @@ void TMarketState::BuildPower() {
                 }
                 const uint32_t date = china->Date(ev.day);
                 newest = std::max(newest, date);
+                // Terms per share, as the terminal adjusts prices by them.
                 w.U32(static_cast<uint32_t>(DateStamp(date)));
-                w.F32(ev.give);
-                w.F32(ev.pei);
-                w.F32(ev.peiPrice);
-                w.F32(ev.profit);
+                w.F32(static_cast<float>(ev.give10 / 10.0));
+                w.F32(static_cast<float>(ev.pei10 / 10.0));
+                w.F32(static_cast<float>(s.Price(ev.peiPrice)));
+                w.F32(static_cast<float>(static_cast<double>(ev.cash10) / (10 * s.unit)));
                 w.Zeros(18);
             }
         }

@@ -37,15 +37,25 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
         const TLiveIndex& x = live->Index(s.indexSlot);
         d.mTime = WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, now)));
         if (x.opened) {
+            // High and low are kept over the minute ends; the value now may reach past them.
             d.msOpen = static_cast<float>(x.open);
-            d.msHigh = static_cast<float>(x.high);
-            d.msLow = static_cast<float>(x.low);
+            d.msHigh = static_cast<float>(std::max(x.high, x.value));
+            d.msLow = static_cast<float>(std::min(x.low, x.value));
             d.msNew = static_cast<float>(x.value);
         }
         int64_t vol = 0, amt = 0;
-        for (int m : universe->Indexes()[static_cast<size_t>(s.indexSlot)].members) {
-            vol += live->Live(m).volume;
-            amt += live->Live(m).amount;
+        for (const TLiveMember& m : x.members) {
+            const TLiveSec& ml = live->Live(m.slot);
+            vol += ml.volume;
+            amt += std::llround(static_cast<double>(ml.amount) * universe->Sec(m.slot).cnyRate);
+        }
+        double float_cap = 0, total_cap = 0;
+        for (const TLiveMember& m : x.members) {
+            const TSec& ms = universe->Sec(m.slot);
+            const TLiveSec& ml = live->Live(m.slot);
+            const double price = (ml.trades > 0 ? ml.last : m.ref) * ms.lot * ms.cnyRate;
+            float_cap += static_cast<double>(ms.cursor.floatShares) * price;
+            total_cap += static_cast<double>(ms.cursor.totalShares) * price;
         }
         d.mi64Volume = vol;
         d.mi64Amount = amt;
@@ -68,9 +78,9 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
         d.v.index.mcUp[1] = static_cast<uint32_t>(x.limitUp);
         d.v.index.mcDown[1] = static_cast<uint32_t>(x.limitDown);
         d.v.index.mcPlane[1] = static_cast<uint32_t>(x.halted);
-        d.msIndexValue = static_cast<float>(x.counted > 0 ? x.prev * x.eq / x.counted : x.value);
-        d.mi64FloatMktValue = std::llround(x.floatCap);
-        d.mi64TotalMktValue = std::llround(x.totalCap);
+        d.msIndexValue = static_cast<float>(x.counted > 0 ? x.equal : x.value);
+        d.mi64FloatMktValue = std::llround(float_cap);
+        d.mi64TotalMktValue = std::llround(total_cap);
         d.msiRedGreen = static_cast<int8_t>(x.counted > 0 ? (x.up - x.down) * 100 / x.counted : 0);
         // Market ratios from the members' earnings and book values at today's prices.
         double earn = 0, book = 0;
@@ -80,8 +90,8 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             if (ms.eps0 > 0) earn += ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot;
             book += ms.eps0 > 0 ? ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot / ms.roe : shares * 0.5;
         }
-        d.msMarketPE = earn > 0 ? static_cast<float>(x.totalCap / earn) : 0;
-        d.msMarketPB = book > 0 ? static_cast<float>(x.totalCap / book) : 0;
+        d.msMarketPE = earn > 0 ? static_cast<float>(total_cap / earn) : 0;
+        d.msMarketPB = book > 0 ? static_cast<float>(total_cap / book) : 0;
         return d;
     }
     const TDayPlan& p = l.plan;
@@ -105,9 +115,11 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     if (p.traded && l.trades > 0 && slot_now > p.FirstSlot()) {
         int64_t last[5] = {};
         int n = 0;
-        for (auto it = universe->Sec(l.source).recentBars.rbegin(); it != universe->Sec(l.source).recentBars.rend() && n < 5; ++it) {
-            if (it->day >= l.day || it->halted) continue;
-            last[n++] = it->volume;
+        const TBarRing& ring = universe->Sec(l.source).recentBars;
+        for (int i = 0; i < ring.size() && n < 5; ++i) {
+            const TDailyBar& b = ring.Back(i);
+            if (b.day >= l.day || b.halted) continue;
+            last[n++] = b.volume;
         }
         d.msVolRate = VolumeRatio(l.volume, slot_now - p.FirstSlot(), last, n, p.session.Slots() - 1);
         const int back = std::max(p.FirstSlot(), slot_now - 5);
@@ -119,7 +131,12 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     const bool auction = s.HasAuction() && p.traded && now >= p.session.FirstOpen() - 900 && l.trades == 0;
     if (p.traded && (l.trades > 0 || auction) && levels > 0) {
         rnd::TStream rs(rnd::Hash(options.seed, s.salt, rnd::kBook, static_cast<uint64_t>(now / kGridSeconds)));
+        // Depth follows the day's volume; the spread and the gaps between levels follow the
+        // day's spread (wide for high prices and thin trading), varying from snapshot to
+        // snapshot.
         const double base = std::max(1.0, static_cast<double>(p.bar.volume) / (p.session.Slots() * 6.0));
+        const int spread = std::max(1, static_cast<int>(std::lround(p.spreadTicks * (0.6 + 0.8 * rs.Unit()))));
+        const int max_gap = std::max(1, p.spreadTicks / 2);
         double bid = l.last, ask = l.last;
         if (auction) {
             bid = ask = p.bar.ref;
@@ -127,14 +144,19 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
                 if (t.time <= now) bid = ask = t.price;
             }
         } else if (l.lastAtAsk) {
-            bid = l.last - tick;
+            bid = s.RoundTick(l.last - spread * tick);
         } else {
-            ask = l.last + tick;
+            ask = s.RoundTick(l.last + spread * tick);
         }
         const bool sealed_up = live->SealedUp(slot), sealed_down = live->SealedDown(slot);
+        int bid_gap = 0, ask_gap = 0;
         for (int i = 0; i < levels && i < 5; ++i) {
-            const double bp = sealed_down ? 0 : bid - i * tick;
-            const double ap = sealed_up ? 0 : ask + i * tick;
+            if (i > 0) {
+                bid_gap += 1 + static_cast<int>(rs.Below(static_cast<uint32_t>(max_gap)));
+                ask_gap += 1 + static_cast<int>(rs.Below(static_cast<uint32_t>(max_gap)));
+            }
+            const double bp = sealed_down ? 0 : s.RoundTick(bid - bid_gap * tick);
+            const double ap = sealed_up ? 0 : s.RoundTick(ask + ask_gap * tick);
             const bool bid_ok = bp > 0 && (p.down <= 0 || bp >= p.down - 1e-9);
             const bool ask_ok = ap > 0 && (p.up <= 0 || ap <= p.up + 1e-9);
             d.v.book.msBuyPrice[i] = bid_ok ? static_cast<float>(bp) : 0;
@@ -222,11 +244,12 @@ TFlows TMarketState::DayFlows(int slot, int days_ago) const {
         const TSec& ss = universe->Sec(src);
         const TTradeTime& tt = universe->Exchanges()[s.exc].mpTradeTime[s.tradeTimeSet];
         const TSessionDay ses(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
-        const TDayPlan plan = MakeDayPlan(ss, bar, ses, bar.openInterest, options.seed,
-                                          rnd::Hash(options.seed, rnd::kIntraShape, static_cast<uint64_t>(s.calendar), static_cast<uint64_t>(day)));
+        const TDayPlan plan = MakeDayPlan(ss, bar, ses, bar.openInterest, options.seed, live->ShapeOf(s.calendar, day));
         const TFlowMix mix = DayFlowMix(ss, bar, options.seed);
+        TTrade trades[kMaxSlotTrades];
         for (int k = plan.FirstSlot(); k <= plan.LastSlot(); ++k) {
-            for (const TTrade& t : SlotTrades(ss, plan, k, options.seed)) AddTrade(mix, t.amount, t.atAsk, &flows);
+            const int n = SlotTrades(ss, plan, k, options.seed, trades);
+            for (int i = 0; i < n; ++i) AddTrade(mix, trades[i].amount, trades[i].atAsk, &flows);
         }
     }
     // Past days never change; the cache only has to stay bounded.

@@ -12,8 +12,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 bool IsFund(const TSec& s) { return s.type == ctETF || s.type == ctLOF; }
 bool IsBond(const TSec& s) { return s.type == ctBOND || s.type == ctCOV_BOND; }
 
-// Membership rule of a type-document set (docs/universe.md).
-bool InSet(const TSec& s, uint32_t id) {
+// Membership rule of a type-document set (docs/universe.md) on a day.
+bool InSet(const TSec& s, uint32_t id, int day) {
     const bool a = s.type == ctSTOCK;
     switch (id) {
         case 1: return a && s.exc == kExcSH;
@@ -24,7 +24,7 @@ bool InSet(const TSec& s, uint32_t id) {
         case 6: return a && s.board == TShareBoard::Sme;
         case 7: return s.board == TShareBoard::ShB;
         case 8: return s.board == TShareBoard::SzB;
-        case 9: return a && s.st;
+        case 9: return a && s.RiskOn(day) != TRisk::None;
         case 20: return s.model == TModelKind::Index;
         case 21: return s.model == TModelKind::Index && s.exc == kExcSH;
         case 22: return s.model == TModelKind::Index && s.exc == kExcSZ;
@@ -65,7 +65,7 @@ std::vector<TSecKey> TMarket::SetMembers(uint32_t set_id) const {
     }
     for (int exc = 0; exc < kExchangeCount; ++exc) {
         for (int slot : u.Order(exc)) {
-            if (InSet(u.Sec(slot), set_id)) out.push_back(state_->KeyOf(slot));
+            if (InSet(u.Sec(slot), set_id, u.Day(exc))) out.push_back(state_->KeyOf(slot));
         }
     }
     return out;
@@ -142,8 +142,8 @@ double TMarketState::Field(int slot, TFieldID field) const {
         case fid5DayZF: return change(st.ms7DayClose);
         case fid20DayZF: return change(st.ms30DayClose);
         case fidZuoShou: return ref;
-        case fidZongShou: return static_cast<double>(s.IsIndexLike() ? live->Index(s.indexSlot).volume : l.volume);
-        case fidZE: return static_cast<double>(s.IsIndexLike() ? live->Index(s.indexSlot).amount : l.amount);
+        case fidZongShou: return static_cast<double>(s.IsIndexLike() ? MakeQuote(slot).mi64Volume : l.volume);
+        case fidZE: return static_cast<double>(s.IsIndexLike() ? MakeQuote(slot).mi64Amount : l.amount);
         case fidXS: return l.lastVolume;
         case fidHSL: return st.mi64FloatIssued > 0 && !s.IsIndexLike() ? static_cast<double>(l.volume) * 100 / static_cast<double>(st.mi64FloatIssued) : kNaN;
         case fidJK: return l.open;
@@ -219,15 +219,12 @@ std::vector<TContribution> TMarket::IndexContribution(int exc, int count, bool d
     const TUniverse& u = *state_->universe;
     const int idx = u.IndexSlotOf(exc == kExcSH ? "SH000001" : "SZ399106");
     if (idx < 0 || (exc != kExcSH && exc != kExcSZ)) return out;
-    const TIndexDef& def = u.Indexes()[static_cast<size_t>(idx)];
     const TLiveIndex& x = state_->live->Index(idx);
     std::vector<std::pair<double, int>> points;
-    for (int m : def.members) {
-        const TLiveSec& l = state_->live->Live(m);
-        const TSec& s = u.Sec(m);
-        if (x.wr <= 0 || l.trades == 0 || u.PositionOf(m) < 0) continue;
-        const double w = static_cast<double>(def.totalWeights ? s.cursor.totalShares : s.cursor.floatShares);
-        points.push_back({x.prev * w * (l.last - l.plan.bar.ref) / x.wr, m});
+    for (const TLiveMember& m : x.members) {
+        const TLiveSec& l = state_->live->Live(m.slot);
+        if (x.wr <= 0 || l.trades == 0 || u.PositionOf(m.slot) < 0) continue;
+        points.push_back({x.prev * m.weight * (l.last - m.ref) / x.wr, m.slot});
     }
     std::stable_sort(points.begin(), points.end(), [&](const auto& a, const auto& b) {
         return descending ? a.first > b.first : a.first < b.first;

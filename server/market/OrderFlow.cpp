@@ -38,7 +38,7 @@ void Split(int64_t amount, const double (&share)[kOrderClasses], int64_t* out) {
     int64_t given = 0;
     for (int c = 0; c < kOrderClasses; ++c) {
         cum += share[c];
-        const int64_t upto = c + 1 == kOrderClasses ? amount : std::llround(static_cast<double>(amount) * cum);
+        const int64_t upto = c + 1 == kOrderClasses ? amount : static_cast<int64_t>(static_cast<double>(amount) * cum + 0.5);
         const int64_t part = std::max<int64_t>(0, upto - given);
         out[c] += part;
         given += part;

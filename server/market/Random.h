@@ -41,6 +41,21 @@ inline double Normal(uint64_t h) {
     return sum / 65536.0 - 6.0;
 }
 
+// A cheaper normal from eight 16-bit uniforms (two hash words): tails end at +-4.9. For the
+// many draws of the daily and intraday models, where heavy tails come from a scale mixture.
+inline double Normal8(uint64_t h) {
+    const uint64_t h2 = Mix(h);
+    double sum = 0;
+    for (uint64_t w : {h, h2}) {
+        for (int k = 0; k < 4; ++k) sum += static_cast<double>((w >> (16 * k)) & 0xFFFF);
+    }
+    return (sum / 65536.0 - 4.0) * 1.2247448713915890;  // sqrt(12 / 8)
+}
+
+// A heavy-tailed draw of unit variance: a normal scaled by a log-normal factor of spread s
+// (excess kurtosis about 3 x (exp(4 s^2) - 1)).
+inline double Heavy(double z, double w, double s) { return z * std::exp(s * w - s * s); }
+
 // A sequence of draws from one starting hash, for loops inside one (security, day, minute).
 class TStream {
 public:
@@ -48,6 +63,7 @@ public:
     uint64_t Next() { return state_ = Mix(state_ + 0x9E3779B97F4A7C15ull); }
     double Unit() { return rnd::Unit(Next()); }
     double Normal() { return rnd::Normal(Next()); }
+    double Normal8() { return rnd::Normal8(Next()); }
     // Integer in [0, n).
     uint32_t Below(uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(Unit() * n); }
     bool Chance(double p) { return Unit() < p; }
@@ -60,7 +76,7 @@ private:
 enum TPurpose : uint64_t {
     kUniverse = 1, kParams, kDaily, kGap, kRange, kVolume, kHalt, kJump, kRights, kFinance,
     kPath, kMinuteVol, kTrades, kBook, kAuction, kMarks, kFactor, kIntraShape, kOpenInt,
-    kListing, kNames, kSignals, kFlows,
+    kListing, kNames, kSignals, kFlows, kStatus, kIpo, kStyle, kHot, kRegime, kSpread,
 };
 
 }  // namespace rnd

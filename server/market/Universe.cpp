@@ -84,7 +84,7 @@ void TUniverse::Reindex() {
 }
 
 int TUniverse::AddListing(int exc, const std::string& code, const std::string& name,
-                          double price, int day) {
+                          double price, int day, uint32_t first_date) {
     TSec s;
     s.exc = static_cast<uint16_t>(exc);
     s.code = code;
@@ -98,9 +98,14 @@ int TUniverse::AddListing(int exc, const std::string& code, const std::string& n
     else if (code.compare(0, 2, "00") == 0 && code[2] >= '2') s.board = TShareBoard::Sme;
     else s.board = TShareBoard::SzMain;
     const bool wide = s.board == TShareBoard::Star || s.board == TShareBoard::ChiNext;
-    s.limitPct = wide ? 0.20 : 0.10;
+    s.limitPct = wide ? 20 : 10;
     s.initPrice = price;
+    // In the code table from `day`, trading from the next day, as a new share.
     s.listDay = day;
+    s.firstTradeDay = day + 1;
+    s.ipo = true;
+    s.listDate = first_date;
+    s.shortWord = name.substr(0, std::min<size_t>(name.size(), 6));
     s.totalShares0 = 4'000'000;
     s.floatShares0 = 1'000'000;
     s.turnover = 0.05;

@@ -81,8 +81,9 @@ public:
     bool ActiveOn(int slot, int day) const;
 
     // Operator hooks.
+    // A new share in the code table from `day`, first trading on the next day (first_date).
     int AddListing(int exc, const std::string& code, const std::string& name, double price,
-                   int day);
+                   int day, uint32_t first_date);
     bool Remove(int slot);
 
     uint64_t seed() const { return seed_; }

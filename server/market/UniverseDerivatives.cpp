@@ -46,10 +46,10 @@ void TUniverseBuilder::AddFutures() {
         };
         auto base = [&](int slot) {
             TSec& s = u_->Sec(slot);
-            s.prec = row.prec;
+            s.SetPrec(row.prec);
             s.tick = row.tick;
             s.lot = 1;
-            s.limitPct = row.limit;
+            s.limitPct = static_cast<int>(std::lround(row.limit * 100));
             s.tradeTimeSet = row.tradeSet;
             s.product = p;
             s.track = product.index;
@@ -86,6 +86,7 @@ void TUniverseBuilder::AddFutures() {
             base(slot);
             TSec& s = u_->Sec(slot);
             s.listDay = std::max(0, list_day);
+            s.firstTradeDay = s.listDay;
             s.lastDay = last_day;
         }
         if (index_future) {
@@ -116,7 +117,7 @@ void TUniverseBuilder::AddMetalsAndRates() {
         const int slot = NewSec(kExcSG, code, {std::string(row.name.text), std::string(row.name.py)},
                                 ctCOMM, TModelKind::Metal);
         TSec& s = u_->Sec(slot);
-        s.prec = 2;
+        s.SetPrec(2);
         s.tick = 1;
         s.lot = 1;
         s.limitPct = 0;
@@ -130,7 +131,7 @@ void TUniverseBuilder::AddMetalsAndRates() {
         const int slot = NewSec(kExcFE, std::string(row.code), {std::string(row.name.text), std::string(row.name.py)},
                                 ctEXCHANGE, TModelKind::Fx);
         TSec& s = u_->Sec(slot);
-        s.prec = 4;
+        s.SetPrec(4);
         s.tick = 1;
         s.lot = 1;
         s.limitPct = 0;

@@ -27,7 +27,7 @@ void TUniverseBuilder::AddBoards() {
             const int slot = NewSec(kExcPlank, BoardCode(tab.base, static_cast<int>(k)),
                                     {std::string(w.text), std::string(w.py)}, ctINDEX, TModelKind::Board);
             TSec& s = u_->Sec(slot);
-            s.prec = 2;
+            s.SetPrec(2);
             s.lot = 100;
             s.limitPct = 0;
             s.initPrice = 1000;
@@ -68,7 +68,9 @@ void TUniverseBuilder::AssignBoards() {
 
 void TUniverseBuilder::AddIndexes() {
     using R = TIndexRule;
+    // Constituent indexes are chosen among the shares listed at the start.
     auto by_value = [&](std::vector<int> v) {
+        v.erase(std::remove_if(v.begin(), v.end(), [&](int slot) { return u_->Sec(slot).ipo; }), v.end());
         std::stable_sort(v.begin(), v.end(), [&](int a, int b) {
             const TSec& x = u_->Sec(a);
             const TSec& y = u_->Sec(b);
@@ -114,7 +116,7 @@ void TUniverseBuilder::AddIndexes() {
         const int slot = NewSec(row.exc, std::string(row.code), {std::string(row.name.text), std::string(row.name.py)},
                                 ctINDEX, TModelKind::Index);
         TSec& s = u_->Sec(slot);
-        s.prec = 2;
+        s.SetPrec(2);
         s.lot = 100;
         s.limitPct = 0;
         s.initPrice = row.base;

@@ -67,14 +67,17 @@ TEST_F(MarketTest, IndexMovesWithItsMembers) {
     const TDynamicInfo* q = market_->Quote(*key);
     const TStaticInfo* st = market_->Static(*key);
     ASSERT_GT(q->msNew, 0);
-    // Count of rising and falling members matches the members' own quotes.
+    // Count of rising and falling members (A and B shares, new ones from their eleventh
+    // day) matches the members' own quotes.
     int up = 0, down = 0;
-    for (TSecKey m : market_->SetMembers(1)) {
-        const TDynamicInfo* mq = market_->Quote(m);
-        const TStaticInfo* ms = market_->Static(m);
-        if (mq->msNew <= 0 || ms->mstrCode.compare(0, 3, "900") == 0) continue;
-        up += mq->msNew > ms->msLastClose + 1e-6;
-        down += mq->msNew < ms->msLastClose - 1e-6;
+    for (uint32_t set : {1u, 7u}) {
+        for (TSecKey m : market_->SetMembers(set)) {
+            const TDynamicInfo* mq = market_->Quote(m);
+            const TStaticInfo* ms = market_->Static(m);
+            if (mq->msNew <= 0 || market_->DailyBars(m).size() < 11) continue;
+            up += mq->msNew > ms->msLastClose + 1e-6;
+            down += mq->msNew < ms->msLastClose - 1e-6;
+        }
     }
     EXPECT_GT(up + down, 0);
     EXPECT_NEAR(static_cast<int>(q->v.index.mcUp[0]), up, 2);
@@ -83,7 +86,7 @@ TEST_F(MarketTest, IndexMovesWithItsMembers) {
 }
 
 TEST_F(MarketTest, IndexesAndBoardsHaveAVolumeRatio) {
-    for (const char* code : {"SH000001", "SZ399001", "SZ399006"}) {
+    for (const char* code : {"SH000001", "SZ399106"}) {
         const TDynamicInfo* q = market_->Quote(*market_->FindFullCode(code));
         EXPECT_GT(q->msVolRate, 0.2) << code;
         EXPECT_LT(q->msVolRate, 5) << code;
