@@ -105,7 +105,7 @@ void THistory::ExtendTo(int china_day, int fx_day) {
     while (china_day_ < china_day) {
         const int from = china_day_ + 1;
         const int to = std::min(china_day, from + kBlockDays - 1);
-        StepBlock(from, to);
+        StepBlock(from, to, china_day);
         china_day_ = to;
     }
     while (fx_day_ < fx_day) {
@@ -204,9 +204,16 @@ void THistory::StepIndex(int k, int from, int to) {
     }
 }
 
-void THistory::StepBlock(int from, int to) {
+void THistory::StepBlock(int from, int to, int target) {
     const int n_index = static_cast<int>(u_->Indexes().size());
-    ParallelFor(static_cast<int>(free_.size()), 64, [&](int i) { StepSecurity(free_[static_cast<size_t>(i)], from, to); });
+    ParallelFor(static_cast<int>(free_.size()), 64, [&](int i) {
+        const int slot = free_[static_cast<size_t>(i)];
+        // A commodity contract that expired before the days the live market reads is not
+        // stepped: nothing reads its cursor, and its bars are replayed when asked for.
+        const TSec& s = u_->Sec(slot);
+        if (s.model == TModelKind::Future && s.lastDay < target - kBlockDays) return;
+        StepSecurity(slot, from, to);
+    });
     ParallelFor(n_index, 8, [&](int k) { StepIndex(k, from, to); });
     ParallelFor(static_cast<int>(followers_.size()), 64,
                 [&](int i) { StepSecurity(followers_[static_cast<size_t>(i)], from, to); });

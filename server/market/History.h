@@ -61,7 +61,7 @@ private:
     };
 
     void ShortenWarnedNames();
-    void StepBlock(int from, int to);
+    void StepBlock(int from, int to, int target);
     void StepSecurity(int slot, int from, int to);
     void StepIndex(int k, int from, int to);
     void Record(TSec& s, const TDailyBar& bar);

@@ -1,17 +1,27 @@
 // ParallelFor: runs fn(i) for every i in [0, n) on up to the machine's cores (at most four
-// threads), in contiguous blocks. For the model's independent per-security work: callers
-// only write what belongs to i, so the results never depend on the number of threads.
+// threads, or the number SetParallelThreads chose), in contiguous blocks. For the model's
+// independent per-security work: callers only write what belongs to i, so the results never
+// depend on the number of threads.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
+// Threads ParallelFor may use; 0 (the default) takes the machine's cores, at most four.
+inline std::atomic<int>& ParallelThreads() {
+    static std::atomic<int> threads{0};
+    return threads;
+}
+inline void SetParallelThreads(int n) { ParallelThreads() = n; }
+
 template <class F>
 void ParallelFor(int n, int min_per_thread, F&& fn) {
-    const int cores = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    const int threads = std::max(1, std::min(cores, n / std::max(1, min_per_thread)));
-    if (threads <= 1) {
+    const int chosen = ParallelThreads().load();
+    const int cores = chosen > 0 ? chosen
+                                 : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = std::max(1, std::min(cores, n / std::max(1, min_per_thread)));    if (threads <= 1) {
         for (int i = 0; i < n; ++i) fn(i);
         return;
     }

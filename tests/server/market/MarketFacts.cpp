@@ -1,6 +1,7 @@
 #include "MarketFacts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -285,8 +286,8 @@ double DailyPairCorr(const std::vector<const TStock*>& sample) {
     return pairs > 0 ? sum / pairs : 0;
 }
 
-void IntradayFacts(const TMarket& m, const std::vector<const TStock*>& sample, TMarketFacts* f) {
-    constexpr int kDays = 8;
+void IntradayFacts(const TMarket& m, const std::vector<const TStock*>& sample, int days, TMarketFacts* f) {
+    const int kDays = days;
     std::vector<std::vector<double>> rows;
     double open_v = 0, mid_v = 0, close_v = 0;
     for (const TStock* s : sample) {
@@ -340,12 +341,12 @@ void SpreadFacts(const TMarket& m, const std::vector<TStock>& stocks, TMarketFac
     f->spreadTicksLow = Median(low);
 }
 
-void FlowFacts(const TMarket& m, const std::vector<TStock>& stocks, TMarketFacts* f) {
+void FlowFacts(const TMarket& m, const std::vector<TStock>& stocks, int flow_days, TMarketFacts* f) {
     std::vector<double> net;
     int agree = 0, moved = 0;
     for (const TStock& s : stocks) {
         const size_t n = s.bars.size();
-        for (int ago = 1; ago <= 5 && static_cast<size_t>(ago) < n; ++ago) {
+        for (int ago = 1; ago <= flow_days && static_cast<size_t>(ago) < n; ++ago) {
             const auto st = m.DayStat(s.key, ago);
             const TBar& b = s.bars[n - 1 - static_cast<size_t>(ago)];
             if (!st || st->mi64TotalAmt <= 0 || b.ref <= 0) continue;
@@ -368,18 +369,27 @@ void FlowFacts(const TMarket& m, const std::vector<TStock>& stocks, TMarketFacts
 
 }  // namespace
 
-TMarketFacts MeasureFacts(const TMarket& m, int sample_size) {
+TMarketFacts MeasureFacts(const TMarket& m, int sample_size, int intraday_size, int days) {
     TMarketFacts f;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto lap = [&](const char* what) {
+        if (std::getenv("ZT_FACTS_TIMING") == nullptr) return;
+        std::fprintf(stderr, "%s %.0f ms\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    };
     const std::vector<TStock> stocks = LoadStocks(m);
+    lap("load");
     f.stocks = static_cast<int>(stocks.size());
     DailyFacts(stocks, &f);
     const std::vector<const TStock*> sample = Sample(stocks, static_cast<size_t>(sample_size));
     f.pairCorr = DailyPairCorr(sample);
-    const std::vector<const TStock*> intraday = Sample(stocks, static_cast<size_t>(std::min(sample_size, 40)));
+    lap("pairs");
+    const std::vector<const TStock*> intraday = Sample(stocks, static_cast<size_t>(intraday_size));
     f.dailyCorrSample = DailyPairCorr(intraday);
-    IntradayFacts(m, intraday, &f);
+    IntradayFacts(m, intraday, days, &f);
+    lap("intraday");
     SpreadFacts(m, stocks, &f);
-    FlowFacts(m, stocks, &f);
+    FlowFacts(m, stocks, std::min(days, 5), &f);
+    lap("flows");
     return f;
 }
 

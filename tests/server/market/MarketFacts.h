@@ -45,5 +45,5 @@ struct TMarketFacts {
 };
 
 // Measures the A shares of both exchanges; `sample` caps the stocks used for the pairwise
-// and intraday figures.
-TMarketFacts MeasureFacts(const TMarket& m, int sample = 120);
+// figures, `intraday` those whose minute lines of the last `days` days are read.
+TMarketFacts MeasureFacts(const TMarket& m, int sample = 120, int intraday = 40, int days = 8);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/WireCodec.h"
+#include "server/market/Parallel.h"
 #include "server/market/Sessions.h"
 
 namespace {
@@ -239,6 +241,37 @@ TEST(MarketDeterminism, SameSeedSameStateDifferentSeedDiffers) {
     differ += a.Quote(*k)->mi64Volume != c.Quote(*c.FindFullCode("SH600000"))->mi64Volume;
     EXPECT_GT(differ, 0);
     EXPECT_EQ(a.CodeTable(0).mark, b.CodeTable(0).mark);
+}
+
+// The history pass and the live day run on several threads; what they compute must not
+// depend on how many.
+TEST(MarketDeterminism, TheNumberOfThreadsChangesNothing) {
+    auto build = [](int threads) {
+        SetParallelThreads(threads);
+        auto m = std::make_unique<TMarket>(SmallOptions(13), ChinaTime(20261210, 1415));
+        SetParallelThreads(0);
+        return m;
+    };
+    const auto one = build(1), three = build(3);
+    for (int exc = 0; exc < one->ExchangeCount(); ++exc) {
+        EXPECT_EQ(one->CodeTable(exc).mark, three->CodeTable(exc).mark) << exc;
+        uint32_t a = 0, b = 0;
+        one->Snapshot(exc, &a);
+        three->Snapshot(exc, &b);
+        EXPECT_EQ(a, b) << exc;
+    }
+    EXPECT_EQ(one->PowerFile().mark, three->PowerFile().mark);
+    const auto x = one->SignalsAfter(0), y = three->SignalsAfter(0);
+    ASSERT_EQ(x.size(), y.size());
+    ASSERT_FALSE(x.empty());
+    for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(x[i].seq, y[i].seq);
+        EXPECT_TRUE(x[i].key == y[i].key && x[i].kind == y[i].kind && x[i].value == y[i].value) << i;
+    }
+    const TMinuteLine p = one->MinuteLine(*one->FindFullCode("SH000001"), 0);
+    const TMinuteLine q = three->MinuteLine(*three->FindFullCode("SH000001"), 0);
+    ASSERT_EQ(p.minutes.size(), q.minutes.size());
+    for (size_t k = 0; k < p.minutes.size(); ++k) EXPECT_EQ(p.minutes[k].price, q.minutes[k].price) << k;
 }
 
 TEST(MarketSessions, ClosedDaysKeepTheLastTradingDay) {
