@@ -153,6 +153,39 @@ void BM_MarketMinuteWithPushes(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketMinuteWithPushes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What `zentaro-server` pays before it listens: the default market of the default history
+// (from 2019), its account database, sockets and threads. Cold: a new data folder; warm: the
+// folder of an earlier start, whose market.cache keeps the daily history.
+void BM_ServerStart(benchmark::State& state) {
+    const bool warm = state.range(0) == 1;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zt_bench_start_" + std::to_string(::getpid()));
+    TServerOptions o;
+    o.port = 0;
+    o.dataDir = dir.string();
+    o.universe = static_cast<int>(MarketSize(1.0) * 4000);
+    o.kdfIterations = 1000;
+    const int64_t now = TBenchServer::Morning();
+    auto start = [&] {
+        std::unique_ptr<TServerApp> app;
+        if (!TServerApp::Create(o, [now] { return now; }, &app).ok() || !app->Start(false).ok()) return false;
+        app.reset();
+        return true;
+    };
+    std::filesystem::remove_all(dir);
+    if (warm && !start()) return state.SkipWithError("the server did not start");
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            std::filesystem::remove_all(dir);
+            state.ResumeTiming();
+        }
+        if (!start()) return state.SkipWithError("the server did not start");
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ServerStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 void BM_Soak(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");

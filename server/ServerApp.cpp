@@ -37,6 +37,9 @@ TMarketOptions MarketOptionsFor(const TServerOptions& o) {
     if (o.universe > 0) m.size = o.universe / 4000.0;
     if (o.historyStart != 0) m.historyStart = o.historyStart;
     m.typeDocument = std::string(BuiltInTypeDocument());
+    // The daily history of the market survives restarts: a start then only steps the days
+    // since the last one.
+    m.cacheFile = o.dataDir + "/market.cache";
     return m;
 }
 

@@ -8,23 +8,21 @@
 
 namespace {
 
-// Splits `total` into parts proportional to `weights`, exactly (largest remainders).
+// Splits `total` into parts proportional to `weights`, exactly: the running sums are
+// rounded, so no part is off by more than one and they add up to the total.
 std::vector<int64_t> Allocate(int64_t total, const std::vector<double>& weights) {
     std::vector<int64_t> out(weights.size(), 0);
     const double sum = std::accumulate(weights.begin(), weights.end(), 0.0);
     if (total <= 0 || sum <= 0) return out;
+    double cum = 0;
     int64_t given = 0;
-    std::vector<std::pair<double, size_t>> rest;
-    rest.reserve(weights.size());
     for (size_t i = 0; i < weights.size(); ++i) {
-        const double exact = static_cast<double>(total) * weights[i] / sum;
-        out[i] = static_cast<int64_t>(std::floor(exact));
+        cum += weights[i];
+        const int64_t upto = i + 1 == weights.size() ? total
+                                                     : std::min(total, static_cast<int64_t>(static_cast<double>(total) * (cum / sum) + 0.5));
+        out[i] = std::max<int64_t>(0, upto - given);
         given += out[i];
-        rest.push_back({exact - static_cast<double>(out[i]), i});
     }
-    std::stable_sort(rest.begin(), rest.end(), [](auto a, auto b) { return a.first > b.first; });
-    for (size_t k = 0; given < total && k < rest.size(); ++k, ++given) ++out[rest[k].second];
-    if (given < total && !out.empty()) out[0] += total - given;
     return out;
 }
 

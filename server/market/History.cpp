@@ -33,6 +33,8 @@ THistory::THistory(TUniverse* u, const TTradingCalendar* china, const TTradingCa
         s.cursor = TDailyCursor{};
         s.recentBars.Clear();
         s.recentCloses.assign(TSec::kCloseRing, 0.0f);
+        // Delistings are what this pass finds, never what an earlier one left behind.
+        s.lastDay = s.expiryDay;
         if (s.model == TModelKind::Stock) {
             MakeRisk(&s, seed_, *china_);
             s.rights = MakeRights(s, seed_, *china_);
@@ -133,19 +135,60 @@ void THistory::StepSecurity(int slot, int from, int to) {
         Record(s, bar);
         // A share that closed below par for too long is delisted after that day.
         if (s.type == ctSTOCK && s.cursor.below >= kFaceValueDays) s.lastDay = std::min(s.lastDay, d);
-        if (md == nullptr) continue;
-        md->ref = bar.ref;
-        md->open = bar.open;
-        md->high = bar.high;
-        md->low = bar.low;
-        md->close = bar.close;
-        md->volume = bar.volume;
-        md->amount = std::llround(static_cast<double>(bar.amount) * s.cnyRate);
-        md->floatWeight = static_cast<double>(s.cursor.floatShares) * s.cnyRate;
-        md->totalWeight = static_cast<double>(s.cursor.totalShares) * s.cnyRate;
-        md->stepped = s.InIndexesOn(d);
-        md->counted = md->stepped;
+        if (md != nullptr) *md = MemberDay(s, bar, d);
     }
+}
+
+THistory::TMemberDay THistory::MemberDay(const TSec& s, const TDailyBar& bar, int d) {
+    TMemberDay md;
+    md.ref = bar.ref;
+    md.open = bar.open;
+    md.high = bar.high;
+    md.low = bar.low;
+    md.close = bar.close;
+    md.volume = bar.volume;
+    md.amount = std::llround(static_cast<double>(bar.amount) * s.cnyRate);
+    md.floatWeight = static_cast<double>(s.cursor.floatShares) * s.cnyRate;
+    md.totalWeight = static_cast<double>(s.cursor.totalShares) * s.cnyRate;
+    // A new share joins its indexes on its eleventh day.
+    md.stepped = s.InIndexesOn(d);
+    md.counted = md.stepped;
+    return md;
+}
+
+void THistory::AddMember(const TIndexDef& def, const TMemberDay& md, TIndexSums* x) {
+    if (!md.stepped) return;
+    x->volume += md.volume;
+    x->amount += md.amount;
+    if (!md.counted) return;
+    const double w = def.totalWeights ? md.totalWeight : md.floatWeight;
+    x->wr += w * md.ref;
+    x->wc += w * md.close;
+    x->wo += w * md.open;
+    x->wh += w * md.high;
+    x->wl += w * md.low;
+}
+
+TDailyBar THistory::IndexBar(int d, double prev, const TIndexSums& x) {
+    TDailyBar bar;
+    bar.day = d;
+    bar.ref = static_cast<float>(prev);
+    if (x.wr > 0) {
+        const double c = prev * x.wc / x.wr, o = prev * x.wo / x.wr;
+        const double hi = prev * x.wh / x.wr, lo = prev * x.wl / x.wr;
+        bar.close = static_cast<float>(std::round(c * 100) / 100);
+        bar.open = static_cast<float>(std::round(o * 100) / 100);
+        // Members do not make their highs at one moment: the index's own high and low lie
+        // part of the way towards the members' weighted extremes.
+        const double top = std::max(o, c), bottom = std::min(o, c);
+        bar.high = static_cast<float>(std::round((top + 0.45 * (hi - top)) * 100) / 100);
+        bar.low = static_cast<float>(std::round((bottom - 0.45 * (bottom - lo)) * 100) / 100);
+    } else {
+        bar.open = bar.high = bar.low = bar.close = static_cast<float>(prev);
+    }
+    bar.volume = x.volume;
+    bar.amount = x.amount;
+    return bar;
 }
 
 void THistory::StepIndex(int k, int from, int to) {
@@ -154,48 +197,15 @@ void THistory::StepIndex(int k, int from, int to) {
     auto& bars = index_bars_[static_cast<size_t>(k)];
     // Sums over the members for every day of the block, member by member (each member's
     // days lie side by side), in member order.
-    struct TSums { double wr = 0, wc = 0, wo = 0, wh = 0, wl = 0; int64_t volume = 0, amount = 0; };
-    TSums sums[kBlockDays];
+    TIndexSums sums[kBlockDays];
     const int days = to - from + 1;
     for (int m : def.members) {
         const TMemberDay* md = &block_[static_cast<size_t>(member_row_[static_cast<size_t>(m)]) * kBlockDays];
-        for (int i = 0; i < days; ++i) {
-            if (!md[i].stepped) continue;
-            TSums& x = sums[i];
-            x.volume += md[i].volume;
-            x.amount += md[i].amount;
-            if (!md[i].counted) continue;
-            const double w = def.totalWeights ? md[i].totalWeight : md[i].floatWeight;
-            x.wr += w * md[i].ref;
-            x.wc += w * md[i].close;
-            x.wo += w * md[i].open;
-            x.wh += w * md[i].high;
-            x.wl += w * md[i].low;
-        }
+        for (int i = 0; i < days; ++i) AddMember(def, md[i], &sums[i]);
     }
     for (int d = from; d <= to; ++d) {
         const double prev = bars.empty() ? def.base : bars.back().close;
-        const TSums& x = sums[d - from];
-        const double wr = x.wr, wc = x.wc, wo = x.wo, wh = x.wh, wl = x.wl;
-        const int64_t volume = x.volume, amount = x.amount;
-        TDailyBar bar;
-        bar.day = d;
-        bar.ref = static_cast<float>(prev);
-        if (wr > 0) {
-            const double c = prev * wc / wr, o = prev * wo / wr;
-            const double hi = prev * wh / wr, lo = prev * wl / wr;
-            bar.close = static_cast<float>(std::round(c * 100) / 100);
-            bar.open = static_cast<float>(std::round(o * 100) / 100);
-            // Members do not make their highs at one moment: the index's own high and low
-            // lie part of the way towards the members' weighted extremes.
-            const double top = std::max(o, c), bottom = std::min(o, c);
-            bar.high = static_cast<float>(std::round((top + 0.45 * (hi - top)) * 100) / 100);
-            bar.low = static_cast<float>(std::round((bottom - 0.45 * (bottom - lo)) * 100) / 100);
-        } else {
-            bar.open = bar.high = bar.low = bar.close = static_cast<float>(prev);
-        }
-        bar.volume = volume;
-        bar.amount = amount;
+        const TDailyBar bar = IndexBar(d, prev, sums[d - from]);
         bars.push_back(bar);
         s.cursor.day = d;
         s.cursor.close = s.cursor.lastTrade = bar.close;

@@ -50,6 +50,14 @@ public:
     // The front contract of a product on day d (continuous contracts trade as it), or -1.
     int FrontContract(int product, int d) const;
 
+    // The pass's state as bytes (HistoryCache.cpp), to start a later run from it. Restore
+    // refuses bytes that do not fit this universe and leaves the pass untouched then.
+    std::vector<uint8_t> Save() const;
+    bool Restore(const std::vector<uint8_t>& bytes);
+    // Whether the state is what this model computes: a sample of securities replayed from
+    // their start and every index's last bar recomputed from its members must agree.
+    bool Agrees() const;
+
 private:
     // What an index reads of a member's day.
     struct TMemberDay {
@@ -60,6 +68,14 @@ private:
         bool counted = false;  // after its listing day: in the index level
     };
 
+    struct TIndexSums {
+        double wr = 0, wc = 0, wo = 0, wh = 0, wl = 0;
+        int64_t volume = 0, amount = 0;
+    };
+    // What the indexes read of a member's day, from its bar and its cursor after that day.
+    static TMemberDay MemberDay(const TSec& s, const TDailyBar& bar, int d);
+    static void AddMember(const TIndexDef& def, const TMemberDay& md, TIndexSums* x);
+    static TDailyBar IndexBar(int d, double prev, const TIndexSums& x);
     void ShortenWarnedNames();
     void StepBlock(int from, int to, int target);
     void StepSecurity(int slot, int from, int to);

@@ -76,7 +76,7 @@ const TSchedule* TLiveMarket::ScheduleOf(int slot) const {
 }
 
 int TLiveMarket::DayAt(const TTradeTime& tt, const TTradingCalendar& cal, TSimTime t,
-                       TSessionDay* out) const {
+                       TSessionDay* out) {
     int idx = cal.IndexOnOrBefore(AddDays(ChinaDate(t), 1));
     idx = std::min(idx, cal.DayCount() - 1);
     for (; idx >= 0; --idx) {

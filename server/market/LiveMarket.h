@@ -99,7 +99,7 @@ public:
     uint64_t Serial() const { return serial_; }
 
     // The calendar day a schedule is in at time t, and its layout.
-    int DayAt(const TTradeTime& tt, const TTradingCalendar& cal, TSimTime t, TSessionDay* out) const;
+    static int DayAt(const TTradeTime& tt, const TTradingCalendar& cal, TSimTime t, TSessionDay* out);
     const TSchedule* ScheduleOf(int slot) const;
     const TLiveSec& Live(int slot) const { return live_[static_cast<size_t>(slot)]; }
     const TLiveIndex& Index(int idx) const { return indexes_[static_cast<size_t>(idx)]; }

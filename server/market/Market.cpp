@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "server/market/MarketState.h"
 #include "server/market/Sessions.h"
@@ -19,6 +22,17 @@ TMarketState::TMarketState(const TMarketOptions& opts, TSimTime start) : options
                                                   kLastCalendarYear, std::vector<uint32_t>{});
     universe = std::make_unique<TUniverse>(options.seed, options.size, *china, *weekdays, 0);
     history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(), options.seed);
+    // The cache keeps the pass through the day before the one the market opens in, so that
+    // any later start, before the open or after it, can go on from it.
+    TSessionDay ses;
+    const int day = TLiveMarket::DayAt(universe->Exchanges()[kExcSH].mpTradeTime[0], *china, start, &ses);
+    const int fx_day = TLiveMarket::DayAt(universe->Exchanges()[kExcFE].mpTradeTime[0], *weekdays, start, &ses);
+    if (!options.cacheFile.empty() && day > 0 && fx_day > 0) {
+        LoadCache(day - 1, fx_day - 1);
+        const int cached_day = history->ChinaDay();
+        history->ExtendTo(day - 1, fx_day - 1);
+        if (history->ChinaDay() != cached_day) SaveCache();
+    }
     live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals, options.seed);
     codeTables.resize(kExchangeCount);
     codeTableBytes.resize(kExchangeCount);
@@ -26,6 +40,94 @@ TMarketState::TMarketState(const TMarketOptions& opts, TSimTime start) : options
     BuildTypeDocument();
     BuildMarketBase();
     Move(start, true);
+}
+
+namespace {
+
+constexpr uint32_t kCacheMagic = 0x484D545A;  // "ZTMH"
+constexpr uint32_t kCacheFormat = 1;
+
+struct TCacheHeader {
+    uint32_t magic;
+    uint32_t format;
+    uint64_t key;
+    uint64_t size;
+    uint64_t sum;
+};
+
+// A checksum of the file's body, a word at a time: the file is large, and damage is what
+// it has to find.
+uint64_t BodySum(const std::vector<uint8_t>& b) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ b.size();
+    size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, &b[i], 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    for (; i < b.size(); ++i) h = (h ^ b[i]) * 0x94D049BB133111EBull;
+    return h;
+}
+
+}  // namespace
+
+uint64_t TMarketState::CacheKey() const {
+    // The options that shape the history and the universe they built.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    };
+    mix(kCacheFormat);
+    mix(options.seed);
+    uint64_t size_bits = 0;
+    std::memcpy(&size_bits, &options.size, sizeof size_bits);
+    mix(size_bits);
+    mix(options.historyStart);
+    for (uint32_t d : options.extraHolidays) mix(d);
+    mix(static_cast<uint64_t>(universe->SecCount()));
+    for (const TSec& s : universe->Secs()) mix(s.salt);
+    return h;
+}
+
+bool TMarketState::LoadCache(int china_day, int fx_day) {
+    if (options.cacheFile.empty()) return false;
+    std::ifstream in(options.cacheFile, std::ios::binary);
+    TCacheHeader head{};
+    if (!in || !in.read(reinterpret_cast<char*>(&head), sizeof head)) return false;
+    if (head.magic != kCacheMagic || head.format != kCacheFormat || head.key != CacheKey() || head.size > (1ull << 32)) {
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(head.size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        BodySum(bytes) != head.sum) {
+        return false;
+    }
+    if (history->Restore(bytes) && history->ChinaDay() <= china_day && history->FxDay() <= fx_day &&
+        history->Agrees()) {
+        return true;
+    }
+    // Bytes that do not agree with this model: build the pass from the start.
+    history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(), options.seed);
+    return false;
+}
+
+void TMarketState::SaveCache() const {
+    if (options.cacheFile.empty()) return;
+    const std::vector<uint8_t> bytes = history->Save();
+    const TCacheHeader head{kCacheMagic, kCacheFormat, CacheKey(), bytes.size(), BodySum(bytes)};
+    // Written beside and renamed over, so a reader never sees half a file.
+    const std::string temp = options.cacheFile + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&head), sizeof head);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), options.cacheFile.c_str()) != 0) std::remove(temp.c_str());
 }
 
 void TMarketState::Move(TSimTime t, bool restart) {

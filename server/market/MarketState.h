@@ -26,6 +26,11 @@ public:
     TMarketState(const TMarketOptions& options, TSimTime start);
 
     void Move(TSimTime t, bool restart);
+    // The history cache (options.cacheFile): restores the pass when the file fits this
+    // model and reaches no further than the given days, and writes it (atomically).
+    bool LoadCache(int china_day, int fx_day);
+    void SaveCache() const;
+    uint64_t CacheKey() const;
     // Rebuilds the content that changes with the trading day or with the hooks.
     void RefreshContent(bool force);
 

@@ -53,6 +53,10 @@ struct TMarketOptions {
     // The type document served for 33001 (server/data/classdict.xml); empty: an equivalent
     // document is generated from the model's own set table.
     std::string typeDocument;
+    // A file that keeps the built daily history between runs, so that a start only steps the
+    // days since it was written; empty: none. It is used only when it was written for the
+    // same options and a sample replay agrees with it, and rewritten when the history grew.
+    std::string cacheFile;
 };
 
 // ---- Versioned content ----

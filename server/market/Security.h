@@ -129,7 +129,8 @@ struct TSec {
     bool ipo = false;          // lists during the history (a new share)
     int listDay = 0;           // China (or its own) calendar index of the first trading day
     int firstTradeDay = 0;     // day of the first trade (a day after an operator listing)
-    int lastDay = INT_MAX;     // futures: last trading day; shares: last day before delisting
+    int expiryDay = INT_MAX;   // futures: last trading day
+    int lastDay = INT_MAX;     // last trading day: expiry, or delisting once the pass knows it
     int64_t totalShares0 = 0, floatShares0 = 0;  // lots at the history start or listing
     int track = -1;            // index slot followed (ETF, LOF, index futures), else -1
     double trackRatio = 1;     // price per index point

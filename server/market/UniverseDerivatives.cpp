@@ -87,7 +87,7 @@ void TUniverseBuilder::AddFutures() {
             TSec& s = u_->Sec(slot);
             s.listDay = std::max(0, list_day);
             s.firstTradeDay = s.listDay;
-            s.lastDay = last_day;
+            s.expiryDay = s.lastDay = last_day;
         }
         if (index_future) {
             const int slot = NewSec(kExcSF, std::string(row.root) + "0001",
