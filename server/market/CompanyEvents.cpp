@@ -8,16 +8,19 @@
 double AnnualEps(const TSec& s, uint64_t seed, int year, int first_year) {
     if (year < first_year) return s.eps0;
     // x: a persistent surprise around the level mu x growth, starting where eps0 is; a loss
-    // when it falls far enough. Companies under a warning at the start tend to recover.
+    // when it falls far enough. Companies losing money at the start tend to recover, faster
+    // than a profitable company's surprises fade.
     const double scale = std::max(std::fabs(s.eps0), 0.01);
-    const double mu = s.eps0 >= 0 ? 1.0 : (s.riskAtStart != TRisk::None ? 0.5 : 0.0);
-    const double spread = s.famous ? 0.25 : 0.6;
+    const bool losing = s.eps0 < 0;
+    const double mu = losing ? 0.6 : 1.0;
+    const double keep = losing ? 0.5 : 0.7;
+    const double spread = s.famous ? 0.25 : 0.65;
     double x = (s.eps0 / scale - mu) / spread;
     for (int y = first_year; y <= year; ++y) {
-        x = 0.7 * x + 0.7 * rnd::Normal(rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(y)));
+        x = keep * x + 0.7 * rnd::Normal(rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(y)));
     }
     const double growth = std::pow(1.06, year - first_year);
-    return scale * (mu * (mu > 0 ? growth : 1.0) + spread * x);
+    return scale * growth * (mu + spread * x);
 }
 
 uint32_t ReportDate(const TSec& s, uint64_t seed, int year, int quarter) {
@@ -102,7 +105,10 @@ void MakeRisk(TSec* s, uint64_t seed, const TTradingCalendar& cal) {
         const bool loss_before = AnnualEps(*s, seed, y - 1, first_year) < 0;
         if (state == TRisk::St && day >= other_end) change(day, TRisk::None);
         if (state == TRisk::StarSt) {
-            if (loss) {
+            // Another loss, or (a quarter of the time) an auditor's refusal or a revenue too
+            // small, ends the listing.
+            const bool refused = rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus, 2000 + static_cast<uint64_t>(y))) < 0.25;
+            if (loss || refused) {
                 // A third year of losses: delisted after the delisting arrangement period.
                 s->lastDay = std::min(s->lastDay, day + 14);
                 change(std::min(cal.DayCount(), s->lastDay + 1), TRisk::None);
@@ -112,7 +118,7 @@ void MakeRisk(TSec* s, uint64_t seed, const TTradingCalendar& cal) {
         } else if (loss && loss_before) {
             change(day, TRisk::StarSt);
         } else if (state == TRisk::None &&
-                   rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus, static_cast<uint64_t>(y))) < 0.006) {
+                   rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus, static_cast<uint64_t>(y))) < 0.012) {
             change(day, TRisk::St);
             other_end = day + 240 + static_cast<int>(rnd::Hash(seed, s->salt, rnd::kStatus, 1000 + static_cast<uint64_t>(y)) % 250);
         }

@@ -26,7 +26,8 @@ std::vector<TRightsEvent> MakeRights(const TSec& s, uint64_t seed, const TTradin
 void ResolveRights(const TSec& s, int64_t prev_close, TRightsEvent* ev);
 
 // Risk warnings of a share: "*ST" after two annual reports with losses, lifted by a report
-// with a profit, ending in delisting after a third (the share then trades 15 more days);
+// with a profit, ending in delisting after a third loss or, a quarter of the time, another
+// failing of the next report (the share then trades 15 more days);
 // now and then an "ST" for other risks, for one to two years. Sets s->risk and may lower
 // s->lastDay.
 void MakeRisk(TSec* s, uint64_t seed, const TTradingCalendar& cal);

@@ -215,7 +215,7 @@ void TUniverseBuilder::FillShareParams(TSec& s, double price, double shares_e8) 
     // Fundamentals: earnings from a price-earnings ratio at the start; some lose money, all
     // of those that start under a risk warning.
     const double pe = (wide ? 45.0 : 18.0) * std::exp(0.5 * rs.Normal());
-    const bool losing = rs.Chance(0.06) || s.riskAtStart != TRisk::None;
+    const bool losing = rs.Chance(0.04) || s.riskAtStart != TRisk::None;
     s.eps0 = losing ? -price / 60.0 : price / pe;
     s.roe = 0.06 + 0.14 * rs.Unit();
     s.equityRatio = s.industry <= 2 ? 0.08 + 0.04 * rs.Unit() : 0.3 + 0.4 * rs.Unit();
