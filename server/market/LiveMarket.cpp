@@ -47,6 +47,14 @@ void TLiveMarket::BuildSchedules() {
         schedules_[static_cast<size_t>(found)].secs.push_back(slot);
         schedule_of_[static_cast<size_t>(slot)] = found;
     }
+    shares_.clear();
+    for (const TSchedule& sch : schedules_) {
+        if (sch.exc != kExcSH && sch.exc != kExcSZ) continue;
+        for (int slot : sch.secs) {
+            if (u_->Sec(slot).type == ctSTOCK) shares_.push_back(slot);
+        }
+    }
+    mover_.assign(static_cast<size_t>(u_->SecCount()), TMover{});
 }
 
 void TLiveMarket::Adopt(int slot) {
@@ -179,6 +187,12 @@ void TLiveMarket::StartIndexes() {
         // The index opens with its members' opening auction.
         x.open = x.high = x.low = x.wr > 0 ? Round2(x.prev * wo / x.wr) : x.prev;
     }
+    mover_.assign(static_cast<size_t>(u_->SecCount()), TMover{});
+    for (const char* code : {"SH000001", "SZ399106"}) {
+        const int idx = u_->IndexSlotOf(code);
+        if (idx < 0) continue;
+        for (const TLiveMember& m : indexes_[static_cast<size_t>(idx)].members) mover_[static_cast<size_t>(m.slot)] = {idx, m.weight};
+    }
 }
 
 void TLiveMarket::StartAt(TSimTime at) {
@@ -310,137 +324,128 @@ void TLiveMarket::ApplyUntil(int slot, TSimTime t) {
     }
 }
 
-double TLiveMarket::PriceAt(int slot, int k) const {
-    const TLiveSec& l = live_[static_cast<size_t>(slot)];
-    if (!l.plan.traded || k < l.plan.FirstSlot()) return l.plan.bar.ref;
-    return l.plan.price[static_cast<size_t>(std::min(k, l.plan.LastSlot()))];
-}
-
-void TLiveMarket::RecordMinute(int k, std::vector<TPendingSignal>* out) {
-    for (size_t i = 0; i < indexes_.size(); ++i) {
-        TLiveIndex& x = indexes_[i];
-        if (k < 0 || k >= static_cast<int>(x.minutes.size())) continue;
-        // Volume and amount of an index are its members' totals at the slot's end.
-        for (const TLiveMember& member : x.members) {
-            const int m = member.slot;
-            const TLiveSec& l = live_[static_cast<size_t>(m)];
-            if (!l.plan.traded) continue;
-            x.runVolume += l.plan.volume[static_cast<size_t>(k)];
-            x.runAmount += std::llround(static_cast<double>(l.plan.amount[static_cast<size_t>(k)]) * u_->Sec(m).cnyRate);
+void TLiveMarket::RecordMinute(int i, int k) {
+    TLiveIndex& x = indexes_[static_cast<size_t>(i)];
+    if (k < 0 || k >= static_cast<int>(x.minutes.size())) return;
+    const size_t kk = static_cast<size_t>(k);
+    // Volume and amount of an index are its members' totals at the slot's end; its value
+    // is theirs at their planned prices then.
+    double wp = 0, eq = 0;
+    int up = 0, down = 0;
+    for (const TLiveMember& m : x.members) {
+        const TLiveSec& l = live_[static_cast<size_t>(m.slot)];
+        double p = m.ref;
+        if (l.plan.traded && k >= l.plan.FirstSlot()) {
+            p = l.plan.price[kk];
+            x.runVolume += l.plan.volume[kk];
+            x.runAmount += static_cast<int64_t>(static_cast<double>(l.plan.amount[kk]) * u_->Sec(m.slot).cnyRate + 0.5);
         }
-        x.minuteVolume[static_cast<size_t>(k)] = x.runVolume;
-        x.minuteAmount[static_cast<size_t>(k)] = x.runAmount;
-        if (x.wr <= 0) {
-            x.minutes[static_cast<size_t>(k)] = x.equalMinutes[static_cast<size_t>(k)] = static_cast<float>(x.prev);
-            continue;
-        }
-        double wp = 0, eq = 0;
-        int up = 0, down = 0;
-        for (const TLiveMember& m : x.members) {
-            const double p = PriceAt(m.slot, k);
-            wp += m.weight * p;
-            eq += p / m.ref;
-            const int side = Side(p, m.ref);
-            up += side > 0;
-            down += side < 0;
-        }
-        const double value = Round2(x.prev * wp / x.wr);
-        x.minutes[static_cast<size_t>(k)] = static_cast<float>(value);
-        x.equalMinutes[static_cast<size_t>(k)] = static_cast<float>(x.prev * eq / x.counted);
-        x.indicator[static_cast<size_t>(k)] = static_cast<int8_t>((up - down) * 100 / x.counted);
-        x.high = std::max(x.high, value);
-        x.low = std::min(x.low, value);
+        wp += m.weight * p;
+        eq += p / m.ref;
+        const int side = Side(p, m.ref);
+        up += side > 0;
+        down += side < 0;
     }
-    MinuteSignals(k, out);
+    x.minuteVolume[kk] = x.runVolume;
+    x.minuteAmount[kk] = x.runAmount;
+    if (x.wr <= 0) {
+        x.minutes[kk] = x.equalMinutes[kk] = static_cast<float>(x.prev);
+        return;
+    }
+    const double value = Round2(x.prev * wp / x.wr);
+    x.minutes[kk] = static_cast<float>(value);
+    x.equalMinutes[kk] = static_cast<float>(x.prev * eq / x.counted);
+    x.indicator[kk] = static_cast<int8_t>((up - down) * 100 / x.counted);
+    x.high = std::max(x.high, value);
+    x.low = std::min(x.low, value);
 }
 
-void TLiveMarket::MinuteSignals(int k, std::vector<TPendingSignal>* out) {
-    if (signals_ == nullptr || k < 5 + ChinaSchedule()->session.FirstSlot()) return;
+void TLiveMarket::MinuteSignals(int slot, int k0, int k1) {
     const TSchedule& sch = *ChinaSchedule();
-    const TSimTime time = sch.session.SlotEnd(k);
-    const uint16_t hhmm = static_cast<uint16_t>(sch.session.SlotHhmm(k));
-    auto emit = [&](int slot, TSecKey key, uint16_t prefix, uint8_t kind, int32_t value) {
-        TPendingSignal sig;
-        sig.time = time;
-        sig.source = 1;
-        sig.slot = slot;
-        sig.order = kind;
-        sig.key = key;
-        sig.prefix = prefix;
-        sig.kind = kind;
-        sig.hhmm = hhmm;
-        sig.value = value;
-        out->push_back(sig);
-    };
-    for (const TSchedule& s : schedules_) {
-        if (s.exc != kExcSH && s.exc != kExcSZ) continue;
-        for (int slot : s.secs) {
-            const TSec& sec = u_->Sec(slot);
-            TLiveSec& l = live_[static_cast<size_t>(slot)];
-            if (sec.type != ctSTOCK || !l.plan.traded) continue;
-            const double now = l.plan.price[static_cast<size_t>(k)];
-            const double before = l.plan.price[static_cast<size_t>(k - 5)];
-            if (before <= 0 || now <= 0) continue;
-            const double change = (now - before) / before;
-            const double day = (now - l.plan.bar.ref) / l.plan.bar.ref;
-            int64_t vol5 = 0;
-            for (int j = k - 4; j <= k; ++j) vol5 += l.plan.volume[static_cast<size_t>(j)];
-            const TSecKey key{sec.exc, static_cast<uint16_t>(std::max(0, u_->PositionOf(slot)))};
-            const uint16_t prefix = u_->Exchanges()[sec.exc].mwPrefix;
-            auto fire = [&](int group, uint8_t kind, int32_t value) {
-                if (k - l.lastSignalSlot[group] < 10) return;
-                l.lastSignalSlot[group] = k;
-                emit(slot, key, prefix, kind, value);
-            };
-            const int32_t permille = static_cast<int32_t>(std::lround(change * 1000));
-            if (change >= 0.03) fire(0, kRocket, permille);
-            else if (change <= -0.03) fire(1, kDive, permille);
-            else if (change >= 0.02 && day < 0) fire(0, kRebound, static_cast<int32_t>(vol5));
-            else if (change <= -0.02 && day <= -0.03) fire(1, kFallFaster, static_cast<int32_t>(vol5));
-            // Large resting orders appear now and then away from the limits.
-            const bool sealed = (l.plan.up > 0 && now >= l.plan.up) || (l.plan.down > 0 && now <= l.plan.down);
-            const double h = rnd::Unit(rnd::Hash(seed_, sec.salt, rnd::kBook, static_cast<uint64_t>(l.day), static_cast<uint64_t>(k)));
-            if (h < 0.0015 && !sealed) {
-                const int32_t lots = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(500, l.plan.bar.volume / 50)));
-                fire(2, h < 0.00075 ? kAskWall : kBidWall, lots);
-            }
+    const TSec& sec = u_->Sec(slot);
+    TLiveSec& l = live_[static_cast<size_t>(slot)];
+    if (!l.plan.traded || l.day != index_day_) return;
+    const TSecKey key{sec.exc, static_cast<uint16_t>(std::max(0, u_->PositionOf(slot)))};
+    const uint16_t prefix = u_->Exchanges()[sec.exc].mwPrefix;
+    const TMover mover = mover_[static_cast<size_t>(slot)];
+    for (int k = std::max(k0, sch.session.FirstSlot() + 5); k <= k1; ++k) {
+        if (!sch.session.SlotActive(k)) continue;
+        auto emit = [&](uint8_t kind, int32_t value) {
+            TPendingSignal sig;
+            sig.time = sch.session.SlotEnd(k);
+            sig.source = 1;
+            sig.slot = slot;
+            sig.order = kind;
+            sig.key = key;
+            sig.prefix = prefix;
+            sig.kind = kind;
+            sig.hhmm = static_cast<uint16_t>(sch.session.SlotHhmm(k));
+            sig.value = value;
+            l.fresh.push_back(sig);
+        };
+        auto fire = [&](int group, uint8_t kind, int32_t value) {
+            if (k - l.lastSignalSlot[group] < 10) return;
+            l.lastSignalSlot[group] = k;
+            emit(kind, value);
+        };
+        const double now = l.plan.price[static_cast<size_t>(k)];
+        const double before = l.plan.price[static_cast<size_t>(k - 5)];
+        if (before <= 0 || now <= 0) continue;
+        const double change = (now - before) / before;
+        const double day = (now - l.plan.bar.ref) / l.plan.bar.ref;
+        int64_t vol5 = 0;
+        for (int j = k - 4; j <= k; ++j) vol5 += l.plan.volume[static_cast<size_t>(j)];
+        const int32_t permille = static_cast<int32_t>(std::lround(change * 1000));
+        if (change >= 0.03) fire(0, kRocket, permille);
+        else if (change <= -0.03) fire(1, kDive, permille);
+        else if (change >= 0.02 && day < 0) fire(0, kRebound, static_cast<int32_t>(vol5));
+        else if (change <= -0.02 && day <= -0.03) fire(1, kFallFaster, static_cast<int32_t>(vol5));
+        // Large resting orders appear now and then away from the limits.
+        const bool sealed = (l.plan.up > 0 && now >= l.plan.up) || (l.plan.down > 0 && now <= l.plan.down);
+        const double h = rnd::Unit(rnd::Hash(seed_, sec.salt, rnd::kBook, static_cast<uint64_t>(l.day), static_cast<uint64_t>(k)));
+        if (h < 0.0015 && !sealed) {
+            const int32_t lots = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(500, l.plan.bar.volume / 50)));
+            fire(2, h < 0.00075 ? kAskWall : kBidWall, lots);
         }
-    }
-    // Members that moved the exchange composites most over five minutes.
-    for (const char* code : {"SH000001", "SZ399106"}) {
-        const int idx = u_->IndexSlotOf(code);
-        if (idx < 0) continue;
-        const TLiveIndex& x = indexes_[static_cast<size_t>(idx)];
-        if (x.wr <= 0) continue;
-        for (const TLiveMember& m : x.members) {
-            TLiveSec& l = live_[static_cast<size_t>(m.slot)];
-            const TSec& ms = u_->Sec(m.slot);
-            if (!l.plan.traded) continue;
-            const double moved = l.plan.price[static_cast<size_t>(k)] - l.plan.price[static_cast<size_t>(k - 5)];
-            const double points = x.prev * m.weight * moved / x.wr;
-            if (std::fabs(points) < 0.5 || k - l.lastSignalSlot[3] < 10) continue;
-            l.lastSignalSlot[3] = k;
-            const TSecKey key{ms.exc, static_cast<uint16_t>(std::max(0, u_->PositionOf(m.slot)))};
-            emit(m.slot, key, u_->Exchanges()[ms.exc].mwPrefix, points > 0 ? kIndexUp : kIndexDown,
-                 static_cast<int32_t>(std::lround(points * 1000)));
+        // A member that moved its exchange's composite by half a point in five minutes.
+        if (mover.index >= 0) {
+            const TLiveIndex& x = indexes_[static_cast<size_t>(mover.index)];
+            const double points = x.wr > 0 ? x.prev * mover.weight * (now - before) / x.wr : 0;
+            if (std::fabs(points) >= 0.5 && k - l.lastSignalSlot[3] >= 10) {
+                l.lastSignalSlot[3] = k;
+                emit(points > 0 ? kIndexUp : kIndexDown, static_cast<int32_t>(std::lround(points * 1000)));
+            }
         }
     }
 }
 
 void TLiveMarket::UpdateIndexes(TSimTime t) {
     const TSchedule* china = ChinaSchedule();
-    std::vector<TPendingSignal> minute_signals;
+    // The minute ends passed since the last move: every index records them, every share
+    // raises its signals of them; both per index or share on every core.
+    int k0 = -1, k1 = -1;
     if (china != nullptr && index_day_ == china->day && china->day >= 0) {
         const TSessionDay& ses = china->session;
-        for (int k = std::max(minutes_done_ + 1, ses.FirstSlot()); k < ses.Slots(); ++k) {
-            if (ses.SlotEnd(k) > t) break;
-            if (ses.SlotActive(k)) RecordMinute(k, &minute_signals);
-            minutes_done_ = k;
+        for (int k = std::max(minutes_done_ + 1, ses.FirstSlot()); k < ses.Slots() && ses.SlotEnd(k) <= t; ++k) {
+            if (k0 < 0) k0 = k;
+            k1 = k;
+        }
+        if (k1 >= 0) minutes_done_ = k1;
+    }
+    if (k0 >= 0) {
+        const TSessionDay& ses = china->session;
+        ParallelFor(static_cast<int>(indexes_.size()), 8, [&](int i) {
+            for (int k = k0; k <= k1; ++k) {
+                if (ses.SlotActive(k)) RecordMinute(i, k);
+            }
+        });
+        if (signals_ != nullptr) {
+            ParallelFor(static_cast<int>(shares_.size()), 256, [&](int i) { MinuteSignals(shares_[static_cast<size_t>(i)], k0, k1); });
         }
     }
-    for (size_t i = 0; i < indexes_.size(); ++i) {
-        TLiveIndex& x = indexes_[i];
-        if (x.wr <= 0) continue;
+    ParallelFor(static_cast<int>(indexes_.size()), 8, [&](int i) {
+        TLiveIndex& x = indexes_[static_cast<size_t>(i)];
+        if (x.wr <= 0) return;
         double wp = 0, eq = 0;
         int up = 0, down = 0, limit_up = 0, limit_down = 0;
         for (const TLiveMember& m : x.members) {
@@ -463,9 +468,9 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
         x.limitUp = limit_up;
         x.limitDown = limit_down;
         x.opened = china != nullptr && t >= china->session.FirstOpen() - 300;
-    }
+    });
     // Signals of the move in one order: time, trades before minute ends, security.
-    std::vector<TPendingSignal> batch = std::move(minute_signals);
+    std::vector<TPendingSignal> batch;
     for (TLiveSec& l : live_) {
         if (l.fresh.empty()) continue;
         batch.insert(batch.end(), l.fresh.begin(), l.fresh.end());
@@ -477,7 +482,9 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
         if (a.slot != b.slot) return a.slot < b.slot;
         return a.order < b.order;
     });
-    for (const TPendingSignal& s : batch) signals_->Add(s.key, s.prefix, s.kind, s.hhmm, s.value);
+    for (const TPendingSignal& s : batch) {
+        if (signals_ != nullptr) signals_->Add(s.key, s.prefix, s.kind, s.hhmm, s.value);
+    }
 }
 
 void TLiveMarket::MoveTo(TSimTime t, bool restart) {

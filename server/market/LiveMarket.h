@@ -129,9 +129,9 @@ private:
     void ApplyUntil(int slot, TSimTime t);
     void ApplyTrade(int slot, TLiveSec& l, const TTrade& t);
     void UpdateIndexes(TSimTime t);
-    void RecordMinute(int k, std::vector<TPendingSignal>* out);
-    double PriceAt(int slot, int k) const;  // a member's planned price at slot k's end
-    void MinuteSignals(int k, std::vector<TPendingSignal>* out);
+    void RecordMinute(int index, int k);
+    // Signals of one share at the ends of minute slots k0..k1, into its fresh list.
+    void MinuteSignals(int slot, int k0, int k1);
     const TSchedule* ChinaSchedule() const {
         return china_schedule_ < 0 ? nullptr : &schedules_[static_cast<size_t>(china_schedule_)];
     }
@@ -150,6 +150,12 @@ private:
     int china_schedule_ = -1;  // SH's stock schedule: the market's clock for indexes
     int index_day_ = -1;
     int minutes_done_ = -1;    // last slot of the China schedule whose end was recorded
+    std::vector<int> shares_;  // SH and SZ A shares, for the minute signals
+    struct TMover {
+        int index = -1;        // the exchange composite the share belongs to
+        double weight = 0;
+    };
+    std::vector<TMover> mover_;  // by slot, set each day
 };
 
 constexpr TSimTime kGridSeconds = 3;

@@ -18,6 +18,7 @@ TFlowMix DayFlowMix(const TSec& s, const TDailyBar& bar, uint64_t seed) {
     mix.tilt = 0.05 + 0.05 * rs.Unit();
     const double move = bar.ref > 0 ? bar.close / bar.ref - 1 : 0;
     mix.sentiment = std::clamp(0.6 * move + 0.02 * rs.Normal(), -0.15, 0.15);
+    mix.Prepare();
     return mix;
 }
 
@@ -29,39 +30,40 @@ void TFlows::Add(const TFlows& o) {
     amount += o.amount;
 }
 
-namespace {
-
-// Splits `amount` by class shares exactly: cumulative shares are rounded, so the classes
-// add up to the amount and none is negative.
-void Split(int64_t amount, const double (&share)[kOrderClasses], int64_t* out) {
-    double cum = 0;
-    int64_t given = 0;
-    for (int c = 0; c < kOrderClasses; ++c) {
-        cum += share[c];
-        const int64_t upto = c + 1 == kOrderClasses ? amount : static_cast<int64_t>(static_cast<double>(amount) * cum + 0.5);
-        const int64_t part = std::max<int64_t>(0, upto - given);
-        out[c] += part;
-        given += part;
+void TFlowMix::Prepare() {
+    const double main = share[kExtraLarge] + share[kLarge];
+    const double rest = 1 - main;
+    for (int ask = 0; ask < 2; ++ask) {
+        const double delta = std::clamp((ask ? tilt : -tilt) + sentiment, -2 * std::min(main, rest) + 0.02,
+                                        2 * std::min(main, rest) - 0.02);
+        for (int side = 0; side < 2; ++side) {
+            const double main_side = side == 0 ? main + delta / 2 : main - delta / 2;
+            const double k_main = main > 0 ? main_side / main : 0;
+            const double k_rest = rest > 0 ? (1 - main_side) / rest : 0;
+            double* c = cum[ask][side];
+            c[0] = share[kExtraLarge] * k_main;
+            c[1] = c[0] + share[kLarge] * k_main;
+            c[2] = c[1] + share[kMedium] * k_rest;
+        }
     }
 }
 
-}  // namespace
-
 void AddTrade(const TFlowMix& mix, int64_t amount, bool at_ask, TFlows* f) {
     if (amount <= 0) return;
-    const double main = mix.share[kExtraLarge] + mix.share[kLarge];
-    const double rest = 1 - main;
-    const double delta = std::clamp((at_ask ? mix.tilt : -mix.tilt) + mix.sentiment,
-                                    -2 * std::min(main, rest) + 0.02, 2 * std::min(main, rest) - 0.02);
-    auto side = [&](double main_side, int64_t* out) {
-        const double k_main = main > 0 ? main_side / main : 0;
-        const double k_rest = rest > 0 ? (1 - main_side) / rest : 0;
-        const double share[kOrderClasses] = {mix.share[kExtraLarge] * k_main, mix.share[kLarge] * k_main,
-                                             mix.share[kMedium] * k_rest, mix.share[kSmall] * k_rest};
-        Split(amount, share, out);
-    };
-    side(main + delta / 2, f->buy);
-    side(main - delta / 2, f->sell);
+    // Cumulative shares are rounded, so the classes add up to the amount and none is
+    // negative.
+    const double a = static_cast<double>(amount);
+    for (int side = 0; side < 2; ++side) {
+        const double* c = mix.cum[at_ask ? 1 : 0][side];
+        int64_t* out = side == 0 ? f->buy : f->sell;
+        int64_t given = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int64_t upto = std::max(given, std::min(amount, static_cast<int64_t>(a * c[k] + 0.5)));
+            out[k] += upto - given;
+            given = upto;
+        }
+        out[kSmall] += amount - given;
+    }
     f->amount += amount;
 }
 

@@ -21,6 +21,11 @@ struct TFlowMix {
     double share[kOrderClasses] = {0.1, 0.2, 0.3, 0.4};  // of turnover, adds up to 1
     double tilt = 0;       // main-force share moved to the initiating side
     double sentiment = 0;  // main-force share moved to the buying side all day
+
+    // The cumulative class shares of each side for trades at the ask and at the bid
+    // ([at ask][buy, sell][extra-large, + large, + medium]), from the fields above.
+    void Prepare();
+    double cum[2][2][3] = {};
 };
 
 // A security's order-size mix on the day of `bar` (its turnover and its move).
@@ -37,7 +42,7 @@ struct TFlows {
     }
 };
 
-// Counts one trade (amount in yuan, at_ask: initiated by the buyer).
+// Counts one trade (amount in yuan, at_ask: initiated by the buyer). REQUIRES: mix prepared.
 void AddTrade(const TFlowMix& mix, int64_t amount, bool at_ask, TFlows* flows);
 
 // The statistics record as the terminal reads it: per mille of turnover, cumulative from the

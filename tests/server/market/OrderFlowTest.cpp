@@ -13,6 +13,7 @@ int64_t Sum(const int64_t (&v)[kOrderClasses]) {
 TEST(OrderFlow, EachSideCountsTheWholeAmountAndTheInitiatorBuysMore) {
     TFlowMix mix;
     mix.tilt = 0.08;
+    mix.Prepare();
     for (int64_t amount : {1, 7, 99'999, 123'456'789}) {
         TFlows f;
         AddTrade(mix, amount, true, &f);
@@ -31,6 +32,7 @@ TEST(OrderFlow, EachSideCountsTheWholeAmountAndTheInitiatorBuysMore) {
     EXPECT_EQ(down.MainNet(), -80'000);
     // A tilt larger than a side's share cannot make a class negative.
     mix.tilt = 5;
+    mix.Prepare();
     TFlows extreme;
     AddTrade(mix, 1000, true, &extreme);
     for (int c = 0; c < kOrderClasses; ++c) EXPECT_GE(extreme.sell[c], 0);
