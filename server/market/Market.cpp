@@ -28,7 +28,7 @@ TMarketState::TMarketState(const TMarketOptions& opts, TSimTime start) : options
     const int day = TLiveMarket::DayAt(universe->Exchanges()[kExcSH].mpTradeTime[0], *china, start, &ses);
     const int fx_day = TLiveMarket::DayAt(universe->Exchanges()[kExcFE].mpTradeTime[0], *weekdays, start, &ses);
     if (!options.cacheFile.empty() && day > 0 && fx_day > 0) {
-        LoadCache(day - 1, fx_day - 1);
+        fromCache = LoadCache(day - 1, fx_day - 1);
         const int cached_day = history->ChinaDay();
         history->ExtendTo(day - 1, fx_day - 1);
         if (history->ChinaDay() != cached_day) SaveCache();
@@ -180,6 +180,8 @@ TMarket::TMarket(const TMarketOptions& options, TSimTime start)
 TMarket::~TMarket() = default;
 
 TSimTime TMarket::Now() const { return state_->live->Now(); }
+
+bool TMarket::BuiltFromCache() const { return state_->fromCache; }
 
 void TMarket::AdvanceTo(TSimTime t) {
     if (t <= Now()) return;

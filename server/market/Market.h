@@ -39,6 +39,8 @@ public:
     // ---- Time ----
 
     TSimTime Now() const;
+    // Whether the daily history came from TMarketOptions::cacheFile at construction.
+    bool BuiltFromCache() const;
     // Moves forward to t (nothing when t is not after Now()). Cheap for small steps; a jump
     // into another trading day costs at most that day's catch-up from its start.
     void AdvanceTo(TSimTime t);

@@ -70,6 +70,7 @@ public:
     std::vector<TStaticInfo> statics;   // by slot, refreshed with the code tables
     TMarkedBytes finance, power, roll;
     int filesDay = -1;
+    bool fromCache = false;
     int64_t rollKey = -1;
     std::vector<TTickerLine> ticker;
     mutable std::vector<TDynamicInfo> quoteCache;
