@@ -2,7 +2,6 @@
 // stepping the default universe, building a full-market snapshot and a day's catch-up from
 // the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test uses a small one).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,11 +50,17 @@ void BM_MarketBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(m.ChangeSerial());
     }
 }
-BENCHMARK(BM_MarketBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_MarketBuild)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_MarketBuildCached(benchmark::State& state) {
     TMarketOptions o = BuildOptions();
-    o.cacheFile = (std::filesystem::temp_directory_path() / ("zt_bench_cache_" + std::to_string(::getpid()))).string();
+    o.cacheFile =
+        (std::filesystem::temp_directory_path() / ("zt_bench_cache_" + std::to_string(::getpid())))
+            .string();
     std::filesystem::remove(o.cacheFile);
     { TMarket yesterday(o, ChinaTime(20261209, 1530)); }
     for (auto _ : state) {
@@ -64,7 +69,11 @@ void BM_MarketBuildCached(benchmark::State& state) {
     }
     std::filesystem::remove(o.cacheFile);
 }
-BENCHMARK(BM_MarketBuildCached)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_MarketBuildCached)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_MarketMinute(benchmark::State& state) {
     TMarket& m = SharedMarket();

@@ -17,19 +17,26 @@ double AnnualEps(const TSec& s, uint64_t seed, int year, int first_year) {
     const double spread = s.famous ? 0.25 : 0.65;
     double x = (s.eps0 / scale - mu) / spread;
     for (int y = first_year; y <= year; ++y) {
-        x = keep * x + 0.7 * rnd::Normal(rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(y)));
+        x = keep * x +
+            0.7 * rnd::Normal(rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(y)));
     }
     const double growth = std::pow(1.06, year - first_year);
     return scale * growth * (mu + spread * x);
 }
 
 uint32_t ReportDate(const TSec& s, uint64_t seed, int year, int quarter) {
-    const uint64_t h = rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(year * 10 + quarter));
+    const uint64_t h =
+        rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(year * 10 + quarter));
     switch (quarter) {
-        case 1: return AddDays(static_cast<uint32_t>(year * 10000 + 410), static_cast<int>(h % 20));
-        case 2: return AddDays(static_cast<uint32_t>(year * 10000 + 805), static_cast<int>(h % 25));
-        case 3: return AddDays(static_cast<uint32_t>(year * 10000 + 1010), static_cast<int>(h % 20));
-        default: return AddDays(static_cast<uint32_t>((year + 1) * 10000 + 310), static_cast<int>(h % 50));
+        case 1:
+            return AddDays(static_cast<uint32_t>(year * 10000 + 410), static_cast<int>(h % 20));
+        case 2:
+            return AddDays(static_cast<uint32_t>(year * 10000 + 805), static_cast<int>(h % 25));
+        case 3:
+            return AddDays(static_cast<uint32_t>(year * 10000 + 1010), static_cast<int>(h % 20));
+        default:
+            return AddDays(static_cast<uint32_t>((year + 1) * 10000 + 310),
+                           static_cast<int>(h % 50));
     }
 }
 
@@ -41,7 +48,8 @@ std::vector<TRightsEvent> MakeRights(const TSec& s, uint64_t seed, const TTradin
     double share_factor = 1;
     for (int y = first_year; y <= last_year; ++y) {
         rnd::TStream rs(rnd::Hash(seed, s.salt, rnd::kRights, static_cast<uint64_t>(y)));
-        const uint32_t when = AddDays(static_cast<uint32_t>(y * 10000 + 520), static_cast<int>(rs.Below(50)));
+        const uint32_t when =
+            AddDays(static_cast<uint32_t>(y * 10000 + 520), static_cast<int>(rs.Below(50)));
         TRightsEvent ev;
         ev.day = cal.IndexOnOrAfter(when);
         if (ev.day >= cal.DayCount() || ev.day <= s.firstTradeDay || ev.day > s.lastDay) continue;
@@ -80,7 +88,8 @@ void ResolveRights(const TSec& s, int64_t prev_close, TRightsEvent* ev) {
 
 void MakeRisk(TSec* s, uint64_t seed, const TTradingCalendar& cal) {
     s->risk.clear();
-    if (s->type != ctSTOCK || s->model != TModelKind::Stock || s->famous || cal.DayCount() == 0) return;
+    if (s->type != ctSTOCK || s->model != TModelKind::Stock || s->famous || cal.DayCount() == 0)
+        return;
     const int first_year = static_cast<int>(cal.Date(0) / 10000);
     const int last_year = static_cast<int>(cal.Date(cal.DayCount() - 1) / 10000);
     TRisk state = s->riskAtStart;
@@ -107,7 +116,8 @@ void MakeRisk(TSec* s, uint64_t seed, const TTradingCalendar& cal) {
         if (state == TRisk::StarSt) {
             // Another loss, or (a quarter of the time) an auditor's refusal or a revenue too
             // small, ends the listing.
-            const bool refused = rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus, 2000 + static_cast<uint64_t>(y))) < 0.25;
+            const bool refused = rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus,
+                                                     2000 + static_cast<uint64_t>(y))) < 0.25;
             if (loss || refused) {
                 // A third year of losses: delisted after the delisting arrangement period.
                 s->lastDay = std::min(s->lastDay, day + 14);
@@ -117,10 +127,13 @@ void MakeRisk(TSec* s, uint64_t seed, const TTradingCalendar& cal) {
             change(day, TRisk::None);
         } else if (loss && loss_before) {
             change(day, TRisk::StarSt);
-        } else if (state == TRisk::None &&
-                   rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus, static_cast<uint64_t>(y))) < 0.012) {
+        } else if (state == TRisk::None && rnd::Unit(rnd::Hash(seed, s->salt, rnd::kStatus,
+                                                               static_cast<uint64_t>(y))) < 0.012) {
             change(day, TRisk::St);
-            other_end = day + 240 + static_cast<int>(rnd::Hash(seed, s->salt, rnd::kStatus, 1000 + static_cast<uint64_t>(y)) % 250);
+            other_end =
+                day + 240 +
+                static_cast<int>(
+                    rnd::Hash(seed, s->salt, rnd::kStatus, 1000 + static_cast<uint64_t>(y)) % 250);
         }
     }
     change(cal.DayCount(), TRisk::None);

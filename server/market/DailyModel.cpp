@@ -30,7 +30,9 @@ constexpr double kTouchShare = 0.45;
 constexpr double kFreshDown = 0.0009;
 constexpr double kNewShareRun = 0.85;  // before registration: a new share's limit-up run
 
-double Clamp(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
+double Clamp(double v, double lo, double hi) {
+    return std::min(hi, std::max(lo, v));
+}
 
 // Close of the followed index before day d (its base before the first day).
 double IndexLevelBefore(const TStepContext& ctx, int idx, int d, double base) {
@@ -64,7 +66,8 @@ void StepStock(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx, d
     const double total = std::sqrt(own * own + s.beta * s.beta * sm * sm);
     int hot = 0;
     for (int k : s.concepts) hot = std::max(hot, f.Hot(k, d));
-    const double common = s.beta * m + s.style * f.Style(d) + s.indLoad * f.Industry(s.industry, d) +
+    const double common = s.beta * m + s.style * f.Style(d) +
+                          s.indLoad * f.Industry(s.industry, d) +
                           (s.concepts.empty() ? 0.0 : s.conLoad * f.Concept(s.concepts[0], d));
     const double z = rnd::Heavy(rs.Normal8(), rs.Normal8(), kOwnTail);
     double r = common + own * z - 0.0015 * c.dev - (risk == TRisk::StarSt ? 0.0008 : 0.0);
@@ -75,14 +78,16 @@ void StepStock(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx, d
     const bool limited = up > 0;
     const bool old_first_day = s.ipo && listed == 0 && limited;
     // Before registration a new share rose limit up day after day until the run broke.
-    const bool new_share_run = s.ipo && limited && listed > 0 && c.streak == listed && !RegistrationListing(s);
+    const bool new_share_run =
+        s.ipo && limited && listed > 0 && c.streak == listed && !RegistrationListing(s);
     TEvent event = TEvent::None;
     bool one_word = false;
     const double u = rs.Unit(), w = rs.Unit();
     if (old_first_day) {
         event = u < 0.97 ? TEvent::SealUp : TEvent::TouchUp;
     } else if (limited && !free_listing) {
-        const bool first_warning_day = risk == TRisk::StarSt && d > 0 && s.RiskOn(d - 1) != TRisk::StarSt;
+        const bool first_warning_day =
+            risk == TRisk::StarSt && d > 0 && s.RiskOn(d - 1) != TRisk::StarSt;
         // Wider limits are reached less often, narrower ones more often.
         const double pct = up / ref - 1;
         const double reach = pct < 0.075 ? 2.0 : (pct < 0.15 ? 1.0 : (pct < 0.3 ? 0.4 : 0.3));
@@ -96,14 +101,16 @@ void StepStock(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx, d
         } else {
             // Limit-ups come with up days, themes and rallies.
             const double fresh = kFreshUp * busy * f.UpTilt(d) +
-                                 (hot == 2 ? kHotFirstDay : hot == 1 ? kHotDay : 0.0) +
+                                 (hot == 2   ? kHotFirstDay
+                                  : hot == 1 ? kHotDay
+                                             : 0.0) +
                                  (f.Shock(d) > 0 ? 0.12 : 0.0);
             p_up = fresh;
             p_touch = kTouchShare * fresh;
         }
         // Limit-downs are few, but widespread on crash days.
-        const double p_down = kFreshDown * busy * f.DownTilt(d) +
-                              (f.Shock(d) < 0 ? 0.35 : 0.0) + (first_warning_day ? 0.6 : 0.0);
+        const double p_down = kFreshDown * busy * f.DownTilt(d) + (f.Shock(d) < 0 ? 0.35 : 0.0) +
+                              (first_warning_day ? 0.6 : 0.0);
         if (!new_share_run) {
             p_up *= reach;
             p_touch *= reach;
@@ -137,15 +144,24 @@ void StepStock(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx, d
         open = clamp_price(ref * (1 + 0.02 * rs.Normal8()));
     } else {
         switch (event) {
-            case TEvent::SealUp: close = up; break;
-            case TEvent::SealDown: close = down; break;
-            case TEvent::TouchUp: close = std::min(up - tick, clamp_price(up - ref * (0.01 + 0.06 * rs.Unit()))); break;
-            default: close = clamp_price(ref * (1 + r)); break;
+            case TEvent::SealUp:
+                close = up;
+                break;
+            case TEvent::SealDown:
+                close = down;
+                break;
+            case TEvent::TouchUp:
+                close = std::min(up - tick, clamp_price(up - ref * (0.01 + 0.06 * rs.Unit())));
+                break;
+            default:
+                close = clamp_price(ref * (1 + r));
+                break;
         }
         // The day after a limit-up opens higher on average.
         const double premium = c.streak > 0 ? 0.015 + 0.025 * rs.Normal8() : 0.0;
         open = old_first_day ? clamp_price(ref * 1.2)
-                             : clamp_price(ref * (1 + 0.25 * (close / ref - 1) + 0.3 * own * rs.Normal8() + premium));
+                             : clamp_price(ref * (1 + 0.25 * (close / ref - 1) +
+                                                  0.3 * own * rs.Normal8() + premium));
     }
     if (one_word) open = close;
     double high = std::max(open, close) * (1 + std::fabs(rs.Normal8()) * 0.45 * total);
@@ -158,10 +174,14 @@ void StepStock(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx, d
     low = clamp_price(low);
     if (limited) {
         // Limits are touched by the events and by closes on them, not by chance.
-        if (event == TEvent::TouchUp || close == up || open == up) high = up;
-        else high = std::min(high, up - tick);
-        if (close == down || open == down) low = down;
-        else low = std::max(low, down + tick);
+        if (event == TEvent::TouchUp || close == up || open == up)
+            high = up;
+        else
+            high = std::min(high, up - tick);
+        if (close == down || open == down)
+            low = down;
+        else
+            low = std::max(low, down + tick);
     }
     if (one_word) high = low = close;
     high = std::max({high, open, close});
@@ -178,17 +198,22 @@ void StepStock(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx, d
     const double surprise = std::min(4.0, std::fabs(log_move) / total);
     double turnover = s.turnover * std::exp(c.volume + f.Turnover(d) + 0.35 * std::log(c.garch) +
                                             0.35 * (surprise - 0.8) + 0.2 * rs.Normal8());
-    if (one_word) turnover *= new_share_run || old_first_day ? 0.03 : 0.1;
-    else if (event == TEvent::SealUp) turnover *= 0.7;
-    else if (event == TEvent::TouchUp) turnover *= 1.6;
-    if (free_listing) turnover = listed == 0 ? 0.55 + 0.25 * rs.Unit() : 0.25 * std::pow(0.7, listed);
+    if (one_word)
+        turnover *= new_share_run || old_first_day ? 0.03 : 0.1;
+    else if (event == TEvent::SealUp)
+        turnover *= 0.7;
+    else if (event == TEvent::TouchUp)
+        turnover *= 1.6;
+    if (free_listing)
+        turnover = listed == 0 ? 0.55 + 0.25 * rs.Unit() : 0.25 * std::pow(0.7, listed);
     bar->volume = std::max<int64_t>(1, std::llround(static_cast<double>(c.floatShares) * turnover));
     const double vwap = high > low ? Clamp((open + high + low + 2 * close) / 5, low, high) : close;
     bar->amount = std::llround(static_cast<double>(bar->volume) * s.lot * vwap);
 
     // Own variance (driven by the own shocks, not by the events) and turnover persist;
     // limit-up runs and closes below par are counted.
-    c.garch = std::min(8.0, (1 - kOwnArch - kOwnGarch) + kOwnArch * c.garch * std::min(z * z, 25.0) + kOwnGarch * c.garch);
+    c.garch = std::min(8.0, (1 - kOwnArch - kOwnGarch) +
+                                kOwnArch * c.garch * std::min(z * z, 25.0) + kOwnGarch * c.garch);
     c.volume = 0.93 * c.volume + 0.2 * rs.Normal8();
     c.streak = limited && close == up ? c.streak + 1 : 0;
     c.below = s.type == ctSTOCK && close < kFaceValue - 1e-9 ? c.below + 1 : 0;
@@ -211,17 +236,18 @@ TFactors::TFactors(uint64_t seed, int days, int industries, int concepts,
     up_tilt_.resize(n);
     down_tilt_.resize(n);
     shock_.assign(n, 0);
-    double level = 0;  // log level of the market, pulled back towards 0
-    double x = 0;      // log regime
-    double g = 1;      // GARCH variance, relative
-    double wander = 0; // market turnover's own persistent part
+    double level = 0;   // log level of the market, pulled back towards 0
+    double x = 0;       // log regime
+    double g = 1;       // GARCH variance, relative
+    double wander = 0;  // market turnover's own persistent part
     for (int d = 0; d < days; ++d) {
         rnd::TStream rs(rnd::Hash(seed, rnd::kFactor, 0, static_cast<uint64_t>(d)));
         x = kRegimeKeep * x + kRegimeStep * rs.Normal8();
         // Calm years at about half the long-run variance, turbulent ones at three times.
         const double regime = std::exp(0.6 * std::tanh(x / 0.6));
         const double sigma = kMarketSigma * regime * std::sqrt(g);
-        double r = 0.0002 + sigma * rnd::Heavy(rs.Normal8(), rs.Normal8(), kMarketTail) - 0.002 * level;
+        double r =
+            0.0002 + sigma * rnd::Heavy(rs.Normal8(), rs.Normal8(), kMarketTail) - 0.002 * level;
         const double u = rs.Unit();
         if (d > 5 && u < kCrashChance) {
             r = -(0.055 + 0.02 * rs.Unit());
@@ -231,7 +257,8 @@ TFactors::TFactors(uint64_t seed, int days, int industries, int concepts,
             shock_[static_cast<size_t>(d)] = 1;
         }
         const double z = (r - 0.0002) / sigma;
-        g = (1 - kMarketArch - kMarketGarch) + kMarketArch * g * std::min(z * z, 16.0) + kMarketGarch * g;
+        g = (1 - kMarketArch - kMarketGarch) + kMarketArch * g * std::min(z * z, 16.0) +
+            kMarketGarch * g;
         wander = 0.95 * wander + 0.06 * rs.Normal8();
         const size_t i = static_cast<size_t>(d);
         market_[i] = r;
@@ -243,7 +270,8 @@ TFactors::TFactors(uint64_t seed, int days, int industries, int concepts,
         down_tilt_[i] = std::exp(std::clamp(-0.8 * r / sigma, -3.0, 3.0));
         level += r;
     }
-    auto series = [&](uint64_t group, int count, double sigma, std::vector<std::vector<uint8_t>>* hot) {
+    auto series = [&](uint64_t group, int count, double sigma,
+                      std::vector<std::vector<uint8_t>>* hot) {
         std::vector<std::vector<double>> out(static_cast<size_t>(count));
         if (hot != nullptr) hot->assign(static_cast<size_t>(count), std::vector<uint8_t>(n, 0));
         for (int k = 0; k < count; ++k) {
@@ -253,17 +281,23 @@ TFactors::TFactors(uint64_t seed, int days, int industries, int concepts,
             int state = 0;
             for (int d = 0; d < days; ++d) {
                 const size_t i = static_cast<size_t>(d);
-                rnd::TStream rs(rnd::Hash(seed, rnd::kFactor, group * 1000 + static_cast<uint64_t>(k), static_cast<uint64_t>(d)));
+                rnd::TStream rs(rnd::Hash(seed, rnd::kFactor,
+                                          group * 1000 + static_cast<uint64_t>(k),
+                                          static_cast<uint64_t>(d)));
                 double r = sigma * std::sqrt(regime_[i]) * rs.Normal8() - 0.01 * lv;
                 if (hot != nullptr) {
                     // A theme turns hot now and then (more often on up days) and stays hot
                     // for about five days: it rises, and its members hit the limit.
                     const int before = state;
-                    const double p_start = 0.004 * std::min(3.0, regime_[i]) * (1 + 3 * std::max(0.0, market_[i] / market_sigma_[i]));
+                    const double p_start = 0.004 * std::min(3.0, regime_[i]) *
+                                           (1 + 3 * std::max(0.0, market_[i] / market_sigma_[i]));
                     state = before > 0 ? (rs.Chance(0.78) ? 1 : 0) : (rs.Chance(p_start) ? 2 : 0);
-                    if (state == 2) r += 0.03;
-                    else if (state == 1) r += 0.01 + sigma * 0.8 * rs.Normal8();
-                    else if (before > 0) r -= 0.012;
+                    if (state == 2)
+                        r += 0.03;
+                    else if (state == 1)
+                        r += 0.01 + sigma * 0.8 * rs.Normal8();
+                    else if (before > 0)
+                        r -= 0.012;
                     (*hot)[static_cast<size_t>(k)][i] = static_cast<uint8_t>(state);
                 }
                 v[i] = r;
@@ -290,19 +324,24 @@ TFactors::TFactors(uint64_t seed, int days, int industries, int concepts,
 }
 
 double TFactors::Industry(int k, int d) const {
-    return k < 0 || d < 0 || d >= days_ ? 0 : industry_[static_cast<size_t>(k)][static_cast<size_t>(d)];
+    return k < 0 || d < 0 || d >= days_ ? 0
+                                        : industry_[static_cast<size_t>(k)][static_cast<size_t>(d)];
 }
 double TFactors::Concept(int k, int d) const {
-    return k < 0 || d < 0 || d >= days_ ? 0 : concept_[static_cast<size_t>(k)][static_cast<size_t>(d)];
+    return k < 0 || d < 0 || d >= days_ ? 0
+                                        : concept_[static_cast<size_t>(k)][static_cast<size_t>(d)];
 }
 int TFactors::Hot(int k, int d) const {
     return k < 0 || d < 0 || d >= days_ ? 0 : hot_[static_cast<size_t>(k)][static_cast<size_t>(d)];
 }
 double TFactors::Product(int p, int d) const {
-    return p < 0 || d < 0 || d >= days_ ? 0 : product_[static_cast<size_t>(p)][static_cast<size_t>(d)];
+    return p < 0 || d < 0 || d >= days_ ? 0
+                                        : product_[static_cast<size_t>(p)][static_cast<size_t>(d)];
 }
 double TFactors::ProductLevel(int p, int d) const {
-    return p < 0 || d < 0 || d >= days_ ? 0 : product_level_[static_cast<size_t>(p)][static_cast<size_t>(d)];
+    return p < 0 || d < 0 || d >= days_
+               ? 0
+               : product_level_[static_cast<size_t>(p)][static_cast<size_t>(d)];
 }
 
 bool HaltedOn(const TSec& s, uint64_t seed, int d) {
@@ -349,7 +388,8 @@ TDailyBar StepDay(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx
     }
     const double ref = s.Price(ref_units);
     bar.ref = static_cast<float>(ref);
-    const uint32_t date = ctx.calendar != nullptr && d < ctx.calendar->DayCount() ? ctx.calendar->Date(d) : 0;
+    const uint32_t date =
+        ctx.calendar != nullptr && d < ctx.calendar->DayCount() ? ctx.calendar->Date(d) : 0;
     const TLimitRule rule = LimitRuleOn(s, date, s.ListedDays(d), s.RiskOn(d));
     double up = 0, down = 0;
     if (!rule.Free()) {
@@ -381,7 +421,8 @@ TDailyBar StepDay(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx
         case TModelKind::IndexFuture: {
             if (s.track >= 0 && ctx.indexBars != nullptr) {
                 const double level = IndexLevelBefore(ctx, s.track, d, 1000);
-                const double target = s.model == TModelKind::IndexFuture ? level * (1 + kIndexBasis) : level * s.trackRatio;
+                const double target = s.model == TModelKind::IndexFuture ? level * (1 + kIndexBasis)
+                                                                         : level * s.trackRatio;
                 const double dev = std::log(ref / target);
                 r = IndexReturn(ctx, s.track, d) + s.sigma * z - 0.3 * dev;
             } else {
@@ -396,11 +437,20 @@ TDailyBar StepDay(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx
             r = f.Product(s.product, d) + s.sigma * z - 0.2 * dev;
             break;
         }
-        case TModelKind::Bond: r = s.sigma * z - 0.05 * c.dev; break;
-        case TModelKind::ConvBond: r = 0.5 * f.Market(d) + s.sigma * z - 0.02 * c.dev; break;
-        case TModelKind::Repo: r = s.sigma * z - 0.3 * c.dev; break;
-        case TModelKind::Fx: r = s.sigma * z - 0.01 * c.dev; break;
-        default: break;
+        case TModelKind::Bond:
+            r = s.sigma * z - 0.05 * c.dev;
+            break;
+        case TModelKind::ConvBond:
+            r = 0.5 * f.Market(d) + s.sigma * z - 0.02 * c.dev;
+            break;
+        case TModelKind::Repo:
+            r = s.sigma * z - 0.3 * c.dev;
+            break;
+        case TModelKind::Fx:
+            r = s.sigma * z - 0.01 * c.dev;
+            break;
+        default:
+            break;
     }
     auto clamp_price = [&](double p) {
         p = s.RoundTick(p);
@@ -424,17 +474,21 @@ TDailyBar StepDay(const TSec& s, TDailyCursor& c, int d, const TStepContext& ctx
                                 : static_cast<double>(c.floatShares);
         const double v = base * s.turnover * std::exp(0.35 * rs.Normal8()) * (1 + 8 * std::fabs(r));
         bar.volume = std::max<int64_t>(1, std::llround(v));
-        const double vwap = high > low ? Clamp((open + high + low + 2 * close) / 5, low, high) : close;
+        const double vwap =
+            high > low ? Clamp((open + high + low + 2 * close) / 5, low, high) : close;
         bar.amount = std::llround(static_cast<double>(bar.volume) * s.lot * vwap);
     }
     if (s.model == TModelKind::Future || s.model == TModelKind::IndexFuture) {
         const double left = s.lastDay - d;
         const double life = std::min(1.0, std::min(left / 15.0, (d - s.listDay + 1) / 20.0));
         const double target = s.openInterest0 * std::max(0.05, life);
-        const double oi = c.openInterest + (target - c.openInterest) * 0.15 + c.openInterest * 0.02 * rs.Normal8();
+        const double oi = c.openInterest + (target - c.openInterest) * 0.15 +
+                          c.openInterest * 0.02 * rs.Normal8();
         c.openInterest = static_cast<uint32_t>(std::max(100.0, oi));
         bar.openInterest = c.openInterest;
-        const double vwap = bar.volume > 0 ? static_cast<double>(bar.amount) / static_cast<double>(bar.volume) : close;
+        const double vwap = bar.volume > 0
+                                ? static_cast<double>(bar.amount) / static_cast<double>(bar.volume)
+                                : close;
         bar.settle = static_cast<float>(Clamp(s.RoundTick(vwap), low, high));
         c.close = bar.settle;
     } else {

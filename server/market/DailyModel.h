@@ -16,7 +16,7 @@
 
 // Daily returns of the common factors, by China-calendar day index.
 class TFactors {
-public:
+  public:
     TFactors(uint64_t seed, int days, int industries, int concepts,
              const std::vector<TProduct>& products);
     double Market(int d) const { return At(market_, d); }
@@ -40,7 +40,7 @@ public:
     // The product's level after day d (for contracts to gather around).
     double ProductLevel(int p, int d) const;
 
-private:
+  private:
     double At(const std::vector<double>& v, int d) const {
         return d >= 0 && d < days_ ? v[static_cast<size_t>(d)] : 0.0;
     }

@@ -18,8 +18,11 @@ std::vector<int64_t> Allocate(int64_t total, const std::vector<double>& weights)
     int64_t given = 0;
     for (size_t i = 0; i < weights.size(); ++i) {
         cum += weights[i];
-        const int64_t upto = i + 1 == weights.size() ? total
-                                                     : std::min(total, static_cast<int64_t>(static_cast<double>(total) * (cum / sum) + 0.5));
+        const int64_t upto =
+            i + 1 == weights.size()
+                ? total
+                : std::min(total,
+                           static_cast<int64_t>(static_cast<double>(total) * (cum / sum) + 0.5));
         out[i] = std::max<int64_t>(0, upto - given);
         given += out[i];
     }
@@ -37,7 +40,8 @@ std::vector<int> ActiveSlots(const TSessionDay& session) {
 // A bridge from 0 to 0 over n steps of unit variance.
 std::vector<double> Bridge(rnd::TStream& rs, int n) {
     std::vector<double> walk(static_cast<size_t>(n + 1), 0.0);
-    for (int k = 1; k <= n; ++k) walk[static_cast<size_t>(k)] = walk[static_cast<size_t>(k - 1)] + rs.Normal8();
+    for (int k = 1; k <= n; ++k)
+        walk[static_cast<size_t>(k)] = walk[static_cast<size_t>(k - 1)] + rs.Normal8();
     const double end = walk[static_cast<size_t>(n)];
     for (int k = 0; k <= n; ++k) walk[static_cast<size_t>(k)] -= n > 0 ? end * k / n : 0;
     return walk;
@@ -45,8 +49,8 @@ std::vector<double> Bridge(rnd::TStream& rs, int n) {
 
 // A path from open to close through the deviations `dev`, scaled so that it reaches the
 // high and the low (when the deviations point that way), on the tick.
-std::vector<double> PathThrough(const TSec& s, const TDailyBar& bar, std::vector<double>& dev, int n,
-                                rnd::TStream& rs) {
+std::vector<double> PathThrough(const TSec& s, const TDailyBar& bar, std::vector<double>& dev,
+                                int n, rnd::TStream& rs) {
     const double open = bar.open, close = bar.close, high = bar.high, low = bar.low;
     // Where the high and the low are made when the path itself misses them (kept clear of
     // the open, the close and the closing auction).
@@ -75,7 +79,8 @@ std::vector<double> PathThrough(const TSec& s, const TDailyBar& bar, std::vector
         const double t = n > 0 ? static_cast<double>(k) / n : 0;
         const double line = open + (close - open) * t;
         const double d = dev[static_cast<size_t>(k)];
-        path[static_cast<size_t>(k)] = std::clamp(s.RoundTick(line + d * (d > 0 ? s_up : s_dn)), low, high);
+        path[static_cast<size_t>(k)] =
+            std::clamp(s.RoundTick(line + d * (d > 0 ? s_up : s_dn)), low, high);
     }
     path[0] = open;
     path[static_cast<size_t>(n)] = close;
@@ -157,7 +162,8 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     }
     std::vector<double> dev(static_cast<size_t>(n + 1));
     for (int k = 0; k <= n; ++k) {
-        dev[static_cast<size_t>(k)] = w_own * own[static_cast<size_t>(k)] + w_market * market[static_cast<size_t>(k)];
+        dev[static_cast<size_t>(k)] =
+            w_own * own[static_cast<size_t>(k)] + w_market * market[static_cast<size_t>(k)];
     }
     std::vector<double> path = PathThrough(s, bar, dev, n, rs);
     const double up = bar.up, down = bar.down;
@@ -173,7 +179,8 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
         for (double lim : {up, down}) {
             const int k0 = first_at(lim);
             if (k0 >= n && path[static_cast<size_t>(n)] != lim) continue;
-            const int k_end = close == lim ? n : std::min(n - 1, k0 + 5 + static_cast<int>(rs.Below(40)));
+            const int k_end =
+                close == lim ? n : std::min(n - 1, k0 + 5 + static_cast<int>(rs.Below(40)));
             for (int k = k0; k <= k_end; ++k) path[static_cast<size_t>(k)] = lim;
         }
     }
@@ -183,7 +190,8 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     std::vector<double> w(static_cast<size_t>(n + 1)), typical(static_cast<size_t>(n + 1));
     for (int k = 0; k <= n; ++k) {
         const size_t i = static_cast<size_t>(k);
-        const double move = k > 0 ? std::fabs(path[i] - path[i - 1]) / std::max<double>(1e-9, bar.ref) : 0;
+        const double move =
+            k > 0 ? std::fabs(path[i] - path[i - 1]) / std::max<double>(1e-9, bar.ref) : 0;
         w[i] = Shape(k, n) * std::exp(0.4 * rs.Normal8()) * (1 + 40 * move);
         typical[i] = k > 0 ? (path[i] + path[i - 1]) / 2 : open;
     }
@@ -193,33 +201,44 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     if (plan.closingAuction && n >= 3) {
         w[static_cast<size_t>(n)] += w[static_cast<size_t>(n - 1)] + w[static_cast<size_t>(n - 2)];
         w[static_cast<size_t>(n - 1)] = w[static_cast<size_t>(n - 2)] = 0;
-        path[static_cast<size_t>(n - 1)] = path[static_cast<size_t>(n - 2)] = path[static_cast<size_t>(n - 3)];
+        path[static_cast<size_t>(n - 1)] = path[static_cast<size_t>(n - 2)] =
+            path[static_cast<size_t>(n - 3)];
     }
     if (n >= 6) {
         const int last_free = plan.closingAuction ? n - 3 : n - 1;
         auto best = [&](double v) {
             int at = 1;
             for (int k = 1; k <= last_free; ++k) {
-                if (std::fabs(path[static_cast<size_t>(k)] - v) < std::fabs(path[static_cast<size_t>(at)] - v)) at = k;
+                if (std::fabs(path[static_cast<size_t>(k)] - v) <
+                    std::fabs(path[static_cast<size_t>(at)] - v))
+                    at = k;
             }
             return at;
         };
-        if (*std::max_element(path.begin(), path.end()) < high) path[static_cast<size_t>(best(high))] = high;
-        if (*std::min_element(path.begin(), path.end()) > low) path[static_cast<size_t>(best(low))] = low;
+        if (*std::max_element(path.begin(), path.end()) < high)
+            path[static_cast<size_t>(best(high))] = high;
+        if (*std::min_element(path.begin(), path.end()) > low)
+            path[static_cast<size_t>(best(low))] = low;
     }
-    for (int k = 1; k <= n; ++k) typical[static_cast<size_t>(k)] = (path[static_cast<size_t>(k)] + path[static_cast<size_t>(k - 1)]) / 2;
-    const double target = bar.volume > 0 ? static_cast<double>(bar.amount) / (static_cast<double>(bar.volume) * s.lot) : close;
+    for (int k = 1; k <= n; ++k)
+        typical[static_cast<size_t>(k)] =
+            (path[static_cast<size_t>(k)] + path[static_cast<size_t>(k - 1)]) / 2;
+    const double target =
+        bar.volume > 0 ? static_cast<double>(bar.amount) / (static_cast<double>(bar.volume) * s.lot)
+                       : close;
     const double span = std::max(high - low, s.TickSize());
     // The tilt exp(lambda x) with x the distance from the target: the weighted mean of x is
     // increasing in lambda (its slope is the weighted variance), so Newton steps, kept inside
     // a shrinking bracket, find its zero in a few passes.
     std::vector<double> x(static_cast<size_t>(n + 1));
-    for (int k = 0; k <= n; ++k) x[static_cast<size_t>(k)] = (typical[static_cast<size_t>(k)] - target) / span;
+    for (int k = 0; k <= n; ++k)
+        x[static_cast<size_t>(k)] = (typical[static_cast<size_t>(k)] - target) / span;
     double lambda = 0, lo_l = -60, hi_l = 60;
     for (int it = 0; it < 12; ++it) {
         double sw = 0, swx = 0, swxx = 0;
         for (int k = 0; k <= n; ++k) {
-            const double e = w[static_cast<size_t>(k)] * std::exp(lambda * x[static_cast<size_t>(k)]);
+            const double e =
+                w[static_cast<size_t>(k)] * std::exp(lambda * x[static_cast<size_t>(k)]);
             const double xv = x[static_cast<size_t>(k)];
             sw += e;
             swx += e * xv;
@@ -232,13 +251,15 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
         if (!(next > lo_l && next < hi_l)) next = (lo_l + hi_l) / 2;
         lambda = next;
     }
-    for (int k = 0; k <= n; ++k) w[static_cast<size_t>(k)] *= std::exp(lambda * x[static_cast<size_t>(k)]);
+    for (int k = 0; k <= n; ++k)
+        w[static_cast<size_t>(k)] *= std::exp(lambda * x[static_cast<size_t>(k)]);
     std::vector<int64_t> vol = Allocate(bar.volume, w);
     // The slots holding the extremes, the open and the close must trade.
     const auto hi_it = std::max_element(path.begin(), path.end());
     const auto lo_it = std::min_element(path.begin(), path.end());
-    for (size_t must : {size_t{0}, static_cast<size_t>(n), static_cast<size_t>(hi_it - path.begin()),
-                        static_cast<size_t>(lo_it - path.begin())}) {
+    for (size_t must :
+         {size_t{0}, static_cast<size_t>(n), static_cast<size_t>(hi_it - path.begin()),
+          static_cast<size_t>(lo_it - path.begin())}) {
         if (vol[must] > 0 || bar.volume == 0) continue;
         const auto big = std::max_element(vol.begin(), vol.end());
         if (*big > 1) {
@@ -248,7 +269,8 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     }
     // A slot without volume cannot move the price.
     for (int k = 1; k <= n; ++k) {
-        if (vol[static_cast<size_t>(k)] == 0 && bar.volume > 0) path[static_cast<size_t>(k)] = path[static_cast<size_t>(k - 1)];
+        if (vol[static_cast<size_t>(k)] == 0 && bar.volume > 0)
+            path[static_cast<size_t>(k)] = path[static_cast<size_t>(k - 1)];
     }
 
     // Trades a slot, and which slots bounce a spread beyond their path; the draws are taken
@@ -271,7 +293,9 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
             } else if (vol[i] == 0) {
                 count = 0;
             } else if (k > 0 && !(plan.closingAuction && k == n)) {
-                count = static_cast<int>(std::clamp<double>(std::round(static_cast<double>(vol[i]) / lots * (0.6 + 0.8 * u_count[i])), 1, kMaxSlotTrades));
+                count = static_cast<int>(std::clamp<double>(
+                    std::round(static_cast<double>(vol[i]) / lots * (0.6 + 0.8 * u_count[i])), 1,
+                    kMaxSlotTrades));
                 count = static_cast<int>(std::min<int64_t>(count, vol[i]));
             }
             plan.trades[slot] = static_cast<uint8_t>(count);
@@ -297,8 +321,10 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     auto bounds = [&](double* sum_lo, double* sum_hi) {
         *sum_lo = *sum_hi = 0;
         for (int k = 0; k <= n; ++k) {
-            *sum_lo += static_cast<double>(vol[static_cast<size_t>(k)]) * s.lot * lo[static_cast<size_t>(k)];
-            *sum_hi += static_cast<double>(vol[static_cast<size_t>(k)]) * s.lot * hi[static_cast<size_t>(k)];
+            *sum_lo += static_cast<double>(vol[static_cast<size_t>(k)]) * s.lot *
+                       lo[static_cast<size_t>(k)];
+            *sum_hi += static_cast<double>(vol[static_cast<size_t>(k)]) * s.lot *
+                       hi[static_cast<size_t>(k)];
         }
     };
     const double total = static_cast<double>(bar.amount);
@@ -311,23 +337,29 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
         int from = -1, to = -1;
         for (int k = 1; k <= n; ++k) {
             const size_t i = static_cast<size_t>(k);
-            if (vol[i] > 1 && (from < 0 || (too_high ? lo[i] > lo[static_cast<size_t>(from)] : hi[i] < hi[static_cast<size_t>(from)]))) from = k;
-            if (vol[i] > 0 && (to < 0 || (too_high ? lo[i] < lo[static_cast<size_t>(to)] : hi[i] > hi[static_cast<size_t>(to)]))) to = k;
+            if (vol[i] > 1 && (from < 0 || (too_high ? lo[i] > lo[static_cast<size_t>(from)]
+                                                     : hi[i] < hi[static_cast<size_t>(from)])))
+                from = k;
+            if (vol[i] > 0 && (to < 0 || (too_high ? lo[i] < lo[static_cast<size_t>(to)]
+                                                   : hi[i] > hi[static_cast<size_t>(to)])))
+                to = k;
         }
         if (from < 0 || to < 0 || from == to) break;
         const double step = too_high ? lo[static_cast<size_t>(from)] - lo[static_cast<size_t>(to)]
                                      : hi[static_cast<size_t>(to)] - hi[static_cast<size_t>(from)];
         if (step <= 0) break;
         const double need = too_high ? sum_lo - total : total - sum_hi;
-        const int64_t moved = std::min<int64_t>(vol[static_cast<size_t>(from)] - 1,
-                                                static_cast<int64_t>(std::ceil(need / (s.lot * step))) + 1);
+        const int64_t moved =
+            std::min<int64_t>(vol[static_cast<size_t>(from)] - 1,
+                              static_cast<int64_t>(std::ceil(need / (s.lot * step))) + 1);
         vol[static_cast<size_t>(from)] -= moved;
         vol[static_cast<size_t>(to)] += moved;
         layout();
     }
     // Slot amounts: in proportion to volume at the slot's middle price, each kept between
     // its volume at the lowest and at the highest trade price.
-    std::vector<double> a_lo(static_cast<size_t>(n + 1)), a_hi(static_cast<size_t>(n + 1)), a_w(static_cast<size_t>(n + 1));
+    std::vector<double> a_lo(static_cast<size_t>(n + 1)), a_hi(static_cast<size_t>(n + 1)),
+        a_w(static_cast<size_t>(n + 1));
     double sum_lo = 0, sum_hi = 0;
     for (int k = 0; k <= n; ++k) {
         const size_t i = static_cast<size_t>(k);
@@ -341,7 +373,9 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     double c_lo = 0, c_hi = 2;
     auto filled = [&](double c) {
         double sum = 0;
-        for (int k = 0; k <= n; ++k) sum += std::clamp(c * a_w[static_cast<size_t>(k)], a_lo[static_cast<size_t>(k)], a_hi[static_cast<size_t>(k)]);
+        for (int k = 0; k <= n; ++k)
+            sum += std::clamp(c * a_w[static_cast<size_t>(k)], a_lo[static_cast<size_t>(k)],
+                              a_hi[static_cast<size_t>(k)]);
         return sum;
     };
     if (total > sum_lo && total < sum_hi) {
@@ -355,7 +389,9 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
     std::vector<double> aw(static_cast<size_t>(n + 1));
     for (int k = 0; k <= n; ++k) {
         const size_t i = static_cast<size_t>(k);
-        aw[i] = total <= sum_lo ? a_lo[i] : (total >= sum_hi ? a_hi[i] : std::clamp(c * a_w[i], a_lo[i], a_hi[i]));
+        aw[i] = total <= sum_lo
+                    ? a_lo[i]
+                    : (total >= sum_hi ? a_hi[i] : std::clamp(c * a_w[i], a_lo[i], a_hi[i]));
     }
     const std::vector<int64_t> amt = Allocate(bar.amount, aw);
     for (int k = 0; k <= n; ++k) {
@@ -365,7 +401,8 @@ TDayPlan MakeDayPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& ses
         plan.volume[slot] = vol[i];
         plan.amount[slot] = amt[i];
         const double t = n > 0 ? static_cast<double>(k) / n : 1;
-        plan.openInterest[slot] = static_cast<uint32_t>(std::llround(prev_open_interest + (static_cast<double>(bar.openInterest) - prev_open_interest) * t));
+        plan.openInterest[slot] = static_cast<uint32_t>(std::llround(
+            prev_open_interest + (static_cast<double>(bar.openInterest) - prev_open_interest) * t));
     }
     // Slots of an inactive night and breaks repeat the price before them.
     float last = 0;
@@ -399,10 +436,13 @@ TDayPlan MakeIndexPlan(const TSec& s, const TDailyBar& bar, const TSessionDay& s
     const std::vector<double> own = Bridge(rs, n);
     const std::vector<double> market = Bridge(ms, n);
     std::vector<double> dev(static_cast<size_t>(n + 1));
-    for (int k = 0; k <= n; ++k) dev[static_cast<size_t>(k)] = market[static_cast<size_t>(k)] + 0.15 * own[static_cast<size_t>(k)];
+    for (int k = 0; k <= n; ++k)
+        dev[static_cast<size_t>(k)] =
+            market[static_cast<size_t>(k)] + 0.15 * own[static_cast<size_t>(k)];
     const std::vector<double> path = PathThrough(s, bar, dev, n, rs);
     std::vector<double> w(static_cast<size_t>(n + 1));
-    for (int k = 0; k <= n; ++k) w[static_cast<size_t>(k)] = Shape(k, n) * std::exp(0.25 * rs.Normal8());
+    for (int k = 0; k <= n; ++k)
+        w[static_cast<size_t>(k)] = Shape(k, n) * std::exp(0.25 * rs.Normal8());
     w[0] *= 0.04 * n;  // the members' opening auction
     const std::vector<int64_t> vol = Allocate(bar.volume, w);
     std::vector<double> vw(vol.begin(), vol.end());
@@ -434,8 +474,10 @@ void SplitFixed(int64_t total, const double* weights, int n, int64_t floor_each,
     int64_t given = 0;
     for (int i = 0; i < n; ++i) {
         cum += weights[i];
-        const int64_t upto = i + 1 == n || sum <= 0 ? (i + 1 == n ? rest : 0)
-                                                     : static_cast<int64_t>(static_cast<double>(rest) * cum / sum + 0.5);
+        const int64_t upto =
+            i + 1 == n || sum <= 0
+                ? (i + 1 == n ? rest : 0)
+                : static_cast<int64_t>(static_cast<double>(rest) * cum / sum + 0.5);
         out[i] = floor_each + std::max<int64_t>(0, upto - given);
         given = std::max(given, upto);
     }
@@ -515,10 +557,14 @@ int SlotTrades(const TSec& s, const TDayPlan& plan, int slot, uint64_t seed, TTr
         t.price = static_cast<float>(prices[i]);
         t.volume = vols[i];
         t.amount = amts[i];
-        t.openInterest = static_cast<uint32_t>(std::llround(oi0 + (static_cast<double>(oi1) - oi0) * (i + 1) / count));
-        if (t.price > last + 1e-9) t.atAsk = true;
-        else if (t.price < last - 1e-9) t.atAsk = false;
-        else t.atAsk = rs.Chance(target >= prev ? 0.6 : 0.4);
+        t.openInterest = static_cast<uint32_t>(
+            std::llround(oi0 + (static_cast<double>(oi1) - oi0) * (i + 1) / count));
+        if (t.price > last + 1e-9)
+            t.atAsk = true;
+        else if (t.price < last - 1e-9)
+            t.atAsk = false;
+        else
+            t.atAsk = rs.Chance(target >= prev ? 0.6 : 0.4);
         if (plan.up > 0 && t.price >= plan.up) t.atAsk = true;
         if (plan.down > 0 && t.price <= plan.down) t.atAsk = false;
         last = t.price;
@@ -537,10 +583,13 @@ std::vector<TTickRecord> AuctionTicksOf(const TSec& s, const TDayPlan& plan, uin
     double last = ref;
     for (int i = 0; i <= 60; ++i) {
         const double t = i / 60.0;
-        double p = i == 60 ? open : ref + (open - ref) * std::pow(t, 0.7) + s.TickSize() * std::round(3 * rs.Normal() * (1 - t));
+        double p = i == 60 ? open
+                           : ref + (open - ref) * std::pow(t, 0.7) +
+                                 s.TickSize() * std::round(3 * rs.Normal() * (1 - t));
         p = s.RoundTick(p);
         if (plan.up > 0) p = std::clamp<double>(p, plan.down, plan.up);
-        const int64_t now = i == 60 ? total : static_cast<int64_t>(static_cast<double>(total) * std::pow(t, 1.3));
+        const int64_t now =
+            i == 60 ? total : static_cast<int64_t>(static_cast<double>(total) * std::pow(t, 1.3));
         TTickRecord tick;
         tick.time = start + i * 10;
         tick.price = static_cast<float>(p);

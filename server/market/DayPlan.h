@@ -20,8 +20,8 @@
 struct TTrade {
     TSimTime time = 0;
     float price = 0;
-    int64_t volume = 0;    // lots
-    int64_t amount = 0;    // yuan
+    int64_t volume = 0;  // lots
+    int64_t amount = 0;  // yuan
     uint32_t openInterest = 0;
     bool atAsk = false;
 };
@@ -37,7 +37,7 @@ constexpr int kMaxSlotTrades = 30;
 struct TDayPlan {
     TSessionDay session;
     TDailyBar bar;
-    float up = 0, down = 0;       // limit prices, 0 without limits
+    float up = 0, down = 0;  // limit prices, 0 without limits
     uint32_t prevOpenInterest = 0;
     int spreadTicks = 1;          // the day's typical bid-ask spread
     float bounceSize = 0;         // how far a bouncing trade reaches beyond the slot's path

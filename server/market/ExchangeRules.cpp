@@ -9,19 +9,25 @@ bool MainBoard(TShareBoard b) {
 }
 
 // Half-up division of non-negative numbers.
-int64_t DivRound(int64_t num, int64_t den) { return (2 * num + den) / (2 * den); }
+int64_t DivRound(int64_t num, int64_t den) {
+    return (2 * num + den) / (2 * den);
+}
 
 }  // namespace
 
 bool RegistrationListing(const TSec& s) {
     if (!s.ipo) return false;
     switch (s.board) {
-        case TShareBoard::Star: return true;
-        case TShareBoard::ChiNext: return s.listDate >= kChiNextRegistration;
+        case TShareBoard::Star:
+            return true;
+        case TShareBoard::ChiNext:
+            return s.listDate >= kChiNextRegistration;
         case TShareBoard::ShMain:
         case TShareBoard::SzMain:
-        case TShareBoard::Sme: return s.listDate >= kMainRegistration;
-        default: return false;
+        case TShareBoard::Sme:
+            return s.listDate >= kMainRegistration;
+        default:
+            return false;
     }
 }
 

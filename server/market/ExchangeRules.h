@@ -9,10 +9,10 @@
 #include "server/market/Security.h"
 
 // Dates the rules changed.
-constexpr uint32_t kStarOpened = 20190722;            // STAR market: first listings
-constexpr uint32_t kChiNextRegistration = 20200824;   // ChiNext: 20 % limits, free new shares
-constexpr uint32_t kMainRegistration = 20230410;      // main boards: free new shares
-constexpr uint32_t kMainRiskTenPercent = 20250707;    // main-board ST shares: 10 % limits
+constexpr uint32_t kStarOpened = 20190722;           // STAR market: first listings
+constexpr uint32_t kChiNextRegistration = 20200824;  // ChiNext: 20 % limits, free new shares
+constexpr uint32_t kMainRegistration = 20230410;     // main boards: free new shares
+constexpr uint32_t kMainRiskTenPercent = 20250707;   // main-board ST shares: 10 % limits
 
 // A share closing below this price (yuan) on this many trading days in a row is delisted.
 constexpr double kFaceValue = 1.0;

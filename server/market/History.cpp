@@ -17,14 +17,19 @@ constexpr int kBlockDays = TBarRing::kSize;
 
 THistory::THistory(TUniverse* u, const TTradingCalendar* china, const TTradingCalendar* weekdays,
                    uint64_t seed)
-    : u_(u), china_(china), weekdays_(weekdays), seed_(seed),
+    : u_(u),
+      china_(china),
+      weekdays_(weekdays),
+      seed_(seed),
       factors_(seed, china->DayCount(), u->IndustryCount(), u->ConceptCount(), u->Products()),
-      index_bars_(u->Indexes().size()), contracts_(u->Products().size()) {
+      index_bars_(u->Indexes().size()),
+      contracts_(u->Products().size()) {
     member_row_.assign(static_cast<size_t>(u_->SecCount()), -1);
     int rows = 0;
     for (const TIndexDef& def : u_->Indexes()) {
         for (int m : def.members) {
-            if (member_row_[static_cast<size_t>(m)] < 0) member_row_[static_cast<size_t>(m)] = rows++;
+            if (member_row_[static_cast<size_t>(m)] < 0)
+                member_row_[static_cast<size_t>(m)] = rows++;
         }
     }
     block_.resize(static_cast<size_t>(rows) * kBlockDays);
@@ -43,10 +48,14 @@ THistory::THistory(TUniverse* u, const TTradingCalendar* china, const TTradingCa
             contracts_[static_cast<size_t>(s.product)].push_back(slot);
         }
         if (s.IsIndexLike()) continue;
-        if (s.calendar != TCalendarKind::China) fx_.push_back(slot);
-        else if (s.continuous) continuous_.push_back(slot);
-        else if (s.model == TModelKind::Fund || s.model == TModelKind::IndexFuture) followers_.push_back(slot);
-        else free_.push_back(slot);
+        if (s.calendar != TCalendarKind::China)
+            fx_.push_back(slot);
+        else if (s.continuous)
+            continuous_.push_back(slot);
+        else if (s.model == TModelKind::Fund || s.model == TModelKind::IndexFuture)
+            followers_.push_back(slot);
+        else
+            free_.push_back(slot);
     }
     for (auto& list : contracts_) {
         std::stable_sort(list.begin(), list.end(),
@@ -70,7 +79,8 @@ void THistory::ShortenWarnedNames() {
             if (o.shortWord != s.shortWord) continue;
             bool overlap = false;
             for (const TRiskSpan& a : s.risk) {
-                for (const TRiskSpan& b : o.risk) overlap = overlap || (a.from < b.to && b.from < a.to);
+                for (const TRiskSpan& b : o.risk)
+                    overlap = overlap || (a.from < b.to && b.from < a.to);
             }
             if (overlap) {
                 s.shortWord = s.name;
@@ -124,17 +134,22 @@ void THistory::StepSecurity(int slot, int from, int to) {
     const TStepContext ctx = Context(s);
     const int row = member_row_[static_cast<size_t>(slot)];
     for (int d = from; d <= to; ++d) {
-        TMemberDay* md = row < 0 ? nullptr : &block_[static_cast<size_t>(row) * kBlockDays + static_cast<size_t>(d - from)];
+        TMemberDay* md =
+            row < 0
+                ? nullptr
+                : &block_[static_cast<size_t>(row) * kBlockDays + static_cast<size_t>(d - from)];
         if (md != nullptr) *md = TMemberDay{};
         if (d < s.listDay || d > s.lastDay) continue;
         // The rights file shows the terms the pass fixed.
         for (TRightsEvent& ev : s.rights) {
-            if (ev.day == d) ResolveRights(s, s.Units(s.cursor.started ? s.cursor.close : s.initPrice), &ev);
+            if (ev.day == d)
+                ResolveRights(s, s.Units(s.cursor.started ? s.cursor.close : s.initPrice), &ev);
         }
         const TDailyBar bar = StepDay(s, s.cursor, d, ctx);
         Record(s, bar);
         // A share that closed below par for too long is delisted after that day.
-        if (s.type == ctSTOCK && s.cursor.below >= kFaceValueDays) s.lastDay = std::min(s.lastDay, d);
+        if (s.type == ctSTOCK && s.cursor.below >= kFaceValueDays)
+            s.lastDay = std::min(s.lastDay, d);
         if (md != nullptr) *md = MemberDay(s, bar, d);
     }
 }
@@ -200,7 +215,8 @@ void THistory::StepIndex(int k, int from, int to) {
     TIndexSums sums[kBlockDays];
     const int days = to - from + 1;
     for (int m : def.members) {
-        const TMemberDay* md = &block_[static_cast<size_t>(member_row_[static_cast<size_t>(m)]) * kBlockDays];
+        const TMemberDay* md =
+            &block_[static_cast<size_t>(member_row_[static_cast<size_t>(m)]) * kBlockDays];
         for (int i = 0; i < days; ++i) AddMember(def, md[i], &sums[i]);
     }
     for (int d = from; d <= to; ++d) {
@@ -304,7 +320,8 @@ float THistory::CloseOn(int slot, int d) const {
     const int stepped = s.cursor.day;
     if (d > stepped) d = stepped;
     if (d < 0 || d < s.listDay) return 0;
-    if (stepped - d < TSec::kCloseRing) return s.recentCloses[static_cast<size_t>(d % TSec::kCloseRing)];
+    if (stepped - d < TSec::kCloseRing)
+        return s.recentCloses[static_cast<size_t>(d % TSec::kCloseRing)];
     const TDailyBar b = BarOf(slot, d);
     return b.close;
 }

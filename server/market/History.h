@@ -19,7 +19,7 @@
 #include "server/market/Universe.h"
 
 class THistory {
-public:
+  public:
     THistory(TUniverse* u, const TTradingCalendar* china, const TTradingCalendar* weekdays,
              uint64_t seed);
 
@@ -39,7 +39,9 @@ public:
     std::vector<TDailyBar> Bars(int slot, int last_day) const;
     // Close on day d or the last one before it (the reference before listing: 0).
     float CloseOn(int slot, int d) const;
-    const std::vector<TDailyBar>& IndexBars(int idx) const { return index_bars_[static_cast<size_t>(idx)]; }
+    const std::vector<TDailyBar>& IndexBars(int idx) const {
+        return index_bars_[static_cast<size_t>(idx)];
+    }
     // Share counts at the start of day d (after that day's rights events).
     void SharesOn(int slot, int d, int64_t* total, int64_t* float_shares) const;
 
@@ -58,14 +60,14 @@ public:
     // their start and every index's last bar recomputed from its members must agree.
     bool Agrees() const;
 
-private:
+  private:
     // What an index reads of a member's day.
     struct TMemberDay {
         float ref = 0, open = 0, high = 0, low = 0, close = 0;
         int64_t volume = 0, amount = 0;
         double floatWeight = 0, totalWeight = 0;  // shares x yuan per currency unit
-        bool stepped = false;  // traded or halted that day
-        bool counted = false;  // after its listing day: in the index level
+        bool stepped = false;                     // traded or halted that day
+        bool counted = false;                     // after its listing day: in the index level
     };
 
     struct TIndexSums {
@@ -91,9 +93,9 @@ private:
     int china_day_ = -1;
     int fx_day_ = -1;
     std::vector<std::vector<TDailyBar>> index_bars_;
-    std::vector<std::vector<int>> contracts_;  // by product, in expiry order
+    std::vector<std::vector<int>> contracts_;              // by product, in expiry order
     std::vector<int> free_, followers_, continuous_, fx_;  // slots by pass phase
-    std::vector<int> member_row_;              // slot -> row of block_, -1 when no member
+    std::vector<int> member_row_;  // slot -> row of block_, -1 when no member
     int block_from_ = 0;
-    std::vector<TMemberDay> block_;            // member rows x block days
+    std::vector<TMemberDay> block_;  // member rows x block days
 };

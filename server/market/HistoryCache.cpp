@@ -21,7 +21,7 @@ void Put(std::vector<uint8_t>* out, const T& v) {
 
 // Reads records from a byte span, refusing to read past its end.
 class TReader {
-public:
+  public:
     explicit TReader(const std::vector<uint8_t>& b) : p_(b.data()), end_(b.data() + b.size()) {}
     template <class T>
     bool Get(T* v) {
@@ -32,15 +32,15 @@ public:
     }
     bool Done() const { return p_ == end_; }
 
-private:
+  private:
     const uint8_t* p_;
     const uint8_t* end_;
 };
 
 bool SameBar(const TDailyBar& a, const TDailyBar& b) {
-    return a.day == b.day && a.ref == b.ref && a.open == b.open && a.high == b.high && a.low == b.low &&
-           a.close == b.close && a.up == b.up && a.down == b.down && a.volume == b.volume &&
-           a.amount == b.amount && a.halted == b.halted;
+    return a.day == b.day && a.ref == b.ref && a.open == b.open && a.high == b.high &&
+           a.low == b.low && a.close == b.close && a.up == b.up && a.down == b.down &&
+           a.volume == b.volume && a.amount == b.amount && a.halted == b.halted;
 }
 
 }  // namespace
@@ -75,8 +75,10 @@ bool THistory::Restore(const std::vector<uint8_t>& bytes) {
     int32_t china = 0, fx = 0;
     uint32_t secs = 0, indexes = 0;
     if (!r.Get(&china) || !r.Get(&fx) || !r.Get(&secs) || !r.Get(&indexes)) return false;
-    if (secs != static_cast<uint32_t>(u_->SecCount()) || indexes != index_bars_.size()) return false;
-    if (china < -1 || china >= china_->DayCount() || fx < -1 || fx >= weekdays_->DayCount()) return false;
+    if (secs != static_cast<uint32_t>(u_->SecCount()) || indexes != index_bars_.size())
+        return false;
+    if (china < -1 || china >= china_->DayCount() || fx < -1 || fx >= weekdays_->DayCount())
+        return false;
     // Read everything aside first: a damaged file changes nothing.
     struct TSecState {
         TDailyCursor cursor;
@@ -89,7 +91,8 @@ bool THistory::Restore(const std::vector<uint8_t>& bytes) {
     for (uint32_t i = 0; i < secs; ++i) {
         TSecState& st = state[i];
         uint32_t n = 0;
-        if (!r.Get(&st.cursor) || !r.Get(&st.ring) || !r.Get(&st.lastDay) || !r.Get(&n)) return false;
+        if (!r.Get(&st.cursor) || !r.Get(&st.ring) || !r.Get(&st.lastDay) || !r.Get(&n))
+            return false;
         if (n != u_->Sec(static_cast<int>(i)).rights.size()) return false;
         st.rights.resize(n);
         for (auto& ev : st.rights) {
@@ -157,7 +160,9 @@ bool THistory::Agrees() const {
         TIndexSums sums;
         for (int m : def.members) {
             const TSec& ms = u_->Sec(m);
-            if (d < ms.listDay || d > ms.lastDay || ms.recentBars.empty() || ms.recentBars.Back().day != d) continue;
+            if (d < ms.listDay || d > ms.lastDay || ms.recentBars.empty() ||
+                ms.recentBars.Back().day != d)
+                continue;
             AddMember(def, MemberDay(ms, ms.recentBars.Back(), d), &sums);
         }
         const double prev = bars.size() >= 2 ? bars[bars.size() - 2].close : def.base;

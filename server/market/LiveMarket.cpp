@@ -12,9 +12,13 @@ namespace {
 
 constexpr TSimTime kNever = INT64_MAX;
 
-int Side(double p, double ref) { return p > ref + 1e-7 ? 1 : (p < ref - 1e-7 ? -1 : 0); }
+int Side(double p, double ref) {
+    return p > ref + 1e-7 ? 1 : (p < ref - 1e-7 ? -1 : 0);
+}
 
-double Round2(double v) { return std::round(v * 100) / 100; }
+double Round2(double v) {
+    return std::round(v * 100) / 100;
+}
 
 }  // namespace
 
@@ -33,7 +37,8 @@ void TLiveMarket::BuildSchedules() {
         int found = -1;
         for (size_t k = 0; k < schedules_.size(); ++k) {
             const TSchedule& sch = schedules_[k];
-            if (sch.exc == s.exc && sch.tradeSet == s.tradeTimeSet && sch.calendar == s.calendar) found = static_cast<int>(k);
+            if (sch.exc == s.exc && sch.tradeSet == s.tradeTimeSet && sch.calendar == s.calendar)
+                found = static_cast<int>(k);
         }
         if (found < 0) {
             TSchedule sch;
@@ -111,8 +116,10 @@ int TLiveMarket::FxDay() const {
 
 TDayShape TLiveMarket::ShapeOf(TCalendarKind calendar, int day) const {
     TDayShape shape;
-    shape.seed = rnd::Hash(seed_, rnd::kIntraShape, static_cast<uint64_t>(calendar), static_cast<uint64_t>(day));
-    shape.marketSigma = calendar == TCalendarKind::China ? history_->Factors().MarketSigma(day) : 0.005;
+    shape.seed = rnd::Hash(seed_, rnd::kIntraShape, static_cast<uint64_t>(calendar),
+                           static_cast<uint64_t>(day));
+    shape.marketSigma =
+        calendar == TCalendarKind::China ? history_->Factors().MarketSigma(day) : 0.005;
     return shape;
 }
 
@@ -142,11 +149,13 @@ void TLiveMarket::StartDay(TSchedule& sch, int day, const TSessionDay& session) 
         const TSec& ss = u_->Sec(src);
         const TDailyBar bar = history_->BarOf(src, day);
         const TDailyBar prev = history_->BarOf(src, day - 1);
-        const uint32_t prev_oi = prev.day == day - 1 && prev.openInterest > 0 ? prev.openInterest : ss.openInterest0;
+        const uint32_t prev_oi =
+            prev.day == day - 1 && prev.openInterest > 0 ? prev.openInterest : ss.openInterest0;
         l.plan = MakeDayPlan(ss, bar, session, prev_oi, seed_, shape);
         l.mix = DayFlowMix(ss, bar, seed_);
         l.openInterest = prev_oi;
-        if (l.plan.traded) l.due = session.SlotEnd(session.FirstSlot()) - (ss.HasAuction() ? 300 : 0);
+        if (l.plan.traded)
+            l.due = session.SlotEnd(session.FirstSlot()) - (ss.HasAuction() ? 300 : 0);
     });
     u_->SetDay(sch.exc, day);
 }
@@ -163,7 +172,9 @@ void TLiveMarket::StartIndexes() {
         TLiveIndex& x = indexes_[k];
         x = TLiveIndex{};
         const auto& bars = history_->IndexBars(static_cast<int>(k));
-        x.prev = day >= 0 && day < static_cast<int>(bars.size()) ? bars[static_cast<size_t>(day)].ref : def.base;
+        x.prev = day >= 0 && day < static_cast<int>(bars.size())
+                     ? bars[static_cast<size_t>(day)].ref
+                     : def.base;
         x.value = x.equal = x.prev;
         x.minutes.assign(static_cast<size_t>(slots), 0.0f);
         x.equalMinutes.assign(static_cast<size_t>(slots), 0.0f);
@@ -174,10 +185,14 @@ void TLiveMarket::StartIndexes() {
         for (int m : def.members) {
             const TSec& ms = u_->Sec(m);
             const TLiveSec& l = live_[static_cast<size_t>(m)];
-            if (l.day != day || !ms.InIndexesOn(day) || !u_->ActiveOn(m, day) || l.plan.bar.day != day) continue;
+            if (l.day != day || !ms.InIndexesOn(day) || !u_->ActiveOn(m, day) ||
+                l.plan.bar.day != day)
+                continue;
             const double ref = l.plan.bar.ref;
             if (ref <= 0) continue;
-            const double w = static_cast<double>(def.totalWeights ? ms.cursor.totalShares : ms.cursor.floatShares) * ms.cnyRate;
+            const double w = static_cast<double>(def.totalWeights ? ms.cursor.totalShares
+                                                                  : ms.cursor.floatShares) *
+                             ms.cnyRate;
             x.members.push_back({m, w, ref});
             x.wr += w * ref;
             wo += w * (l.plan.traded ? l.plan.bar.open : ref);
@@ -191,7 +206,8 @@ void TLiveMarket::StartIndexes() {
     for (const char* code : {"SH000001", "SZ399106"}) {
         const int idx = u_->IndexSlotOf(code);
         if (idx < 0) continue;
-        for (const TLiveMember& m : indexes_[static_cast<size_t>(idx)].members) mover_[static_cast<size_t>(m.slot)] = {idx, m.weight};
+        for (const TLiveMember& m : indexes_[static_cast<size_t>(idx)].members)
+            mover_[static_cast<size_t>(m.slot)] = {idx, m.weight};
     }
 }
 
@@ -200,7 +216,8 @@ void TLiveMarket::StartAt(TSimTime at) {
     std::vector<std::pair<int, TSessionDay>> days;
     for (TSchedule& sch : schedules_) {
         const TSec& s0 = u_->Sec(sch.secs[0]);
-        const TTradeTime& tt = u_->Exchanges()[static_cast<size_t>(sch.exc)].mpTradeTime[static_cast<size_t>(sch.tradeSet)];
+        const TTradeTime& tt = u_->Exchanges()[static_cast<size_t>(sch.exc)]
+                                   .mpTradeTime[static_cast<size_t>(sch.tradeSet)];
         TSessionDay ses;
         const int d = DayAt(tt, history_->CalendarOf(s0), at, &ses);
         days.push_back({d, ses});
@@ -208,7 +225,8 @@ void TLiveMarket::StartAt(TSimTime at) {
         top = std::max(top, d);
     }
     history_->ExtendTo(china, fx);
-    for (size_t k = 0; k < schedules_.size(); ++k) StartDay(schedules_[k], days[k].first, days[k].second);
+    for (size_t k = 0; k < schedules_.size(); ++k)
+        StartDay(schedules_[k], days[k].first, days[k].second);
     StartIndexes();
     signals_->StartDay(ChinaDay());
     started_ = true;
@@ -219,12 +237,15 @@ void TLiveMarket::RollDays(TSimTime t) {
     for (size_t k = 0; k < schedules_.size(); ++k) {
         TSchedule& sch = schedules_[k];
         const TTradingCalendar& cal = history_->CalendarOf(u_->Sec(sch.secs[0]));
-        const TTradeTime& tt = u_->Exchanges()[static_cast<size_t>(sch.exc)].mpTradeTime[static_cast<size_t>(sch.tradeSet)];
+        const TTradeTime& tt = u_->Exchanges()[static_cast<size_t>(sch.exc)]
+                                   .mpTradeTime[static_cast<size_t>(sch.tradeSet)];
         while (sch.day + 1 < cal.DayCount()) {
             const TSessionDay next(tt, cal.Date(sch.day + 1), cal.Date(sch.day));
             if (t < next.DayStart()) break;
-            if (sch.calendar == TCalendarKind::China) history_->ExtendTo(sch.day + 1, FxDay());
-            else history_->ExtendTo(history_->ChinaDay(), sch.day + 1);
+            if (sch.calendar == TCalendarKind::China)
+                history_->ExtendTo(sch.day + 1, FxDay());
+            else
+                history_->ExtendTo(history_->ChinaDay(), sch.day + 1);
             StartDay(sch, sch.day + 1, next);
             rolled = rolled || static_cast<int>(k) == china_schedule_;
         }
@@ -269,11 +290,13 @@ void TLiveMarket::ApplyTrade(int slot, TLiveSec& l, const TTrade& t) {
     };
     const int32_t lots = static_cast<int32_t>(std::min<int64_t>(t.volume, INT32_MAX));
     const double big = std::max(2e6, static_cast<double>(l.plan.bar.amount) * 0.01);
-    if (static_cast<double>(t.amount) >= big && l.trades > 1) add(t.atAsk ? kBigBuy : kBigSell, lots);
+    if (static_cast<double>(t.amount) >= big && l.trades > 1)
+        add(t.atAsk ? kBigBuy : kBigSell, lots);
     const bool now_up = SealedUp(slot), now_down = SealedDown(slot);
     if ((!was_up && now_up) || (!was_down && now_down)) {
         const double sealed = static_cast<double>(SealVolume(slot)) * s.lot * t.price / 1e5;
-        add(now_up ? kSealUp : kSealDown, static_cast<int32_t>(std::min<double>(INT32_MAX, sealed)));
+        add(now_up ? kSealUp : kSealDown,
+            static_cast<int32_t>(std::min<double>(INT32_MAX, sealed)));
     }
     if (was_up && !now_up) add(kOpenUp, lots);
     if (was_down && !now_down) add(kOpenDown, lots);
@@ -293,8 +316,10 @@ int64_t TLiveMarket::SealVolume(int slot) const {
     const TLiveSec& l = live_[static_cast<size_t>(slot)];
     const TSec& s = u_->Sec(slot);
     // A sealed board holds a few per cent of the float.
-    const double share = 0.005 + 0.03 * rnd::Unit(rnd::Hash(seed_, s.salt, rnd::kBook, static_cast<uint64_t>(l.day)));
-    return std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(s.cursor.floatShares) * share));
+    const double share = 0.005 + 0.03 * rnd::Unit(rnd::Hash(seed_, s.salt, rnd::kBook,
+                                                            static_cast<uint64_t>(l.day)));
+    return std::max<int64_t>(
+        1, static_cast<int64_t>(static_cast<double>(s.cursor.floatShares) * share));
 }
 
 void TLiveMarket::ApplyUntil(int slot, TSimTime t) {
@@ -302,7 +327,8 @@ void TLiveMarket::ApplyUntil(int slot, TSimTime t) {
     const TSessionDay& ses = l.plan.session;
     const TSec& src = u_->Sec(l.source);
     for (;;) {
-        while (l.next < l.pendingCount && l.pending[l.next].time <= t) ApplyTrade(slot, l, l.pending[l.next++]);
+        while (l.next < l.pendingCount && l.pending[l.next].time <= t)
+            ApplyTrade(slot, l, l.pending[l.next++]);
         if (l.next < l.pendingCount) {
             l.due = l.pending[l.next].time;
             return;
@@ -338,7 +364,8 @@ void TLiveMarket::RecordMinute(int i, int k) {
         if (l.plan.traded && k >= l.plan.FirstSlot()) {
             p = l.plan.price[kk];
             x.runVolume += l.plan.volume[kk];
-            x.runAmount += static_cast<int64_t>(static_cast<double>(l.plan.amount[kk]) * u_->Sec(m.slot).cnyRate + 0.5);
+            x.runAmount += static_cast<int64_t>(
+                static_cast<double>(l.plan.amount[kk]) * u_->Sec(m.slot).cnyRate + 0.5);
         }
         wp += m.weight * p;
         eq += p / m.ref;
@@ -396,15 +423,22 @@ void TLiveMarket::MinuteSignals(int slot, int k0, int k1) {
         int64_t vol5 = 0;
         for (int j = k - 4; j <= k; ++j) vol5 += l.plan.volume[static_cast<size_t>(j)];
         const int32_t permille = static_cast<int32_t>(std::lround(change * 1000));
-        if (change >= 0.03) fire(0, kRocket, permille);
-        else if (change <= -0.03) fire(1, kDive, permille);
-        else if (change >= 0.02 && day < 0) fire(0, kRebound, static_cast<int32_t>(vol5));
-        else if (change <= -0.02 && day <= -0.03) fire(1, kFallFaster, static_cast<int32_t>(vol5));
+        if (change >= 0.03)
+            fire(0, kRocket, permille);
+        else if (change <= -0.03)
+            fire(1, kDive, permille);
+        else if (change >= 0.02 && day < 0)
+            fire(0, kRebound, static_cast<int32_t>(vol5));
+        else if (change <= -0.02 && day <= -0.03)
+            fire(1, kFallFaster, static_cast<int32_t>(vol5));
         // Large resting orders appear now and then away from the limits.
-        const bool sealed = (l.plan.up > 0 && now >= l.plan.up) || (l.plan.down > 0 && now <= l.plan.down);
-        const double h = rnd::Unit(rnd::Hash(seed_, sec.salt, rnd::kBook, static_cast<uint64_t>(l.day), static_cast<uint64_t>(k)));
+        const bool sealed =
+            (l.plan.up > 0 && now >= l.plan.up) || (l.plan.down > 0 && now <= l.plan.down);
+        const double h = rnd::Unit(rnd::Hash(
+            seed_, sec.salt, rnd::kBook, static_cast<uint64_t>(l.day), static_cast<uint64_t>(k)));
         if (h < 0.0015 && !sealed) {
-            const int32_t lots = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(500, l.plan.bar.volume / 50)));
+            const int32_t lots = static_cast<int32_t>(
+                std::min<int64_t>(INT32_MAX, std::max<int64_t>(500, l.plan.bar.volume / 50)));
             fire(2, h < 0.00075 ? kAskWall : kBidWall, lots);
         }
         // A member that moved its exchange's composite by half a point in five minutes.
@@ -413,7 +447,8 @@ void TLiveMarket::MinuteSignals(int slot, int k0, int k1) {
             const double points = x.wr > 0 ? x.prev * mover.weight * (now - before) / x.wr : 0;
             if (std::fabs(points) >= 0.5 && k - l.lastSignalSlot[3] >= 10) {
                 l.lastSignalSlot[3] = k;
-                emit(points > 0 ? kIndexUp : kIndexDown, static_cast<int32_t>(std::lround(points * 1000)));
+                emit(points > 0 ? kIndexUp : kIndexDown,
+                     static_cast<int32_t>(std::lround(points * 1000)));
             }
         }
     }
@@ -426,7 +461,8 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
     int k0 = -1, k1 = -1;
     if (china != nullptr && index_day_ == china->day && china->day >= 0) {
         const TSessionDay& ses = china->session;
-        for (int k = std::max(minutes_done_ + 1, ses.FirstSlot()); k < ses.Slots() && ses.SlotEnd(k) <= t; ++k) {
+        for (int k = std::max(minutes_done_ + 1, ses.FirstSlot());
+             k < ses.Slots() && ses.SlotEnd(k) <= t; ++k) {
             if (k0 < 0) k0 = k;
             k1 = k;
         }
@@ -440,7 +476,8 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
             }
         });
         if (signals_ != nullptr) {
-            ParallelFor(static_cast<int>(shares_.size()), 256, [&](int i) { MinuteSignals(shares_[static_cast<size_t>(i)], k0, k1); });
+            ParallelFor(static_cast<int>(shares_.size()), 256,
+                        [&](int i) { MinuteSignals(shares_[static_cast<size_t>(i)], k0, k1); });
         }
     }
     ParallelFor(static_cast<int>(indexes_.size()), 8, [&](int i) {
@@ -490,15 +527,18 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
 void TLiveMarket::MoveTo(TSimTime t, bool restart) {
     if (!restart && started_ && t <= now_) return;
     if (!restart && started_ && t - now_ > 2 * 86400) restart = true;
-    if (restart || !started_) StartAt(t);
-    else RollDays(t);
+    if (restart || !started_)
+        StartAt(t);
+    else
+        RollDays(t);
     std::vector<int> busy;
     for (const TSchedule& sch : schedules_) {
         for (int slot : sch.secs) {
             if (live_[static_cast<size_t>(slot)].due <= t) busy.push_back(slot);
         }
     }
-    ParallelFor(static_cast<int>(busy.size()), 256, [&](int i) { ApplyUntil(busy[static_cast<size_t>(i)], t); });
+    ParallelFor(static_cast<int>(busy.size()), 256,
+                [&](int i) { ApplyUntil(busy[static_cast<size_t>(i)], t); });
     UpdateIndexes(t);
     now_ = t;
     ++serial_;
@@ -508,7 +548,8 @@ int TLiveMarket::CurrentSlot(int slot) const {
     const TLiveSec& l = live_[static_cast<size_t>(slot)];
     const TSessionDay& ses = l.plan.session;
     if (now_ < ses.DayStart()) return -1;
-    if (now_ < ses.FirstOpen()) return now_ >= ses.FirstOpen() - 300 && u_->Sec(slot).HasAuction() ? ses.FirstSlot() : -1;
+    if (now_ < ses.FirstOpen())
+        return now_ >= ses.FirstOpen() - 300 && u_->Sec(slot).HasAuction() ? ses.FirstSlot() : -1;
     return std::min(ses.SlotOf(now_), ses.Slots() - 1);
 }
 

@@ -21,9 +21,9 @@
 // A short-line signal waiting for its place in the day's list.
 struct TPendingSignal {
     TSimTime time = 0;
-    int source = 0;   // 0 a trade, 1 a minute's end
+    int source = 0;  // 0 a trade, 1 a minute's end
     int slot = 0;
-    int order = 0;    // within the security and time
+    int order = 0;  // within the security and time
     TSecKey key;
     uint16_t prefix = 0;
     uint8_t kind = 0;
@@ -32,23 +32,23 @@ struct TPendingSignal {
 };
 
 struct TLiveSec {
-    int day = -1;                 // calendar day of the plan
-    int source = -1;              // slot whose trades this security shows (continuous)
+    int day = -1;     // calendar day of the plan
+    int source = -1;  // slot whose trades this security shows (continuous)
     TDayPlan plan;
-    TFlowMix mix;                 // the day's order sizes
-    int loaded = -1;              // last slot whose trades were loaded
+    TFlowMix mix;                    // the day's order sizes
+    int loaded = -1;                 // last slot whose trades were loaded
     TTrade pending[kMaxSlotTrades];  // trades of the loaded slot
     int pendingCount = 0;
-    int next = 0;                 // first pending trade not applied
-    TSimTime due = 0;             // time of the next trade, or of the next slot's start
+    int next = 0;      // first pending trade not applied
+    TSimTime due = 0;  // time of the next trade, or of the next slot's start
     float last = 0, open = 0, high = 0, low = 0;
     int64_t volume = 0, amount = 0, inner = 0;
     uint32_t openInterest = 0;
     uint32_t lastVolume = 0;
     bool lastAtAsk = false;
     TSimTime time = 0;
-    int trades = 0;               // trades applied today
-    TFlows flows;                 // today's trades by order size
+    int trades = 0;  // trades applied today
+    TFlows flows;    // today's trades by order size
     uint64_t serial = 0;
     int lastSignalSlot[4] = {-100, -100, -100, -100};
     std::vector<TPendingSignal> fresh;  // signals of the last move, not yet in the day's list
@@ -62,15 +62,15 @@ struct TLiveMember {
 };
 
 struct TLiveIndex {
-    double prev = 0;              // previous close
-    double wr = 0;                // weighted reference prices of the counted members
+    double prev = 0;                   // previous close
+    double wr = 0;                     // weighted reference prices of the counted members
     std::vector<TLiveMember> members;  // the counted members (traded or halted today)
     int counted = 0;
     double value = 0, open = 0, high = 0, low = 0;  // high and low over the minute ends
-    double equal = 0;             // equal-weighted value now
+    double equal = 0;                               // equal-weighted value now
     int up = 0, down = 0, limitUp = 0, limitDown = 0, halted = 0;
     bool opened = false;
-    std::vector<float> minutes;   // value at each slot end
+    std::vector<float> minutes;       // value at each slot end
     std::vector<float> equalMinutes;  // equal-weighted value at each slot end
     std::vector<int8_t> indicator;
     std::vector<int64_t> minuteVolume, minuteAmount;  // running, at each slot end
@@ -90,7 +90,7 @@ struct TSchedule {
 class TSignalBook;
 
 class TLiveMarket {
-public:
+  public:
     TLiveMarket(TUniverse* u, THistory* history, TSignalBook* signals, uint64_t seed);
 
     // Moves to t. When `restart` is set, every schedule restarts its day from its start.
@@ -99,7 +99,8 @@ public:
     uint64_t Serial() const { return serial_; }
 
     // The calendar day a schedule is in at time t, and its layout.
-    static int DayAt(const TTradeTime& tt, const TTradingCalendar& cal, TSimTime t, TSessionDay* out);
+    static int DayAt(const TTradeTime& tt, const TTradingCalendar& cal, TSimTime t,
+                     TSessionDay* out);
     const TSchedule* ScheduleOf(int slot) const;
     const TLiveSec& Live(int slot) const { return live_[static_cast<size_t>(slot)]; }
     const TLiveIndex& Index(int idx) const { return indexes_[static_cast<size_t>(idx)]; }
@@ -120,7 +121,7 @@ public:
     // Adds a security listed by an operator (after the universe grew).
     void Adopt(int slot);
 
-private:
+  private:
     void BuildSchedules();
     void StartAt(TSimTime t);
     void RollDays(TSimTime t);
@@ -152,7 +153,7 @@ private:
     int minutes_done_ = -1;    // last slot of the China schedule whose end was recorded
     std::vector<int> shares_;  // SH and SZ A shares, for the minute signals
     struct TMover {
-        int index = -1;        // the exchange composite the share belongs to
+        int index = -1;  // the exchange composite the share belongs to
         double weight = 0;
     };
     std::vector<TMover> mover_;  // by slot, set each day

@@ -25,8 +25,10 @@ TMarketState::TMarketState(const TMarketOptions& opts, TSimTime start) : options
     // The cache keeps the pass through the day before the one the market opens in, so that
     // any later start, before the open or after it, can go on from it.
     TSessionDay ses;
-    const int day = TLiveMarket::DayAt(universe->Exchanges()[kExcSH].mpTradeTime[0], *china, start, &ses);
-    const int fx_day = TLiveMarket::DayAt(universe->Exchanges()[kExcFE].mpTradeTime[0], *weekdays, start, &ses);
+    const int day =
+        TLiveMarket::DayAt(universe->Exchanges()[kExcSH].mpTradeTime[0], *china, start, &ses);
+    const int fx_day =
+        TLiveMarket::DayAt(universe->Exchanges()[kExcFE].mpTradeTime[0], *weekdays, start, &ses);
     if (!options.cacheFile.empty() && day > 0 && fx_day > 0) {
         fromCache = LoadCache(day - 1, fx_day - 1);
         const int cached_day = history->ChinaDay();
@@ -95,11 +97,13 @@ bool TMarketState::LoadCache(int china_day, int fx_day) {
     std::ifstream in(options.cacheFile, std::ios::binary);
     TCacheHeader head{};
     if (!in || !in.read(reinterpret_cast<char*>(&head), sizeof head)) return false;
-    if (head.magic != kCacheMagic || head.format != kCacheFormat || head.key != CacheKey() || head.size > (1ull << 32)) {
+    if (head.magic != kCacheMagic || head.format != kCacheFormat || head.key != CacheKey() ||
+        head.size > (1ull << 32)) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(head.size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+    if (!in.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size())) ||
         BodySum(bytes) != head.sum) {
         return false;
     }
@@ -121,7 +125,8 @@ void TMarketState::SaveCache() const {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&head), sizeof head);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out.flush()) {
             std::remove(temp.c_str());
             return;
@@ -137,8 +142,10 @@ void TMarketState::Move(TSimTime t, bool restart) {
         const TTradeTime& tt = universe->Exchanges()[kExcSH].mpTradeTime[0];
         const int day = live->DayAt(tt, *china, t, &ses);
         if (day < history->ChinaDay()) {
-            history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(), options.seed);
-            live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals, options.seed);
+            history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(),
+                                                 options.seed);
+            live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals,
+                                                 options.seed);
         }
     }
     live->MoveTo(t, restart);
@@ -148,7 +155,8 @@ void TMarketState::Move(TSimTime t, bool restart) {
 void TMarketState::RefreshContent(bool force) {
     statics.resize(static_cast<size_t>(universe->SecCount()));
     for (int exc = 0; exc < kExchangeCount; ++exc) {
-        if (force || codeTableDay[static_cast<size_t>(exc)] != universe->Day(exc)) BuildCodeTable(exc);
+        if (force || codeTableDay[static_cast<size_t>(exc)] != universe->Day(exc))
+            BuildCodeTable(exc);
     }
     const int day = live->ChinaDay();
     if (force || day != filesDay) {
@@ -164,7 +172,8 @@ void TMarketState::RefreshContent(bool force) {
 }
 
 TSecKey TMarketState::KeyOf(int slot) const {
-    return TSecKey{universe->Sec(slot).exc, static_cast<uint16_t>(std::max(0, universe->PositionOf(slot)))};
+    return TSecKey{universe->Sec(slot).exc,
+                   static_cast<uint16_t>(std::max(0, universe->PositionOf(slot)))};
 }
 
 int TMarketState::DayOf(int slot) const {
@@ -179,29 +188,40 @@ TMarket::TMarket(const TMarketOptions& options, TSimTime start)
 
 TMarket::~TMarket() = default;
 
-TSimTime TMarket::Now() const { return state_->live->Now(); }
+TSimTime TMarket::Now() const {
+    return state_->live->Now();
+}
 
-bool TMarket::BuiltFromCache() const { return state_->fromCache; }
+bool TMarket::BuiltFromCache() const {
+    return state_->fromCache;
+}
 
 void TMarket::AdvanceTo(TSimTime t) {
     if (t <= Now()) return;
     state_->Move(t, false);
 }
 
-void TMarket::SeekTo(TSimTime t) { state_->Move(t, true); }
+void TMarket::SeekTo(TSimTime t) {
+    state_->Move(t, true);
+}
 
-uint64_t TMarket::ChangeSerial() const { return state_->live->Serial(); }
+uint64_t TMarket::ChangeSerial() const {
+    return state_->live->Serial();
+}
 
 uint64_t TMarket::QuoteSerial(TSecKey key) const {
     const int slot = state_->SlotOf(key);
     return slot < 0 ? 0 : state_->live->Live(slot).serial;
 }
 
-int TMarket::ExchangeCount() const { return static_cast<int>(state_->universe->Exchanges().size()); }
+int TMarket::ExchangeCount() const {
+    return static_cast<int>(state_->universe->Exchanges().size());
+}
 
 const TExcInfo& TMarket::Exchange(int exc) const {
     static TExcInfo info;
-    info = state_->universe->Exchanges()[static_cast<size_t>(std::clamp(exc, 0, ExchangeCount() - 1))];
+    info =
+        state_->universe->Exchanges()[static_cast<size_t>(std::clamp(exc, 0, ExchangeCount() - 1))];
     info.mcDate = state_->codeTables[static_cast<size_t>(info.miExc)].date;
     return info;
 }
@@ -236,10 +256,18 @@ bool TMarket::InSession(TSecKey key) const {
     return slot >= 0 && state_->live->Live(slot).plan.session.InSession(Now());
 }
 
-uint16_t TMarket::TypeDocumentMark() const { return state_->typeMark; }
-const std::string& TMarket::TypeDocument() const { return state_->typeDocument; }
-uint16_t TMarket::MarketBaseMark() const { return state_->baseMark; }
-const std::vector<uint8_t>& TMarket::MarketBase() const { return state_->marketBase; }
+uint16_t TMarket::TypeDocumentMark() const {
+    return state_->typeMark;
+}
+const std::string& TMarket::TypeDocument() const {
+    return state_->typeDocument;
+}
+uint16_t TMarket::MarketBaseMark() const {
+    return state_->baseMark;
+}
+const std::vector<uint8_t>& TMarket::MarketBase() const {
+    return state_->marketBase;
+}
 
 const TCodeTable& TMarket::CodeTable(int exc) const {
     static const TCodeTable kEmpty;
@@ -247,9 +275,15 @@ const TCodeTable& TMarket::CodeTable(int exc) const {
     return state_->codeTables[static_cast<size_t>(exc)];
 }
 
-const TMarkedBytes& TMarket::FinanceFile() const { return state_->finance; }
-const TMarkedBytes& TMarket::PowerFile() const { return state_->power; }
-const TMarkedBytes& TMarket::RollFile() const { return state_->roll; }
+const TMarkedBytes& TMarket::FinanceFile() const {
+    return state_->finance;
+}
+const TMarkedBytes& TMarket::PowerFile() const {
+    return state_->power;
+}
+const TMarkedBytes& TMarket::RollFile() const {
+    return state_->roll;
+}
 
 std::optional<TSecKey> TMarket::List(const TNewListing& listing) {
     TUniverse& u = *state_->universe;

@@ -29,7 +29,7 @@
 class TMarketState;
 
 class TMarket {
-public:
+  public:
     // Builds the universe and its history and moves to `start` (a day's catch-up at most).
     TMarket(const TMarketOptions& options, TSimTime start);
     ~TMarket();
@@ -70,9 +70,9 @@ public:
     uint16_t MarketBaseMark() const;
     const std::vector<uint8_t>& MarketBase() const;  // the body after the mark
     const TCodeTable& CodeTable(int exc) const;
-    const TMarkedBytes& FinanceFile() const;   // "full.FIN"
-    const TMarkedBytes& PowerFile() const;     // "full.PWR"
-    const TMarkedBytes& RollFile() const;      // "rollinfo.txt"
+    const TMarkedBytes& FinanceFile() const;  // "full.FIN"
+    const TMarkedBytes& PowerFile() const;    // "full.PWR"
+    const TMarkedBytes& RollFile() const;     // "rollinfo.txt"
 
     // ---- Quotes ----
 
@@ -103,8 +103,7 @@ public:
     std::vector<TBoardRef> StockBoards(TSecKey key) const;
     // Stable sort of `keys` by a quote-board column; fields the model cannot compute keep
     // the given order. Ties keep the given order.
-    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field,
-                                bool descending) const;
+    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending) const;
     // The value a field sorts by (NaN when the field has no value for this security).
     double FieldValue(TSecKey key, TFieldID field) const;
     // Largest contributors to the exchange's composite index (SH000001, SZ399106) today.
@@ -147,6 +146,6 @@ public:
     // Removes a security from its exchange's code table; false when unknown.
     bool Delist(TSecKey key);
 
-private:
+  private:
     std::unique_ptr<TMarketState> state_;
 };

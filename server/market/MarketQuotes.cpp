@@ -32,7 +32,8 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     const TLiveSec& l = live->Live(slot);
     const TSimTime now = live->Now();
     TDynamicInfo d;
-    d.mTime = WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, l.time > 0 ? l.time : now)));
+    d.mTime =
+        WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, l.time > 0 ? l.time : now)));
     if (s.IsIndexLike()) {
         const TLiveIndex& x = live->Index(s.indexSlot);
         d.mTime = WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, now)));
@@ -66,7 +67,8 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             const auto& bars = history->IndexBars(s.indexSlot);
             int64_t last[5] = {};
             int n = 0;
-            for (int day = l.day - 1; day >= 0 && n < 5 && day < static_cast<int>(bars.size()); --day) {
+            for (int day = l.day - 1; day >= 0 && n < 5 && day < static_cast<int>(bars.size());
+                 --day) {
                 last[n++] = bars[static_cast<size_t>(day)].volume;
             }
             d.msVolRate = VolumeRatio(vol, slot_now - ses.FirstSlot(), last, n, ses.Slots() - 1);
@@ -88,7 +90,8 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             const TSec& ms = universe->Sec(m);
             const double shares = static_cast<double>(ms.cursor.totalShares) * ms.lot;
             if (ms.eps0 > 0) earn += ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot;
-            book += ms.eps0 > 0 ? ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot / ms.roe : shares * 0.5;
+            book += ms.eps0 > 0 ? ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot / ms.roe
+                                : shares * 0.5;
         }
         d.msMarketPE = earn > 0 ? static_cast<float>(total_cap / earn) : 0;
         d.msMarketPB = book > 0 ? static_cast<float>(total_cap / book) : 0;
@@ -121,21 +124,26 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             if (b.day >= l.day || b.halted) continue;
             last[n++] = b.volume;
         }
-        d.msVolRate = VolumeRatio(l.volume, slot_now - p.FirstSlot(), last, n, p.session.Slots() - 1);
+        d.msVolRate =
+            VolumeRatio(l.volume, slot_now - p.FirstSlot(), last, n, p.session.Slots() - 1);
         const int back = std::max(p.FirstSlot(), slot_now - 5);
         const float before = p.price[static_cast<size_t>(back)];
         if (before > 0) d.msRiseRate = static_cast<float>((l.last - before) / before * 100);
     }
     // Order book around the last price; a sealed limit has no other side.
     const double tick = s.TickSize();
-    const bool auction = s.HasAuction() && p.traded && now >= p.session.FirstOpen() - 900 && l.trades == 0;
+    const bool auction =
+        s.HasAuction() && p.traded && now >= p.session.FirstOpen() - 900 && l.trades == 0;
     if (p.traded && (l.trades > 0 || auction) && levels > 0) {
-        rnd::TStream rs(rnd::Hash(options.seed, s.salt, rnd::kBook, static_cast<uint64_t>(now / kGridSeconds)));
+        rnd::TStream rs(
+            rnd::Hash(options.seed, s.salt, rnd::kBook, static_cast<uint64_t>(now / kGridSeconds)));
         // Depth follows the day's volume; the spread and the gaps between levels follow the
         // day's spread (wide for high prices and thin trading), varying from snapshot to
         // snapshot.
-        const double base = std::max(1.0, static_cast<double>(p.bar.volume) / (p.session.Slots() * 6.0));
-        const int spread = std::max(1, static_cast<int>(std::lround(p.spreadTicks * (0.6 + 0.8 * rs.Unit()))));
+        const double base =
+            std::max(1.0, static_cast<double>(p.bar.volume) / (p.session.Slots() * 6.0));
+        const int spread =
+            std::max(1, static_cast<int>(std::lround(p.spreadTicks * (0.6 + 0.8 * rs.Unit()))));
         const int max_gap = std::max(1, p.spreadTicks / 2);
         double bid = l.last, ask = l.last;
         if (auction) {
@@ -161,12 +169,18 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             const bool ask_ok = ap > 0 && (p.up <= 0 || ap <= p.up + 1e-9);
             d.v.book.msBuyPrice[i] = bid_ok ? static_cast<float>(bp) : 0;
             d.v.book.msSellPrice[i] = ask_ok ? static_cast<float>(ap) : 0;
-            d.v.book.mcBuyVol[i] = bid_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
-            d.v.book.mcSellVol[i] = ask_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
+            d.v.book.mcBuyVol[i] =
+                bid_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
+            d.v.book.mcSellVol[i] =
+                ask_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
             if (s.model == TModelKind::Fx) d.v.book.mcBuyVol[i] = d.v.book.mcSellVol[i] = 0;
         }
-        if (sealed_up) d.v.book.mcBuyVol[0] = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
-        if (sealed_down) d.v.book.mcSellVol[0] = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
+        if (sealed_up)
+            d.v.book.mcBuyVol[0] =
+                static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
+        if (sealed_down)
+            d.v.book.mcSellVol[0] =
+                static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
         double nb = 0, na = 0;
         for (int i = 0; i < levels && i < 5; ++i) {
             nb += d.v.book.mcBuyVol[i];
@@ -220,7 +234,8 @@ std::vector<TDYNAITEM> TMarket::Snapshot(int exc, uint32_t* mark) const {
     std::vector<TDYNAITEM> out;
     const int n = SecurityCount(exc);
     out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back(QuoteItem(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(i)}));
+    for (int i = 0; i < n; ++i)
+        out.push_back(QuoteItem(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(i)}));
     if (mark != nullptr) {
         *mark = NextMark(0, true, Crc32(out.data(), out.size() * sizeof(TDYNAITEM)), 0xFFFFFFFF);
     }
@@ -244,7 +259,8 @@ TFlows TMarketState::DayFlows(int slot, int days_ago) const {
         const TSec& ss = universe->Sec(src);
         const TTradeTime& tt = universe->Exchanges()[s.exc].mpTradeTime[s.tradeTimeSet];
         const TSessionDay ses(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
-        const TDayPlan plan = MakeDayPlan(ss, bar, ses, bar.openInterest, options.seed, live->ShapeOf(s.calendar, day));
+        const TDayPlan plan = MakeDayPlan(ss, bar, ses, bar.openInterest, options.seed,
+                                          live->ShapeOf(s.calendar, day));
         const TFlowMix mix = DayFlowMix(ss, bar, options.seed);
         TTrade trades[kMaxSlotTrades];
         for (int k = plan.FirstSlot(); k <= plan.LastSlot(); ++k) {
@@ -260,7 +276,9 @@ TFlows TMarketState::DayFlows(int slot, int days_ago) const {
 
 namespace {
 
-bool HasDayStat(const TSec& s) { return !s.IsIndexLike() && s.model != TModelKind::Fx; }
+bool HasDayStat(const TSec& s) {
+    return !s.IsIndexLike() && s.model != TModelKind::Fx;
+}
 
 }  // namespace
 
@@ -270,7 +288,8 @@ std::optional<TSTKDayStat> TMarket::DayStat(TSecKey key, int days_ago) const {
 
 std::optional<TSTKDayStat> TMarket::SpanStat(TSecKey key, int days_ago, int days) const {
     const int slot = state_->SlotOf(key);
-    if (slot < 0 || days_ago < 0 || days < 1 || !HasDayStat(state_->universe->Sec(slot))) return std::nullopt;
+    if (slot < 0 || days_ago < 0 || days < 1 || !HasDayStat(state_->universe->Sec(slot)))
+        return std::nullopt;
     TFlows sum;
     for (int d = days_ago; d < days_ago + days; ++d) sum.Add(state_->DayFlows(slot, d));
     return DayStatOf(sum);

@@ -17,7 +17,8 @@ TKLineInfo ToKLine(const TDailyBar& b, TSimTime time, int lot) {
     k.msClose = b.close;
     k.mi64Volume = b.volume;
     k.mi64Amount = b.amount;
-    k.msAvg = b.volume > 0 ? static_cast<float>(static_cast<double>(b.amount) / (static_cast<double>(b.volume) * lot))
+    k.msAvg = b.volume > 0 ? static_cast<float>(static_cast<double>(b.amount) /
+                                                (static_cast<double>(b.volume) * lot))
                            : (b.high + b.low) / 2;
     k.mcOpenInterest = b.openInterest;
     k.msSettlePrice = b.settle;
@@ -137,7 +138,8 @@ static TDaySeries DaySeries(const TMarketState& st, int slot, int days_ago) {
         plan = MakeIndexPlan(ss, bar, out.session, st.options.seed, shape);
     } else {
         const TDailyBar prev = st.history->BarOf(src, day - 1);
-        plan = MakeDayPlan(ss, bar, out.session, prev.openInterest > 0 ? prev.openInterest : ss.openInterest0,
+        plan = MakeDayPlan(ss, bar, out.session,
+                           prev.openInterest > 0 ? prev.openInterest : ss.openInterest0,
                            st.options.seed, shape);
     }
     if (!plan.traded) return out;
@@ -182,7 +184,8 @@ std::vector<TKLineInfo> TMarket::IntradayBars(TSecKey key, int period, int max_b
     const int slot = state_->SlotOf(key);
     if (slot < 0 || max_bars <= 0) return out;
     static const int kPeriods[] = {1, 5, 15, 30, 60, 240};
-    if (std::find(std::begin(kPeriods), std::end(kPeriods), period) == std::end(kPeriods)) return out;
+    if (std::find(std::begin(kPeriods), std::end(kPeriods), period) == std::end(kPeriods))
+        return out;
     const TSec& s = state_->universe->Sec(slot);
     std::vector<std::vector<TKLineInfo>> days;
     size_t held = 0;
@@ -219,8 +222,10 @@ std::vector<TKLineInfo> TMarket::IntradayBars(TSecKey key, int period, int max_b
             // The opening slot joins the first bar of the day.
             if (k != ds.session.FirstSlot() && ds.session.SlotActive(k)) ++in_bar;
             if (open_bar && (in_bar == period || k == last)) {
-                cur.msAvg = cur.mi64Volume > 0 ? static_cast<float>(static_cast<double>(cur.mi64Amount) / (static_cast<double>(cur.mi64Volume) * s.lot))
-                                               : (cur.msHigh + cur.msLow) / 2;
+                cur.msAvg = cur.mi64Volume > 0
+                                ? static_cast<float>(static_cast<double>(cur.mi64Amount) /
+                                                     (static_cast<double>(cur.mi64Volume) * s.lot))
+                                : (cur.msHigh + cur.msLow) / 2;
                 if (s.IsIndexLike()) cur.msAvg = (cur.msHigh + cur.msLow) / 2;
                 bars.push_back(cur);
                 open_bar = false;
@@ -230,7 +235,8 @@ std::vector<TKLineInfo> TMarket::IntradayBars(TSecKey key, int period, int max_b
         held += bars.size();
         days.push_back(std::move(bars));
     }
-    for (auto it = days.rbegin(); it != days.rend(); ++it) out.insert(out.end(), it->begin(), it->end());
+    for (auto it = days.rbegin(); it != days.rend(); ++it)
+        out.insert(out.end(), it->begin(), it->end());
     if (out.size() > static_cast<size_t>(max_bars)) out.erase(out.begin(), out.end() - max_bars);
     return out;
 }
@@ -261,7 +267,9 @@ TMinuteLine TMarket::MinuteLine(TSecKey key, int days_ago) const {
                 a.price = x.equalMinutes[k] > 0 ? x.equalMinutes[k] : static_cast<float>(x.equal);
                 a.indicator = x.indicator[k];
             } else {
-                mean = k == 0 ? line.minutes[k].price : (mean * static_cast<double>(k) + line.minutes[k].price) / static_cast<double>(k + 1);
+                mean = k == 0 ? line.minutes[k].price
+                              : (mean * static_cast<double>(k) + line.minutes[k].price) /
+                                    static_cast<double>(k + 1);
                 a.price = static_cast<float>(mean);
             }
             line.average.push_back(a);
@@ -276,7 +284,8 @@ std::vector<TTickRecord> TMarket::AuctionTicks(TSecKey key) const {
     if (slot < 0) return out;
     const TLiveSec& l = state_->live->Live(slot);
     if (l.source < 0) return out;
-    for (const TTickRecord& t : AuctionTicksOf(state_->universe->Sec(l.source), l.plan, state_->options.seed)) {
+    for (const TTickRecord& t :
+         AuctionTicksOf(state_->universe->Sec(l.source), l.plan, state_->options.seed)) {
         if (t.time <= Now()) out.push_back(t);
     }
     // After the match, a tick at the open of continuous trading tells that it is over.
@@ -289,7 +298,8 @@ std::vector<TTickRecord> TMarket::AuctionTicks(TSecKey key) const {
     return out;
 }
 
-std::vector<TTickRecord> TMarket::Ticks(TSecKey key, uint32_t pos, uint32_t count, uint32_t* total) const {
+std::vector<TTickRecord> TMarket::Ticks(TSecKey key, uint32_t pos, uint32_t count,
+                                        uint32_t* total) const {
     std::vector<TTickRecord> out;
     const int slot = state_->SlotOf(key);
     if (total != nullptr) *total = 0;
@@ -298,7 +308,9 @@ std::vector<TTickRecord> TMarket::Ticks(TSecKey key, uint32_t pos, uint32_t coun
     if (total != nullptr) *total = static_cast<uint32_t>(trades.size());
     for (uint64_t i = pos; i < trades.size() && i < uint64_t{pos} + count; ++i) {
         const TTrade& t = trades[static_cast<size_t>(i)];
-        out.push_back({t.time, t.price, static_cast<uint32_t>(std::min<int64_t>(t.volume, 0xFFFFFFFF)), t.openInterest, t.atAsk});
+        out.push_back({t.time, t.price,
+                       static_cast<uint32_t>(std::min<int64_t>(t.volume, 0xFFFFFFFF)),
+                       t.openInterest, t.atAsk});
     }
     return out;
 }
@@ -319,12 +331,14 @@ static std::vector<TInfoMark> MarksOn(const TMarketState& st, int slot, int day)
     for (const TRightsEvent& ev : s.rights) {
         if (ev.day - 5 == day) add(mtNormal, "：权益分派实施公告");
     }
-    static const char* kTitles[] = {"：董事会决议公告", "：关于股东减持股份的公告", "：关于签订重大合同的公告",
-                                    "：关于回购股份的进展公告", "：股票交易异常波动公告", "：关于获得政府补助的公告"};
+    static const char* kTitles[] = {"：董事会决议公告",         "：关于股东减持股份的公告",
+                                    "：关于签订重大合同的公告", "：关于回购股份的进展公告",
+                                    "：股票交易异常波动公告",   "：关于获得政府补助的公告"};
     const uint64_t h = rnd::Hash(st.options.seed, s.salt, rnd::kMarks, static_cast<uint64_t>(day));
     if (rnd::Unit(h) < 0.03) add(mtSimple, kTitles[rnd::Mix(h) % 6]);
     const uint32_t md = date % 10000;
-    if ((md >= 420 && md <= 430 && rnd::Unit(rnd::Mix(h + 7)) < 0.1) || (md >= 825 && md <= 831 && rnd::Unit(rnd::Mix(h + 7)) < 0.12)) {
+    if ((md >= 420 && md <= 430 && rnd::Unit(rnd::Mix(h + 7)) < 0.1) ||
+        (md >= 825 && md <= 831 && rnd::Unit(rnd::Mix(h + 7)) < 0.12)) {
         add(mtNormal, md < 600 ? "：一季度报告" : "：半年度报告");
     }
     return out;
@@ -347,7 +361,9 @@ std::vector<TInfoMark> TMarket::PastMarks(TSecKey key) const {
     return out;
 }
 
-std::vector<TSignal> TMarket::SignalsAfter(uint64_t after) const { return state_->signals.After(after); }
+std::vector<TSignal> TMarket::SignalsAfter(uint64_t after) const {
+    return state_->signals.After(after);
+}
 
 std::optional<TNotice> TMarket::NoticeAfter(uint32_t after_id) const {
     // Two notices per trading day: before the open and after the close, ids increasing.
@@ -367,11 +383,14 @@ std::optional<TNotice> TMarket::NoticeAfter(uint32_t after_id) const {
         char buf[256];
         if (part == 0) {
             n.title = "开盘提示";
-            std::snprintf(buf, sizeof buf, "%04u年%02u月%02u日交易即将开始，上证指数昨收%.2f点。", date / 10000, date / 100 % 100, date % 100, b.ref);
+            std::snprintf(buf, sizeof buf, "%04u年%02u月%02u日交易即将开始，上证指数昨收%.2f点。",
+                          date / 10000, date / 100 % 100, date % 100, b.ref);
         } else {
             n.title = "收盘播报";
             const double c = b.ref > 0 ? (b.close - b.ref) / b.ref * 100 : 0;
-            std::snprintf(buf, sizeof buf, "上证指数收报%.2f点，%s%.2f%%，成交%.0f亿元。", b.close, c >= 0 ? "上涨" : "下跌", std::fabs(c), static_cast<double>(b.amount) / 1e8);
+            std::snprintf(buf, sizeof buf, "上证指数收报%.2f点，%s%.2f%%，成交%.0f亿元。", b.close,
+                          c >= 0 ? "上涨" : "下跌", std::fabs(c),
+                          static_cast<double>(b.amount) / 1e8);
         }
         n.content = buf;
         std::snprintf(buf, sizeof buf, "notice/%08u-%d.html", date, part);
@@ -390,4 +409,6 @@ std::optional<TNotice> TMarket::NoticeAfter(uint32_t after_id) const {
     return std::nullopt;
 }
 
-const std::vector<TTickerLine>& TMarket::Ticker() const { return state_->ticker; }
+const std::vector<TTickerLine>& TMarket::Ticker() const {
+    return state_->ticker;
+}

@@ -22,7 +22,7 @@ uint32_t NextMark(uint32_t old_mark, bool changed, uint32_t crc, uint32_t modulo
 uint32_t Crc32(const void* data, size_t size);
 
 class TMarketState {
-public:
+  public:
     TMarketState(const TMarketOptions& options, TSimTime start);
 
     void Move(TSimTime t, bool restart);
@@ -67,7 +67,7 @@ public:
     std::vector<TCodeTable> codeTables;
     std::vector<std::vector<uint8_t>> codeTableBytes;
     std::vector<int> codeTableDay;
-    std::vector<TStaticInfo> statics;   // by slot, refreshed with the code tables
+    std::vector<TStaticInfo> statics;  // by slot, refreshed with the code tables
     TMarkedBytes finance, power, roll;
     int filesDay = -1;
     bool fromCache = false;

@@ -34,8 +34,9 @@ void TFlowMix::Prepare() {
     const double main = share[kExtraLarge] + share[kLarge];
     const double rest = 1 - main;
     for (int ask = 0; ask < 2; ++ask) {
-        const double delta = std::clamp((ask ? tilt : -tilt) + sentiment, -2 * std::min(main, rest) + 0.02,
-                                        2 * std::min(main, rest) - 0.02);
+        const double delta =
+            std::clamp((ask ? tilt : -tilt) + sentiment, -2 * std::min(main, rest) + 0.02,
+                       2 * std::min(main, rest) - 0.02);
         for (int side = 0; side < 2; ++side) {
             const double main_side = side == 0 ? main + delta / 2 : main - delta / 2;
             const double k_main = main > 0 ? main_side / main : 0;
@@ -58,7 +59,8 @@ void AddTrade(const TFlowMix& mix, int64_t amount, bool at_ask, TFlows* f) {
         int64_t* out = side == 0 ? f->buy : f->sell;
         int64_t given = 0;
         for (int k = 0; k < 3; ++k) {
-            const int64_t upto = std::max(given, std::min(amount, static_cast<int64_t>(a * c[k] + 0.5)));
+            const int64_t upto =
+                std::max(given, std::min(amount, static_cast<int64_t>(a * c[k] + 0.5)));
             out[k] += upto - given;
             given = upto;
         }
@@ -71,12 +73,13 @@ TSTKDayStat DayStatOf(const TFlows& f) {
     TSTKDayStat st;
     st.mi64TotalAmt = f.amount;
     if (f.amount <= 0) return st;
-    auto words = [&](const int64_t (&v)[kOrderClasses], uint16_t* out) {
+    auto words = [&](const int64_t(&v)[kOrderClasses], uint16_t* out) {
         int64_t cum = 0;
         // Word 2 holds the largest class, word 0 every class above the small orders.
         for (int c = 0; c < 3; ++c) {
             cum += v[c];
-            const double permille = 1000.0 * static_cast<double>(cum) / static_cast<double>(f.amount);
+            const double permille =
+                1000.0 * static_cast<double>(cum) / static_cast<double>(f.amount);
             out[2 - c] = static_cast<uint16_t>(std::clamp<long>(std::lround(permille), 0, 1000));
         }
     };

@@ -14,14 +14,19 @@ inline std::atomic<int>& ParallelThreads() {
     static std::atomic<int> threads{0};
     return threads;
 }
-inline void SetParallelThreads(int n) { ParallelThreads() = n; }
+inline void SetParallelThreads(int n) {
+    ParallelThreads() = n;
+}
 
 template <class F>
 void ParallelFor(int n, int min_per_thread, F&& fn) {
     const int chosen = ParallelThreads().load();
-    const int cores = chosen > 0 ? chosen
-                                 : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    const int threads = std::max(1, std::min(cores, n / std::max(1, min_per_thread)));    if (threads <= 1) {
+    const int cores =
+        chosen > 0
+            ? chosen
+            : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = std::max(1, std::min(cores, n / std::max(1, min_per_thread)));
+    if (threads <= 1) {
         for (int i = 0; i < n; ++i) fn(i);
         return;
     }

@@ -19,7 +19,17 @@
 
 // What drives a security's prices.
 enum class TModelKind : uint8_t {
-    Stock, Fund, Bond, ConvBond, Repo, Index, Board, IndexFuture, Future, Metal, Fx
+    Stock,
+    Fund,
+    Bond,
+    ConvBond,
+    Repo,
+    Index,
+    Board,
+    IndexFuture,
+    Future,
+    Metal,
+    Fx
 };
 
 // Listing board of a share, for limits, sets and indexes.
@@ -39,26 +49,26 @@ struct TRiskSpan {
 // close before the ex-date; ResolveRights fixes them.
 struct TRightsEvent {
     int day = 0;
-    int give10 = 0;          // bonus shares per 10 shares
-    int pei10 = 0;           // rights shares per 10 shares
-    double cashWanted = 0;   // cash per share the earnings pay for (yuan; 0: no cash)
-    double maxYield = 0;     // cash at most this share of the close before the ex-date
-    int64_t cash10 = 0;      // cash per 10 shares, price units (resolved)
-    int64_t peiPrice = 0;    // rights price, price units (resolved)
+    int give10 = 0;         // bonus shares per 10 shares
+    int pei10 = 0;          // rights shares per 10 shares
+    double cashWanted = 0;  // cash per share the earnings pay for (yuan; 0: no cash)
+    double maxYield = 0;    // cash at most this share of the close before the ex-date
+    int64_t cash10 = 0;     // cash per 10 shares, price units (resolved)
+    int64_t peiPrice = 0;   // rights price, price units (resolved)
 };
 
 // A finished (or planned) trading day of one security.
 struct TDailyBar {
-    int day = -1;             // calendar day index
-    float ref = 0;            // previous close after rights (settlement for futures)
+    int day = -1;   // calendar day index
+    float ref = 0;  // previous close after rights (settlement for futures)
     float open = 0, high = 0, low = 0, close = 0;
-    float up = 0, down = 0;   // limit prices of the day, 0 without limits
-    int64_t volume = 0;       // lots
-    int64_t amount = 0;       // yuan
+    float up = 0, down = 0;  // limit prices of the day, 0 without limits
+    int64_t volume = 0;      // lots
+    int64_t amount = 0;      // yuan
     uint32_t openInterest = 0;
     float settle = 0;
-    bool halted = false;      // no trading: no bar in the history
-    bool oneWord = false;     // opened and stayed at a limit
+    bool halted = false;   // no trading: no bar in the history
+    bool oneWord = false;  // opened and stayed at a limit
 };
 
 // State after a day: what the next day starts from.
@@ -74,12 +84,12 @@ struct TDailyCursor {
     int64_t totalShares = 0;  // lots
     int64_t floatShares = 0;
     uint32_t openInterest = 0;
-    bool started = false;     // listed and at least one day stepped
+    bool started = false;  // listed and at least one day stepped
 };
 
 // A small ring of the last bars of a security (halted days included).
 class TBarRing {
-public:
+  public:
     static constexpr int kSize = 12;
     void Clear() { count_ = 0; }
     void Push(const TDailyBar& b) {
@@ -94,7 +104,7 @@ public:
         return bars_[static_cast<size_t>((next_ - 1 - i + 2 * kSize) % kSize)];
     }
 
-private:
+  private:
     TDailyBar bars_[kSize];
     int next_ = 0, count_ = 0;
 };
@@ -102,7 +112,7 @@ private:
 struct TSec {
     // ---- identity ----
     uint16_t exc = 0;
-    std::string code, name, py;   // name: the company's own name, without risk warnings
+    std::string code, name, py;      // name: the company's own name, without risk warnings
     std::string shortWord, shortPy;  // what "ST" and "*ST" prefix: the name's first word
     TCommodityType type = ctSTOCK;
     uint8_t prec = 2;
@@ -111,52 +121,50 @@ struct TSec {
     TCalendarKind calendar = TCalendarKind::China;
     TModelKind model = TModelKind::Stock;
     TShareBoard board = TShareBoard::None;
-    bool listed = true;        // false once delisted by an operator
-    bool famous = false;       // a real company: no risk warnings, no delisting
+    bool listed = true;   // false once delisted by an operator
+    bool famous = false;  // a real company: no risk warnings, no delisting
     TRisk riskAtStart = TRisk::None;
 
     // ---- model parameters ----
-    double initPrice = 10;     // price at the history start or listing (issue price)
+    double initPrice = 10;  // price at the history start or listing (issue price)
     double beta = 1, sigma = 0.02, indLoad = 0.8, conLoad = 0.4, style = 0;
     int industry = -1, region = -1;
     std::vector<int> concepts;
-    double turnover = 0.01;    // mean daily turnover, fraction of float shares
-    int limitPct = 10;         // ordinary daily limit in whole per cent; 0: no limit
-    int tick = 1;              // price tick in units of 10^-prec
-    double unit = 100;         // 10^prec
-    double cnyRate = 1;        // yuan per currency unit (B shares), for index weights
-    uint32_t listDate = 0;     // first trading date; 0: listed before the history
-    bool ipo = false;          // lists during the history (a new share)
-    int listDay = 0;           // China (or its own) calendar index of the first trading day
-    int firstTradeDay = 0;     // day of the first trade (a day after an operator listing)
-    int expiryDay = INT_MAX;   // futures: last trading day
-    int lastDay = INT_MAX;     // last trading day: expiry, or delisting once the pass knows it
+    double turnover = 0.01;   // mean daily turnover, fraction of float shares
+    int limitPct = 10;        // ordinary daily limit in whole per cent; 0: no limit
+    int tick = 1;             // price tick in units of 10^-prec
+    double unit = 100;        // 10^prec
+    double cnyRate = 1;       // yuan per currency unit (B shares), for index weights
+    uint32_t listDate = 0;    // first trading date; 0: listed before the history
+    bool ipo = false;         // lists during the history (a new share)
+    int listDay = 0;          // China (or its own) calendar index of the first trading day
+    int firstTradeDay = 0;    // day of the first trade (a day after an operator listing)
+    int expiryDay = INT_MAX;  // futures: last trading day
+    int lastDay = INT_MAX;    // last trading day: expiry, or delisting once the pass knows it
     int64_t totalShares0 = 0, floatShares0 = 0;  // lots at the history start or listing
-    int track = -1;            // index slot followed (ETF, LOF, index futures), else -1
-    double trackRatio = 1;     // price per index point
-    int product = -1;          // futures and metals: product slot (shared factor)
-    bool continuous = false;   // a continuous contract: trades as the product's front month
+    int track = -1;           // index slot followed (ETF, LOF, index futures), else -1
+    double trackRatio = 1;    // price per index point
+    int product = -1;         // futures and metals: product slot (shared factor)
+    bool continuous = false;  // a continuous contract: trades as the product's front month
     uint32_t openInterest0 = 0;
-    double eps0 = 0;           // annual earnings per share at the start
+    double eps0 = 0;  // annual earnings per share at the start
     double roe = 0.1, equityRatio = 0.4, netMargin = 0.1, grossMargin = 0.3;
-    int indexSlot = -1;        // indexes and boards: their slot in TUniverse::indexes
-    uint64_t salt = 0;         // hash word of this security (from its full code)
+    int indexSlot = -1;  // indexes and boards: their slot in TUniverse::indexes
+    uint64_t salt = 0;   // hash word of this security (from its full code)
 
     std::vector<TRightsEvent> rights;  // by day
     std::vector<TRiskSpan> risk;       // risk warnings, by day
 
     // ---- history pass ----
     TDailyCursor cursor;
-    std::vector<float> recentCloses;     // ring of the last kCloseRing closes
-    TBarRing recentBars;                 // the last bars (halted days included)
+    std::vector<float> recentCloses;  // ring of the last kCloseRing closes
+    TBarRing recentBars;              // the last bars (halted days included)
 
     static constexpr int kCloseRing = 256;
 
     bool IsIndexLike() const { return model == TModelKind::Index || model == TModelKind::Board; }
     bool IsShare() const { return type == ctSTOCK || type == ctSTOCKB; }
-    bool HasAuction() const {
-        return (exc == 0 || exc == 1) && !IsIndexLike();
-    }
+    bool HasAuction() const { return (exc == 0 || exc == 1) && !IsIndexLike(); }
     double TickSize() const { return tick / unit; }
     // Price rounded to the tick (half up), never below one tick.
     double RoundTick(double price) const {

@@ -16,15 +16,24 @@ constexpr uint32_t kLastGeneratedListing = 20301231;
 
 double ListingWeight(int year) {
     switch (year) {
-        case 2019: return 0.6;
-        case 2020: return 1.2;
-        case 2021: return 1.5;
-        case 2022: return 1.25;
-        case 2023: return 0.9;
-        case 2024: return 0.3;
-        case 2025: return 0.35;
-        case 2026: return 0.45;
-        default: return 0.5;
+        case 2019:
+            return 0.6;
+        case 2020:
+            return 1.2;
+        case 2021:
+            return 1.5;
+        case 2022:
+            return 1.25;
+        case 2023:
+            return 0.9;
+        case 2024:
+            return 0.3;
+        case 2025:
+            return 0.35;
+        case 2026:
+            return 0.45;
+        default:
+            return 0.5;
     }
 }
 
@@ -44,7 +53,13 @@ struct TBoardSpec {
 
 const std::vector<TBoardSpec>& BoardSpecs() {
     static const std::vector<TBoardSpec> kSpecs = {
-        {TShareBoard::ShMain, 0, {{600000, 602000}, {603000, 604000}, {605000, 605600}}, 1046, 11, 0.187, 0},
+        {TShareBoard::ShMain,
+         0,
+         {{600000, 602000}, {603000, 604000}, {605000, 605600}},
+         1046,
+         11,
+         0.187,
+         0},
         {TShareBoard::Star, 0, {{688001, 689000}}, 390, 30, 1.0, 20190722},
         {TShareBoard::SzMain, 1, {{1, 1000}, {1200, 1400}}, 508, 10, 0.065, 0},
         {TShareBoard::Sme, 1, {{2001, 3000}, {3001, 3050}}, 530, 12, 0.245, 0},
@@ -95,9 +110,12 @@ uint64_t CodeSalt(std::string_view full_code) {
 
 std::string TSec::NameOn(int day) const {
     switch (RiskOn(day)) {
-        case TRisk::St: return "ST" + shortWord;
-        case TRisk::StarSt: return "*ST" + shortWord;
-        default: return name;
+        case TRisk::St:
+            return "ST" + shortWord;
+        case TRisk::StarSt:
+            return "*ST" + shortWord;
+        default:
+            return name;
     }
 }
 
@@ -161,15 +179,20 @@ uint32_t TUniverseBuilder::ListingDate(uint64_t h, double position, uint32_t ear
     // Earlier codes list earlier; a little noise keeps it from being a straight line. The
     // position runs through the years by their listing weights.
     const uint32_t from = std::max(earliest, kFirstGeneratedListing);
-    const int y0 = static_cast<int>(from / 10000), y1 = static_cast<int>(kLastGeneratedListing / 10000);
-    const double first_part = 1.0 - static_cast<double>(YmdToDays(from) - YmdToDays(static_cast<uint32_t>(y0 * 10000 + 101))) / 365.0;
+    const int y0 = static_cast<int>(from / 10000),
+              y1 = static_cast<int>(kLastGeneratedListing / 10000);
+    const double first_part =
+        1.0 -
+        static_cast<double>(YmdToDays(from) - YmdToDays(static_cast<uint32_t>(y0 * 10000 + 101))) /
+            365.0;
     double total = 0;
     for (int y = y0; y <= y1; ++y) total += ListingWeight(y) * (y == y0 ? first_part : 1.0);
     double left = std::clamp(position + (rnd::Unit(h) - 0.5) * 0.02, 0.0, 1.0) * total;
     for (int y = y0; y <= y1; ++y) {
         const double w = ListingWeight(y) * (y == y0 ? first_part : 1.0);
         if (left <= w || y == y1) {
-            const int64_t start = y == y0 ? YmdToDays(from) : YmdToDays(static_cast<uint32_t>(y * 10000 + 101));
+            const int64_t start =
+                y == y0 ? YmdToDays(from) : YmdToDays(static_cast<uint32_t>(y * 10000 + 101));
             const int64_t end = YmdToDays(static_cast<uint32_t>(y * 10000 + 1231));
             const double frac = w > 0 ? std::clamp(left / w, 0.0, 1.0) : 0.0;
             return DaysToYmd(start + static_cast<int64_t>(frac * static_cast<double>(end - start)));
@@ -200,12 +223,14 @@ void TUniverseBuilder::FillShareParams(TSec& s, double price, double shares_e8) 
     s.cnyRate = s.board == TShareBoard::ShB ? 7.0 : (s.board == TShareBoard::SzB ? 0.9 : 1.0);
     const auto& ind = IndustryRows()[static_cast<size_t>(std::max(0, s.industry))];
     s.beta = ind.beta * (0.8 + 0.4 * rs.Unit());
-    s.sigma = 0.75 * ind.sigma * (wide ? 1.3 : 1.0) * (0.8 + 0.5 * rs.Unit()) * (bshare ? 0.6 : 1.0);
+    s.sigma =
+        0.75 * ind.sigma * (wide ? 1.3 : 1.0) * (0.8 + 0.5 * rs.Unit()) * (bshare ? 0.6 : 1.0);
     s.indLoad = 0.6 + 0.6 * rs.Unit();
     s.conLoad = 0.3 + 0.5 * rs.Unit();
     const int64_t shares = static_cast<int64_t>(shares_e8 * 1e8 / s.lot);
     s.totalShares0 = std::max<int64_t>(shares, 10000);
-    const double float_ratio = shares_e8 > 500 ? 0.95 : (wide ? 0.35 + 0.5 * rs.Unit() : 0.5 + 0.5 * rs.Unit());
+    const double float_ratio =
+        shares_e8 > 500 ? 0.95 : (wide ? 0.35 + 0.5 * rs.Unit() : 0.5 + 0.5 * rs.Unit());
     s.floatShares0 = std::max<int64_t>(1000, static_cast<int64_t>(s.totalShares0 * float_ratio));
     const double base_turn = shares_e8 > 500 ? 0.002 : (wide ? 0.035 : 0.015);
     s.turnover = base_turn * std::exp(0.5 * rs.Normal()) * (bshare ? 0.2 : 1.0);
@@ -246,13 +271,17 @@ TName TUniverseBuilder::CompanyName(int industry, uint64_t h) {
 
 void TUniverseBuilder::AddFamous() {
     for (const TFamousRow& f : FamousRows()) {
-        const int slot = NewSec(f.exc, std::string(f.code), {std::string(f.name.text), std::string(f.name.py)},
-                                ctSTOCK, TModelKind::Stock);
+        const int slot =
+            NewSec(f.exc, std::string(f.code), {std::string(f.name.text), std::string(f.name.py)},
+                   ctSTOCK, TModelKind::Stock);
         TSec& s = u_->Sec(slot);
         s.industry = f.industry;
-        if (f.exc == 0) s.board = f.code.substr(0, 3) == "688" ? TShareBoard::Star : TShareBoard::ShMain;
-        else if (f.code[0] == '3') s.board = TShareBoard::ChiNext;
-        else s.board = f.code[2] >= '2' ? TShareBoard::Sme : TShareBoard::SzMain;
+        if (f.exc == 0)
+            s.board = f.code.substr(0, 3) == "688" ? TShareBoard::Star : TShareBoard::ShMain;
+        else if (f.code[0] == '3')
+            s.board = TShareBoard::ChiNext;
+        else
+            s.board = f.code[2] >= '2' ? TShareBoard::Sme : TShareBoard::SzMain;
         s.famous = true;
         FillShareParams(s, f.price, f.shares);
         SetListing(s, f.listed == 0 ? 0 : f.listed);
@@ -291,7 +320,8 @@ void TUniverseBuilder::AddShares(TShareBoard board, int count) {
         s.board = board;
         s.industry = industry;
         const double price = spec->price * std::exp(0.6 * rs.Normal());
-        const double shares = (board == TShareBoard::ShMain ? 12.0 : 5.0) * std::exp(0.8 * rs.Normal());
+        const double shares =
+            (board == TShareBoard::ShMain ? 12.0 : 5.0) * std::exp(0.8 * rs.Normal());
         const double position = static_cast<double>(k) / static_cast<double>(codes.size());
         const double new_from = 1.0 - spec->newFraction;
         if (position >= new_from && spec->newFraction > 0) {
@@ -304,9 +334,17 @@ void TUniverseBuilder::AddShares(TShareBoard board, int count) {
 }
 
 void TUniverseBuilder::AddFunds() {
-    struct TFundRange { int exc; std::vector<TRange> ranges; int base; TCommodityType type; };
+    struct TFundRange {
+        int exc;
+        std::vector<TRange> ranges;
+        int base;
+        TCommodityType type;
+    };
     const std::vector<TFundRange> ranges = {
-        {0, {{510010, 510990}, {512010, 512990}, {513010, 513990}, {515010, 515990}, {588000, 588400}}, 100, ctETF},
+        {0,
+         {{510010, 510990}, {512010, 512990}, {513010, 513990}, {515010, 515990}, {588000, 588400}},
+         100,
+         ctETF},
         {0, {{501000, 501999}, {502000, 502099}}, 20, ctLOF},
         {1, {{159001, 159999}}, 60, ctETF},
         {1, {{160105, 169999}}, 40, ctLOF},
@@ -315,7 +353,8 @@ void TUniverseBuilder::AddFunds() {
     const auto& companies = FundCompanies();
     std::set<std::string> used_names;
     for (const TFundRange& fr : ranges) {
-        const uint64_t h = H(rnd::kUniverse, 100 + static_cast<uint64_t>(fr.type) * 2 + static_cast<uint64_t>(fr.exc));
+        const uint64_t h = H(rnd::kUniverse, 100 + static_cast<uint64_t>(fr.type) * 2 +
+                                                 static_cast<uint64_t>(fr.exc));
         const auto codes = SpreadCodes(fr.ranges, Count(fr.base), h, {});
         for (size_t k = 0; k < codes.size(); ++k) {
             rnd::TStream rs(rnd::Hash(u_->seed_, rnd::kNames, h, k));
@@ -323,8 +362,9 @@ void TUniverseBuilder::AddFunds() {
             const TWord tag = fr.type == ctETF ? TWord{"ETF", "ETF"} : TWord{"LOF", "LOF"};
             TName name = Join(TName{std::string(theme.stem.text), std::string(theme.stem.py)}, tag);
             for (size_t c = 0; used_names.count(name.name) && c < companies.size(); ++c) {
-                name = Join(Join(TName{std::string(theme.stem.text), std::string(theme.stem.py)}, tag),
-                            companies[(c + k) % companies.size()]);
+                name =
+                    Join(Join(TName{std::string(theme.stem.text), std::string(theme.stem.py)}, tag),
+                         companies[(c + k) % companies.size()]);
             }
             used_names.insert(name.name);
             const int slot = NewSec(fr.exc, codes[k], name, fr.type, TModelKind::Fund);
@@ -340,14 +380,20 @@ void TUniverseBuilder::AddFunds() {
             s.floatShares0 = s.totalShares0;
             s.initPrice = 1.0 + 3.0 * rs.Unit();
             s.track = ResolveIndex(theme.tracks);
-            if (s.track >= 0) s.trackRatio = s.initPrice / u_->indexes_[static_cast<size_t>(s.track)].base;
+            if (s.track >= 0)
+                s.trackRatio = s.initPrice / u_->indexes_[static_cast<size_t>(s.track)].base;
             SetListing(s, rs.Chance(0.5) ? 0 : ListingDate(rs.Next(), rs.Unit(), 0));
         }
     }
 }
 
 void TUniverseBuilder::AddBonds() {
-    struct TBondRange { int exc; std::vector<TRange> ranges; int base; TCommodityType type; };
+    struct TBondRange {
+        int exc;
+        std::vector<TRange> ranges;
+        int base;
+        TCommodityType type;
+    };
     const std::vector<TBondRange> ranges = {
         {0, {{10000, 10999}, {19000, 19999}}, 30, ctBOND},
         {0, {{110000, 110999}, {113000, 113699}}, 80, ctCOV_BOND},
@@ -359,7 +405,8 @@ void TUniverseBuilder::AddBonds() {
         if (u_->Sec(i).type == ctSTOCK) shares.push_back(i);
     }
     for (const TBondRange& br : ranges) {
-        const uint64_t h = H(rnd::kUniverse, 200 + static_cast<uint64_t>(br.type) * 2 + static_cast<uint64_t>(br.exc));
+        const uint64_t h = H(rnd::kUniverse, 200 + static_cast<uint64_t>(br.type) * 2 +
+                                                 static_cast<uint64_t>(br.exc));
         const auto codes = SpreadCodes(br.ranges, Count(br.base), h, {});
         for (size_t k = 0; k < codes.size(); ++k) {
             rnd::TStream rs(rnd::Hash(u_->seed_, rnd::kNames, h, k));
@@ -398,13 +445,17 @@ void TUniverseBuilder::AddBonds() {
 
 void TUniverseBuilder::AddRepos() {
     static const char* kTerms[] = {"001", "002", "003", "004", "007", "014", "028", "091", "182"};
-    static const char* kSh[] = {"204001", "204002", "204003", "204004", "204007", "204014", "204028", "204091", "204182"};
-    static const char* kSz[] = {"131810", "131811", "131800", "131809", "131801", "131802", "131803", "131805", "131806"};
+    static const char* kSh[] = {"204001", "204002", "204003", "204004", "204007",
+                                "204014", "204028", "204091", "204182"};
+    static const char* kSz[] = {"131810", "131811", "131800", "131809", "131801",
+                                "131802", "131803", "131805", "131806"};
     for (int exc = 0; exc < 2; ++exc) {
         for (int k = 0; k < 9; ++k) {
             const std::string term = kTerms[k];
-            TName name = exc == 0 ? TName{"GC" + term, "GC" + term} : TName{"R-" + term, "R" + term};
-            const int slot = NewSec(exc, exc == 0 ? kSh[k] : kSz[k], name, ctREPO, TModelKind::Repo);
+            TName name =
+                exc == 0 ? TName{"GC" + term, "GC" + term} : TName{"R-" + term, "R" + term};
+            const int slot =
+                NewSec(exc, exc == 0 ? kSh[k] : kSz[k], name, ctREPO, TModelKind::Repo);
             TSec& s = u_->Sec(slot);
             s.SetPrec(3);
             s.lot = 10;

@@ -11,12 +11,12 @@
 #include "server/market/UniverseTables.h"
 
 class TUniverseBuilder {
-public:
+  public:
     TUniverseBuilder(TUniverse* u, double size, const TTradingCalendar& china,
                      const TTradingCalendar& weekdays);
     void Run();
 
-private:
+  private:
     // shares and funds
     void AddExchanges();
     void AddFamous();

@@ -19,13 +19,16 @@ namespace {
 constexpr uint64_t kSeed = 3;
 constexpr uint32_t kToday = 20261210;
 
-int64_t HalfUp(int64_t num, int64_t den) { return (2 * num + den) / (2 * den); }
+int64_t HalfUp(int64_t num, int64_t den) {
+    return (2 * num + den) / (2 * den);
+}
 
 // The limit in whole per cent that the rules give a share on a day; -1: no limit; 0 for
 // the old first day (+44 %, -36 %), which the caller treats apart.
 int ExpectedPct(const TSec& s, uint32_t date, int listed_days, bool warned) {
     const bool star = s.board == TShareBoard::Star, chinext = s.board == TShareBoard::ChiNext;
-    const bool registered = s.ipo && (star || (chinext && s.listDate >= 20200824) || s.listDate >= 20230410);
+    const bool registered =
+        s.ipo && (star || (chinext && s.listDate >= 20200824) || s.listDate >= 20230410);
     if (s.ipo && listed_days < 5 && registered) return -1;
     if (s.ipo && listed_days == 0) return 0;
     if (star) return 20;
@@ -35,7 +38,7 @@ int ExpectedPct(const TSec& s, uint32_t date, int listed_days, bool warned) {
 }
 
 class ExchangeRulesTest : public ::testing::Test {
-protected:
+  protected:
     struct TShare {
         int slot = 0;
         std::vector<TDailyBar> bars;  // every day from the listing, halted days included
@@ -46,7 +49,8 @@ protected:
         weekdays_ = new TTradingCalendar(TCalendarKind::Weekdays, 20190102, 2030, {});
         // ZT_MARKET_RULES_SIZE checks another universe size (1.0 is the server's default).
         const char* size = std::getenv("ZT_MARKET_RULES_SIZE");
-        universe_ = new TUniverse(kSeed, size != nullptr ? std::atof(size) : 0.08, *china_, *weekdays_, 0);
+        universe_ =
+            new TUniverse(kSeed, size != nullptr ? std::atof(size) : 0.08, *china_, *weekdays_, 0);
         // A ChiNext share warned from the start, and a main-board share below par.
         for (TSec& s : universe_->Secs()) {
             if (s.board == TShareBoard::ChiNext && !s.ipo && warned_ < 0) {
@@ -77,7 +81,8 @@ protected:
             TShare share;
             share.slot = slot;
             TDailyCursor c;
-            for (int d = s.listDay; d <= std::min(today(), s.lastDay); ++d) share.bars.push_back(StepDay(s, c, d, ctx));
+            for (int d = s.listDay; d <= std::min(today(), s.lastDay); ++d)
+                share.bars.push_back(StepDay(s, c, d, ctx));
             shares_->push_back(std::move(share));
         }
     }
@@ -112,7 +117,8 @@ TEST_F(ExchangeRulesTest, EveryBarKeepsTheLimitsOfItsBoardDateWarningAndAge) {
         const TSec& s = Sec(share);
         for (const TDailyBar& b : share.bars) {
             const int64_t ref = s.Units(b.ref);
-            const int pct = ExpectedPct(s, china_->Date(b.day), s.ListedDays(b.day), s.RiskOn(b.day) != TRisk::None);
+            const int pct = ExpectedPct(s, china_->Date(b.day), s.ListedDays(b.day),
+                                        s.RiskOn(b.day) != TRisk::None);
             int64_t up = 0, down = 0;
             if (pct == 0) {
                 up = HalfUp(ref * 144, 100);
@@ -123,10 +129,14 @@ TEST_F(ExchangeRulesTest, EveryBarKeepsTheLimitsOfItsBoardDateWarningAndAge) {
             }
             ++checked;
             if (s.Units(b.up) != up || s.Units(b.down) != down) {
-                if (++wrong_limit < 5) ADD_FAILURE() << s.code << " " << china_->Date(b.day) << " limits " << b.up << "/" << b.down;
+                if (++wrong_limit < 5)
+                    ADD_FAILURE() << s.code << " " << china_->Date(b.day) << " limits " << b.up
+                                  << "/" << b.down;
             }
             if (up > 0 && !b.halted && (s.Units(b.high) > up || s.Units(b.low) < down)) {
-                if (++outside < 5) ADD_FAILURE() << s.code << " " << china_->Date(b.day) << " range " << b.low << ".." << b.high;
+                if (++outside < 5)
+                    ADD_FAILURE() << s.code << " " << china_->Date(b.day) << " range " << b.low
+                                  << ".." << b.high;
             }
         }
     }
@@ -141,7 +151,8 @@ TEST_F(ExchangeRulesTest, WarnedSharesOnTheGrowthBoardsMoveTwentyPerCent) {
         const TSec& s = Sec(share);
         if (s.board != TShareBoard::Star && s.board != TShareBoard::ChiNext) continue;
         for (const TDailyBar& b : share.bars) {
-            if (s.RiskOn(b.day) == TRisk::None || china_->Date(b.day) < 20200824 || b.up <= 0) continue;
+            if (s.RiskOn(b.day) == TRisk::None || china_->Date(b.day) < 20200824 || b.up <= 0)
+                continue;
             ++checked;
             violations += s.Units(b.up) != HalfUp(s.Units(b.ref) * 120, 100);
         }
@@ -159,7 +170,8 @@ TEST_F(ExchangeRulesTest, ChiNextMovedTenPerCentBeforeItsReform) {
             if (china_->Date(b.day) >= 20200824 || b.halted || s.ListedDays(b.day) == 0) continue;
             ++checked;
             const int64_t ref = s.Units(b.ref);
-            violations += s.Units(b.high) > HalfUp(ref * 110, 100) || s.Units(b.low) < HalfUp(ref * 90, 100);
+            violations +=
+                s.Units(b.high) > HalfUp(ref * 110, 100) || s.Units(b.low) < HalfUp(ref * 90, 100);
         }
     }
     EXPECT_GT(checked, 5000);
@@ -174,10 +186,12 @@ TEST_F(ExchangeRulesTest, NewSharesTradeFreelyForFiveDaysWithLargeFirstDays) {
     for (const TShare& share : *shares_) {
         const TSec& s = Sec(share);
         if (!s.ipo || s.type != ctSTOCK || share.bars.size() < 6) continue;
-        const bool registered = s.board == TShareBoard::Star || (s.board == TShareBoard::ChiNext && s.listDate >= 20200824) ||
+        const bool registered = s.board == TShareBoard::Star ||
+                                (s.board == TShareBoard::ChiNext && s.listDate >= 20200824) ||
                                 s.listDate >= 20230410;
         if (registered) {
-            for (int i = 0; i < 5; ++i) free_violations += share.bars[static_cast<size_t>(i)].up != 0;
+            for (int i = 0; i < 5; ++i)
+                free_violations += share.bars[static_cast<size_t>(i)].up != 0;
             free_violations += share.bars[5].up == 0;
             first_days.push_back(share.bars[0].close / share.bars[0].ref - 1);
         } else {
@@ -256,7 +270,8 @@ TEST_F(ExchangeRulesTest, WarningsListingsAndDelistingsHappenOverTheYears) {
         const TSec& s = universe_->Sec(slot);
         if (s.type != ctSTOCK) continue;
         if (s.ipo) {
-            if (s.listDay < china_->DayCount()) ++listed_by_year[static_cast<int>(s.listDate / 10000)];
+            if (s.listDay < china_->DayCount())
+                ++listed_by_year[static_cast<int>(s.listDate / 10000)];
             listing_after_2026 += s.listDate > 20261231;
         }
         for (const TRiskSpan& r : s.risk) {
@@ -299,8 +314,8 @@ TEST(ExchangeRules, CodeTableShowsNoLimitsForANewSharesFirstDays) {
     };
     TMarket m(o, ChinaTime(fresh->listDate, 1000));
     const auto first = limits(m);
-    const bool registered = fresh->board == TShareBoard::Star || fresh->board == TShareBoard::ChiNext ||
-                            fresh->listDate >= 20230410;
+    const bool registered = fresh->board == TShareBoard::Star ||
+                            fresh->board == TShareBoard::ChiNext || fresh->listDate >= 20230410;
     ASSERT_TRUE(registered);
     EXPECT_EQ(first.first, 0);
     EXPECT_EQ(first.second, 0);

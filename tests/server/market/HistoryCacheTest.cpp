@@ -14,9 +14,10 @@
 namespace {
 
 class HistoryCacheTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("zt_history_cache_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zt_history_cache_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         file_ = (dir_ / "market.cache").string();
     }
@@ -43,7 +44,8 @@ protected:
         EXPECT_EQ(a.FinanceFile().mark, b.FinanceFile().mark);
         EXPECT_EQ(a.SignalsAfter(0).size(), b.SignalsAfter(0).size());
         for (const char* code : {"SH600000", "SZ300750", "SH000001", "SZ399006"}) {
-            const auto p = a.DailyBars(*a.FindFullCode(code)), q = b.DailyBars(*b.FindFullCode(code));
+            const auto p = a.DailyBars(*a.FindFullCode(code)),
+                       q = b.DailyBars(*b.FindFullCode(code));
             ASSERT_EQ(p.size(), q.size()) << code;
             for (size_t i = 0; i < p.size(); ++i) {
                 EXPECT_EQ(p[i].msClose, q[i].msClose) << code;
@@ -109,7 +111,9 @@ TEST(HistoryState, ComesBackOnlyIntoTheModelThatMadeIt) {
     // Every truncation is refused and leaves the pass where it was.
     THistory fresh(&u, &china, &weekdays, 9);
     for (size_t n : {size_t{0}, size_t{7}, bytes.size() / 2, bytes.size() - 1}) {
-        EXPECT_FALSE(fresh.Restore(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)))) << n;
+        EXPECT_FALSE(fresh.Restore(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n))))
+            << n;
         EXPECT_EQ(fresh.ChinaDay(), -1);
     }
 }

@@ -15,16 +15,16 @@ namespace {
 struct TBar {
     uint32_t date = 0;
     double open = 0, high = 0, low = 0, close = 0, volume = 0;
-    double ref = 0;          // previous close after that day's rights
-    double up = 0;           // limit-up price, 0 without a limit
-    bool counted = false;    // a day with a limit, past the listing days
+    double ref = 0;        // previous close after that day's rights
+    double up = 0;         // limit-up price, 0 without a limit
+    bool counted = false;  // a day with a limit, past the listing days
 };
 
 struct TStock {
     TSecKey key;
     std::string code;
     std::vector<TBar> bars;
-    std::vector<double> r;   // returns of counted bars, by bar (NaN elsewhere)
+    std::vector<double> r;  // returns of counted bars, by bar (NaN elsewhere)
 };
 
 struct TRights {
@@ -160,7 +160,8 @@ std::vector<TStock> LoadStocks(const TMarket& m) {
                     b.ref = std::floor(ref * unit + 0.5) / unit;
                     // The first five days of a listing may have no limit.
                     b.counted = s.bars.size() >= 5 && b.ref > 0;
-                    if (b.counted) b.up = LimitPrice(b.ref, LimitPct(s.code, b.date, is_st), st->mbyPrec);
+                    if (b.counted)
+                        b.up = LimitPrice(b.ref, LimitPct(s.code, b.date, is_st), st->mbyPrec);
                 }
                 s.bars.push_back(b);
             }
@@ -286,7 +287,8 @@ double DailyPairCorr(const std::vector<const TStock*>& sample) {
     return pairs > 0 ? sum / pairs : 0;
 }
 
-void IntradayFacts(const TMarket& m, const std::vector<const TStock*>& sample, int days, TMarketFacts* f) {
+void IntradayFacts(const TMarket& m, const std::vector<const TStock*>& sample, int days,
+                   TMarketFacts* f) {
     const int kDays = days;
     std::vector<std::vector<double>> rows;
     double open_v = 0, mid_v = 0, close_v = 0;
@@ -300,11 +302,15 @@ void IntradayFacts(const TMarket& m, const std::vector<const TStock*>& sample, i
                     const double p0 = line.minutes[static_cast<size_t>(k - 1)].price;
                     const double p1 = line.minutes[static_cast<size_t>(k)].price;
                     if (p0 > 0 && p1 > 0) day[static_cast<size_t>(k - 1)] = std::log(p1 / p0);
-                    const double v = static_cast<double>(line.minutes[static_cast<size_t>(k)].volume -
-                                                         line.minutes[static_cast<size_t>(k - 1)].volume);
-                    if (k <= 30) open_v += v;
-                    else if (k > 60 && k <= 180) mid_v += v;
-                    else if (k > 210) close_v += v;
+                    const double v =
+                        static_cast<double>(line.minutes[static_cast<size_t>(k)].volume -
+                                            line.minutes[static_cast<size_t>(k - 1)].volume);
+                    if (k <= 30)
+                        open_v += v;
+                    else if (k > 60 && k <= 180)
+                        mid_v += v;
+                    else if (k > 210)
+                        close_v += v;
                 }
             }
             row.insert(row.end(), day.begin(), day.end());
@@ -341,7 +347,8 @@ void SpreadFacts(const TMarket& m, const std::vector<TStock>& stocks, TMarketFac
     f->spreadTicksLow = Median(low);
 }
 
-void FlowFacts(const TMarket& m, const std::vector<TStock>& stocks, int flow_days, TMarketFacts* f) {
+void FlowFacts(const TMarket& m, const std::vector<TStock>& stocks, int flow_days,
+               TMarketFacts* f) {
     std::vector<double> net;
     int agree = 0, moved = 0;
     for (const TStock& s : stocks) {
@@ -374,7 +381,10 @@ TMarketFacts MeasureFacts(const TMarket& m, int sample_size, int intraday_size, 
     const auto t0 = std::chrono::steady_clock::now();
     auto lap = [&](const char* what) {
         if (std::getenv("ZT_FACTS_TIMING") == nullptr) return;
-        std::fprintf(stderr, "%s %.0f ms\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        std::fprintf(
+            stderr, "%s %.0f ms\n", what,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
     };
     const std::vector<TStock> stocks = LoadStocks(m);
     lap("load");
@@ -409,7 +419,8 @@ std::string TMarketFacts::ToString() const {
         "  one-minute pairwise correlation %.3f against daily %.3f (same stocks)\n"
         "  volume per minute, opening and closing half hours over midday: %.2f, %.2f\n"
         "  median spread in ticks: above 100 yuan %.0f, below 10 yuan %.0f\n"
-        "  main-force net flow over turnover: median %.1f%%, 95th percentile %.1f%%, largest %.1f%%;"
+        "  main-force net flow over turnover: median %.1f%%, 95th percentile %.1f%%, largest "
+        "%.1f%%;"
         " its sign agrees with a 2%% move on %.0f%% of days\n",
         stocks, days, absAutocorr[0], absAutocorr[1], absAutocorr[2], absAutocorr[3], kurtosis,
         pairCorr, broadUpDays, broadDownDays, worstDay * 100, crashDays, limitUpShare * 100,

@@ -1,5 +1,3 @@
-#include "server/market/Market.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <memory>
 
 #include "core/WireCodec.h"
+#include "server/market/Market.h"
 #include "server/market/Parallel.h"
 #include "server/market/Sessions.h"
 
@@ -25,7 +24,7 @@ TMarketOptions SmallOptions(uint64_t seed = 7) {
 const TSimTime kMorning = ChinaTime(20261210, 1012);
 
 class MarketTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { market_ = new TMarket(SmallOptions(), kMorning); }
     static void TearDownTestSuite() { delete market_; }
     static TMarket* market_;
@@ -41,7 +40,10 @@ TEST_F(MarketTest, FamousStocksAreListedWithTheirInitials) {
     EXPECT_EQ(st->mstrPY, "PFYH");
     EXPECT_TRUE(market_->FindFullCode("SZ000001").has_value());
     EXPECT_TRUE(market_->FindFullCode("SZ399001").has_value());
-    EXPECT_TRUE(market_->FindFullCode("SF" "IF0001").has_value());
+    EXPECT_TRUE(market_
+                    ->FindFullCode("SF"
+                                   "IF0001")
+                    .has_value());
     EXPECT_FALSE(market_->FindFullCode("SH999999").has_value());
 }
 
@@ -171,7 +173,8 @@ TEST_F(MarketTest, DayStatisticsComeFromTheTradesAndStayRealistic) {
             ASSERT_TRUE(span.has_value());
             if (bars.size() >= 4 && DateToYmd(bars[bars.size() - 4].mTime) >= 20261207) {
                 int64_t sum = 0;
-                for (size_t i = bars.size() - 4; i + 1 < bars.size(); ++i) sum += bars[i].mi64Amount;
+                for (size_t i = bars.size() - 4; i + 1 < bars.size(); ++i)
+                    sum += bars[i].mi64Amount;
                 EXPECT_EQ(span->mi64TotalAmt, sum) << st->mstrCode;
             }
         }
@@ -214,7 +217,8 @@ TEST_F(MarketTest, FinanceAndRightsFilesDecode) {
     ASSERT_GT(fin.bytes.size(), 8u);
     TBASIC_FINANCE rec;
     std::memcpy(&rec, fin.bytes.data() + 8, sizeof rec);
-    EXPECT_NEAR(rec.m_fEarnPS * rec.m_fTotalShare * 10, rec.m_fNetProfit, std::fabs(rec.m_fNetProfit) * 0.01 + 1);
+    EXPECT_NEAR(rec.m_fEarnPS * rec.m_fTotalShare * 10, rec.m_fNetProfit,
+                std::fabs(rec.m_fNetProfit) * 0.01 + 1);
     EXPECT_NEAR(rec.m_fAsset - rec.m_fAllDebet, rec.m_fHoderEquity, rec.m_fAsset * 0.001 + 1);
 
     const TMarkedBytes& pwr = market_->PowerFile();
@@ -266,12 +270,14 @@ TEST(MarketDeterminism, TheNumberOfThreadsChangesNothing) {
     ASSERT_FALSE(x.empty());
     for (size_t i = 0; i < x.size(); ++i) {
         EXPECT_EQ(x[i].seq, y[i].seq);
-        EXPECT_TRUE(x[i].key == y[i].key && x[i].kind == y[i].kind && x[i].value == y[i].value) << i;
+        EXPECT_TRUE(x[i].key == y[i].key && x[i].kind == y[i].kind && x[i].value == y[i].value)
+            << i;
     }
     const TMinuteLine p = one->MinuteLine(*one->FindFullCode("SH000001"), 0);
     const TMinuteLine q = three->MinuteLine(*three->FindFullCode("SH000001"), 0);
     ASSERT_EQ(p.minutes.size(), q.minutes.size());
-    for (size_t k = 0; k < p.minutes.size(); ++k) EXPECT_EQ(p.minutes[k].price, q.minutes[k].price) << k;
+    for (size_t k = 0; k < p.minutes.size(); ++k)
+        EXPECT_EQ(p.minutes[k].price, q.minutes[k].price) << k;
 }
 
 TEST(MarketSessions, ClosedDaysKeepTheLastTradingDay) {

@@ -19,7 +19,7 @@ TMarketOptions Options() {
 }
 
 class MinuteBarsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { market_ = new TMarket(Options(), ChinaTime(20261210, 1347)); }
     static void TearDownTestSuite() { delete market_; }
     static TMarket* market_;
@@ -50,11 +50,13 @@ TEST_F(MinuteBarsTest, EveryBarOpensInsideItsRangeAndItsAmountFitsItsPrices) {
             // Amounts are whole yuan: one yuan of rounding either way.
             const double shares = static_cast<double>(b.mi64Volume) * st->mwVolUnit;
             const double amount = static_cast<double>(b.mi64Amount);
-            const bool inside = amount >= shares * b.msLow * (1 - 1e-6) - 1 && amount <= shares * b.msHigh * (1 + 1e-6) + 1;
+            const bool inside = amount >= shares * b.msLow * (1 - 1e-6) - 1 &&
+                                amount <= shares * b.msHigh * (1 + 1e-6) + 1;
             if (!inside) {
                 ++bad_amount;
-                ADD_FAILURE() << st->mstrCode << " bar " << DateToYmd(b.mTime) << " amount " << amount
-                              << " for " << shares << " shares in " << b.msLow << ".." << b.msHigh;
+                ADD_FAILURE() << st->mstrCode << " bar " << DateToYmd(b.mTime) << " amount "
+                              << amount << " for " << shares << " shares in " << b.msLow << ".."
+                              << b.msHigh;
             }
         }
     }
@@ -85,9 +87,12 @@ TEST_F(MinuteBarsTest, MinutesAddUpToTheDayAndCloseAtItsClose) {
                 continue;
             }
             if (bar == nullptr) continue;  // halted that day
-            EXPECT_EQ(line.minutes.back().volume, bar->mi64Volume) << st->mstrCode << " " << line.date;
-            EXPECT_EQ(line.minutes.back().amount, bar->mi64Amount) << st->mstrCode << " " << line.date;
-            EXPECT_FLOAT_EQ(line.minutes.back().price, bar->msClose) << st->mstrCode << " " << line.date;
+            EXPECT_EQ(line.minutes.back().volume, bar->mi64Volume)
+                << st->mstrCode << " " << line.date;
+            EXPECT_EQ(line.minutes.back().amount, bar->mi64Amount)
+                << st->mstrCode << " " << line.date;
+            EXPECT_FLOAT_EQ(line.minutes.back().price, bar->msClose)
+                << st->mstrCode << " " << line.date;
             float hi = 0, lo = 1e30f;
             int traded = 0;
             int64_t before = 0;

@@ -1,6 +1,6 @@
-#include "server/market/OrderFlow.h"
-
 #include <gtest/gtest.h>
+
+#include "server/market/OrderFlow.h"
 
 namespace {
 
