@@ -193,7 +193,13 @@ void TLiveMarket::StartIndexes() {
             const double w = static_cast<double>(def.totalWeights ? ms.cursor.totalShares
                                                                   : ms.cursor.floatShares) *
                              ms.cnyRate;
-            x.members.push_back({m, w, ref});
+            x.members.push_back({m, w, ref, ms.cnyRate,
+                                 static_cast<double>(ms.cursor.floatShares) * ms.lot * ms.cnyRate,
+                                 static_cast<double>(ms.cursor.totalShares) * ms.lot * ms.cnyRate});
+            // Market ratios from the members' start fundamentals.
+            if (ms.eps0 > 0) x.earnings += ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot;
+            x.book += ms.eps0 > 0 ? ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot / ms.roe
+                                  : static_cast<double>(ms.cursor.totalShares) * ms.lot * 0.5;
             x.wr += w * ref;
             wo += w * (l.plan.traded ? l.plan.bar.open : ref);
             ++x.counted;
@@ -344,7 +350,8 @@ void TLiveMarket::ApplyUntil(int slot, TSimTime t) {
             l.due = start + 1;
             return;
         }
-        l.pendingCount = SlotTrades(src, l.plan, s, seed_, l.pending);
+        if (l.pending.empty()) l.pending.resize(kMaxSlotTrades);
+        l.pendingCount = SlotTrades(src, l.plan, s, seed_, l.pending.data());
         l.next = 0;
         l.loaded = s;
     }
@@ -364,8 +371,8 @@ void TLiveMarket::RecordMinute(int i, int k) {
         if (l.plan.traded && k >= l.plan.FirstSlot()) {
             p = l.plan.price[kk];
             x.runVolume += l.plan.volume[kk];
-            x.runAmount += static_cast<int64_t>(
-                static_cast<double>(l.plan.amount[kk]) * u_->Sec(m.slot).cnyRate + 0.5);
+            x.runAmount +=
+                static_cast<int64_t>(static_cast<double>(l.plan.amount[kk]) * m.cnyRate + 0.5);
         }
         wp += m.weight * p;
         eq += p / m.ref;
@@ -483,13 +490,20 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
     ParallelFor(static_cast<int>(indexes_.size()), 8, [&](int i) {
         TLiveIndex& x = indexes_[static_cast<size_t>(i)];
         if (x.wr <= 0) return;
-        double wp = 0, eq = 0;
+        double wp = 0, eq = 0, float_cap = 0, total_cap = 0;
+        int64_t volume = 0, amount = 0;
         int up = 0, down = 0, limit_up = 0, limit_down = 0;
         for (const TLiveMember& m : x.members) {
             const TLiveSec& l = live_[static_cast<size_t>(m.slot)];
             const double p = l.trades > 0 ? l.last : m.ref;
             wp += m.weight * p;
             eq += p / m.ref;
+            volume += l.volume;
+            amount += m.cnyRate == 1.0
+                          ? l.amount
+                          : static_cast<int64_t>(static_cast<double>(l.amount) * m.cnyRate + 0.5);
+            float_cap += m.floatValue * p;
+            total_cap += m.totalValue * p;
             const int side = Side(p, m.ref);
             up += side > 0;
             down += side < 0;
@@ -500,6 +514,10 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
         if (value != x.value || up != x.up || down != x.down) x.serial = serial_ + 1;
         x.value = value;
         x.equal = x.prev * eq / x.counted;
+        x.volume = volume;
+        x.amount = amount;
+        x.floatCap = float_cap;
+        x.totalCap = total_cap;
         x.up = up;
         x.down = down;
         x.limitUp = limit_up;

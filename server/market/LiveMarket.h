@@ -35,9 +35,10 @@ struct TLiveSec {
     int day = -1;     // calendar day of the plan
     int source = -1;  // slot whose trades this security shows (continuous)
     TDayPlan plan;
-    TFlowMix mix;                    // the day's order sizes
-    int loaded = -1;                 // last slot whose trades were loaded
-    TTrade pending[kMaxSlotTrades];  // trades of the loaded slot
+    TFlowMix mix;                 // the day's order sizes
+    int loaded = -1;              // last slot whose trades were loaded
+    std::vector<TTrade> pending;  // trades of the loaded slot (kept out of line: the
+                                  // indexes read the fields below for every member)
     int pendingCount = 0;
     int next = 0;      // first pending trade not applied
     TSimTime due = 0;  // time of the next trade, or of the next slot's start
@@ -59,6 +60,8 @@ struct TLiveMember {
     int slot = 0;
     double weight = 0;
     double ref = 0;
+    double cnyRate = 1;                     // what the index reads of the share today, kept
+    double floatValue = 0, totalValue = 0;  // here: shares x lot x rate
 };
 
 struct TLiveIndex {
@@ -68,6 +71,9 @@ struct TLiveIndex {
     int counted = 0;
     double value = 0, open = 0, high = 0, low = 0;  // high and low over the minute ends
     double equal = 0;                               // equal-weighted value now
+    int64_t volume = 0, amount = 0;                 // members' totals now
+    double floatCap = 0, totalCap = 0;              // members' market values now, yuan
+    double earnings = 0, book = 0;  // members' earnings and book value, for PE and PB
     int up = 0, down = 0, limitUp = 0, limitDown = 0, halted = 0;
     bool opened = false;
     std::vector<float> minutes;       // value at each slot end

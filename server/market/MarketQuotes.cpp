@@ -44,20 +44,7 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             d.msLow = static_cast<float>(std::min(x.low, x.value));
             d.msNew = static_cast<float>(x.value);
         }
-        int64_t vol = 0, amt = 0;
-        for (const TLiveMember& m : x.members) {
-            const TLiveSec& ml = live->Live(m.slot);
-            vol += ml.volume;
-            amt += std::llround(static_cast<double>(ml.amount) * universe->Sec(m.slot).cnyRate);
-        }
-        double float_cap = 0, total_cap = 0;
-        for (const TLiveMember& m : x.members) {
-            const TSec& ms = universe->Sec(m.slot);
-            const TLiveSec& ml = live->Live(m.slot);
-            const double price = (ml.trades > 0 ? ml.last : m.ref) * ms.lot * ms.cnyRate;
-            float_cap += static_cast<double>(ms.cursor.floatShares) * price;
-            total_cap += static_cast<double>(ms.cursor.totalShares) * price;
-        }
+        const int64_t vol = x.volume, amt = x.amount;
         d.mi64Volume = vol;
         d.mi64Amount = amt;
         // Indexes and boards have a volume history like any security: their bars.
@@ -81,20 +68,12 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
         d.v.index.mcDown[1] = static_cast<uint32_t>(x.limitDown);
         d.v.index.mcPlane[1] = static_cast<uint32_t>(x.halted);
         d.msIndexValue = static_cast<float>(x.counted > 0 ? x.equal : x.value);
-        d.mi64FloatMktValue = std::llround(float_cap);
-        d.mi64TotalMktValue = std::llround(total_cap);
+        d.mi64FloatMktValue = std::llround(x.floatCap);
+        d.mi64TotalMktValue = std::llround(x.totalCap);
         d.msiRedGreen = static_cast<int8_t>(x.counted > 0 ? (x.up - x.down) * 100 / x.counted : 0);
         // Market ratios from the members' earnings and book values at today's prices.
-        double earn = 0, book = 0;
-        for (int m : universe->Indexes()[static_cast<size_t>(s.indexSlot)].members) {
-            const TSec& ms = universe->Sec(m);
-            const double shares = static_cast<double>(ms.cursor.totalShares) * ms.lot;
-            if (ms.eps0 > 0) earn += ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot;
-            book += ms.eps0 > 0 ? ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot / ms.roe
-                                : shares * 0.5;
-        }
-        d.msMarketPE = earn > 0 ? static_cast<float>(total_cap / earn) : 0;
-        d.msMarketPB = book > 0 ? static_cast<float>(total_cap / book) : 0;
+        d.msMarketPE = x.earnings > 0 ? static_cast<float>(x.totalCap / x.earnings) : 0;
+        d.msMarketPB = x.book > 0 ? static_cast<float>(x.totalCap / x.book) : 0;
         return d;
     }
     const TDayPlan& p = l.plan;

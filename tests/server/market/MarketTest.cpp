@@ -207,6 +207,20 @@ TEST_F(MarketTest, PastDayStatisticsAreTheStatisticsTheDayEndedWith) {
     }
 }
 
+TEST_F(MarketTest, WarnedSharesCarryTheMarkAndMakeUpTheirSet) {
+    std::vector<std::string> marked, listed;
+    for (int exc = 0; exc < 2; ++exc) {
+        for (int id = 0; id < market_->SecurityCount(exc); ++id) {
+            const TStaticInfo* st = market_->Static(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)});
+            const bool mark = st->mstrName.rfind("ST", 0) == 0 || st->mstrName.rfind("*ST", 0) == 0;
+            if (st->meCommType == ctSTOCK && mark) marked.push_back(st->mstrCode);
+        }
+    }
+    for (TSecKey k : market_->SetMembers(9)) listed.push_back(market_->Static(k)->mstrCode);
+    ASSERT_FALSE(marked.empty());
+    EXPECT_EQ(marked, listed);
+}
+
 TEST_F(MarketTest, FinanceAndRightsFilesDecode) {
     const TMarkedBytes& fin = market_->FinanceFile();
     ASSERT_GE(fin.bytes.size(), 8u);
