@@ -461,7 +461,7 @@ void TLiveMarket::MinuteSignals(int slot, int k0, int k1) {
     }
 }
 
-void TLiveMarket::UpdateIndexes(TSimTime t) {
+void TLiveMarket::UpdateIndexes(TSimTime t, bool jump) {
     const TSchedule* china = ChinaSchedule();
     // The minute ends passed since the last move: every index records them, every share
     // raises its signals of them; both per index or share on every core.
@@ -475,19 +475,20 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
         }
         if (k1 >= 0) minutes_done_ = k1;
     }
+    const int per_thread = jump ? 8 : INT_MAX;
     if (k0 >= 0) {
         const TSessionDay& ses = china->session;
-        ParallelFor(static_cast<int>(indexes_.size()), 8, [&](int i) {
+        ParallelFor(static_cast<int>(indexes_.size()), per_thread, [&](int i) {
             for (int k = k0; k <= k1; ++k) {
                 if (ses.SlotActive(k)) RecordMinute(i, k);
             }
         });
         if (signals_ != nullptr) {
-            ParallelFor(static_cast<int>(shares_.size()), 256,
+            ParallelFor(static_cast<int>(shares_.size()), jump ? 256 : INT_MAX,
                         [&](int i) { MinuteSignals(shares_[static_cast<size_t>(i)], k0, k1); });
         }
     }
-    ParallelFor(static_cast<int>(indexes_.size()), 8, [&](int i) {
+    ParallelFor(static_cast<int>(indexes_.size()), per_thread, [&](int i) {
         TLiveIndex& x = indexes_[static_cast<size_t>(i)];
         if (x.wr <= 0) return;
         double wp = 0, eq = 0, float_cap = 0, total_cap = 0;
@@ -545,6 +546,9 @@ void TLiveMarket::UpdateIndexes(TSimTime t) {
 void TLiveMarket::MoveTo(TSimTime t, bool restart) {
     if (!restart && started_ && t <= now_) return;
     if (!restart && started_ && t - now_ > 2 * 86400) restart = true;
+    // The market's regular small steps stay on the calling thread; jumps of more than a few
+    // minutes (a start, a catch-up) spread over the cores.
+    const bool jump = restart || !started_ || t - now_ > 300;
     if (restart || !started_)
         StartAt(t);
     else
@@ -555,9 +559,9 @@ void TLiveMarket::MoveTo(TSimTime t, bool restart) {
             if (live_[static_cast<size_t>(slot)].due <= t) busy.push_back(slot);
         }
     }
-    ParallelFor(static_cast<int>(busy.size()), 256,
+    ParallelFor(static_cast<int>(busy.size()), jump ? 256 : INT_MAX,
                 [&](int i) { ApplyUntil(busy[static_cast<size_t>(i)], t); });
-    UpdateIndexes(t);
+    UpdateIndexes(t, jump);
     now_ = t;
     ++serial_;
 }

@@ -135,7 +135,7 @@ class TLiveMarket {
     void StartIndexes();
     void ApplyUntil(int slot, TSimTime t);
     void ApplyTrade(int slot, TLiveSec& l, const TTrade& t);
-    void UpdateIndexes(TSimTime t);
+    void UpdateIndexes(TSimTime t, bool jump);
     void RecordMinute(int index, int k);
     // Signals of one share at the ends of minute slots k0..k1, into its fresh list.
     void MinuteSignals(int slot, int k0, int k1);
