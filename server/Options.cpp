@@ -163,7 +163,8 @@ std::string HelpText() {
            "  --data DIR             folder of the account database and generated files, created\n"
            "                         when missing (default " +
            d.dataDir +
-           ")\n"
+           "); DIR/market.cache keeps\n"
+           "                         the market's daily history for the next start\n"
            "  --control-socket PATH  operator control socket (default DIR/control.sock)\n"
            "\n"
            "Market:\n"

@@ -1,5 +1,6 @@
 #include "ServerApp.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "AccountStore.h"
@@ -37,6 +38,9 @@ TMarketOptions MarketOptionsFor(const TServerOptions& o) {
     if (o.universe > 0) m.size = o.universe / 4000.0;
     if (o.historyStart != 0) m.historyStart = o.historyStart;
     m.typeDocument = std::string(BuiltInTypeDocument());
+    // The daily history of the market survives restarts: a start then only steps the days
+    // since the last one.
+    m.cacheFile = o.dataDir + "/market.cache";
     return m;
 }
 
@@ -63,8 +67,12 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     app->sync_ = std::make_unique<TSyncStore>(app->accounts_.get());
 
     LogLine("building the market (seed " + std::to_string(options.seed) + ")");
-    app->gate_ = std::make_unique<TMarketGate>(
-        std::make_unique<TMarket>(MarketOptionsFor(options), clock()));
+    const auto building = std::chrono::steady_clock::now();
+    auto market = std::make_unique<TMarket>(MarketOptionsFor(options), clock());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - building);
+    LogLine("market ready in " + std::to_string(ms.count()) + " ms" +
+            (market->BuiltFromCache() ? " (daily history from market.cache)" : ""));
+    app->gate_ = std::make_unique<TMarketGate>(std::move(market));
 
     app->dispatcher_ = std::make_unique<TDispatcher>();
     AddAllHandlers(*app->dispatcher_);
