@@ -1,7 +1,5 @@
 #include "ServerApp.h"
 
-#include <filesystem>
-
 #include "AccountStore.h"
 #include "Control.h"
 #include "Dispatcher.h"
@@ -9,6 +7,7 @@
 #include "Log.h"
 #include "MarketDriver.h"
 #include "MarketGate.h"
+#include "PrivateFiles.h"
 #include "Server.h"
 #include "Services.h"
 #include "SimClock.h"
@@ -49,9 +48,9 @@ TServerApp::~TServerApp() {
 TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime()> clock,
                            std::unique_ptr<TServerApp>* out) {
     std::unique_ptr<TServerApp> app(new TServerApp(options));
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    if (ec) return TStatus::IOError("cannot create " + options.dataDir + ": " + ec.message());
+    // The folder holds the account database and the verification codes: the server's user
+    // alone may enter it.
+    if (TStatus s = MakePrivateFolder(options.dataDir); !s.ok()) return s;
     if (!clock) {
         if (TStatus s = MakeSimClock(options.clock, &clock); !s.ok()) return s;
     }
