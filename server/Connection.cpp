@@ -261,7 +261,7 @@ void TConnection::CloseNow(const char* why) {
     if (closed_) return;
     closed_ = true;
     gone_ = true;
-    if (why) LogLine(std::string(why) + " (" + session_.peerAddress() + ")");
+    if (why) LogLimited(why, std::string(why) + " (" + session_.peerAddress() + ")");
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);

@@ -58,6 +58,7 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--read-timeout", integer(&o->partialReadSeconds, 1, 86400)},
         {"--data", text(&o->dataDir, false)},
         {"--control-socket", text(&o->controlSocket, false)},
+        {"--codes-file", text(&o->codesFile, false)},
         {"--seed", integer(&o->seed, uint64_t{0}, UINT64_MAX)},
         {"--universe", integer(&o->universe, 0, 1000000)},
         {"--history-start", Setter([o](const std::string& v) {
@@ -110,11 +111,22 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
     return TStatus::OK();
 }
 
-std::string ControlSocketPath(const TServerOptions& o) {
-    if (!o.controlSocket.empty()) return o.controlSocket;
+namespace {
+
+std::string InDataDir(const TServerOptions& o, const char* name) {
     std::string dir = o.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir + "control.sock";
+    return dir + name;
+}
+
+}  // namespace
+
+std::string ControlSocketPath(const TServerOptions& o) {
+    return o.controlSocket.empty() ? InDataDir(o, "control.sock") : o.controlSocket;
+}
+
+std::string CodesFilePath(const TServerOptions& o) {
+    return o.codesFile.empty() ? InDataDir(o, "codes.log") : o.codesFile;
 }
 
 std::string HelpText() {
@@ -165,6 +177,8 @@ std::string HelpText() {
            d.dataDir +
            ")\n"
            "  --control-socket PATH  operator control socket (default DIR/control.sock)\n"
+           "  --codes-file PATH      file the verification codes are written to, readable by\n"
+           "                         the server's user only (default DIR/codes.log)\n"
            "\n"
            "Market:\n"
            "  --seed N               seed of the simulated market; one seed gives the same market\n"
@@ -207,7 +221,8 @@ std::string HelpText() {
            "  --code-resend S        least time between two codes for one key (default " +
            n(d.codeResendSeconds) +
            ")\n"
-           "  Verification codes are written to the server's log (standard error), never sent.\n"
+           "  Verification codes are written to the --codes-file, never sent; the log only says\n"
+           "  that one was issued.\n"
            "\n"
            "Operator control (tests and demos):\n"
            "  --ctl 'COMMAND'        send COMMAND to the running server of --data (or\n"

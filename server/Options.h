@@ -24,6 +24,7 @@ struct TServerOptions {
     // Files and controls.
     std::string dataDir = "zentaro-data";
     std::string controlSocket;  // empty: <data>/control.sock
+    std::string codesFile;      // empty: <data>/codes.log
 
     // Market model.
     uint64_t seed = 1;
@@ -55,3 +56,5 @@ std::string HelpText();
 
 // The control socket path the options name.
 std::string ControlSocketPath(const TServerOptions& o);
+// The verification code file the options name.
+std::string CodesFilePath(const TServerOptions& o);

@@ -1,6 +1,7 @@
 #include "ServerApp.h"
 
 #include "AccountStore.h"
+#include "CodeLog.h"
 #include "Control.h"
 #include "Dispatcher.h"
 #include "Handlers.h"
@@ -54,6 +55,7 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     if (!clock) {
         if (TStatus s = MakeSimClock(options.clock, &clock); !s.ok()) return s;
     }
+    if (TStatus s = TCodeLog::Open(CodesFilePath(options), &app->codes_); !s.ok()) return s;
     if (TStatus s =
             TAccountStore::Open(options.dataDir + "/accounts.db", Limits(options), &app->accounts_);
         !s.ok()) {
@@ -72,6 +74,7 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     app->services_->accounts = app->accounts_.get();
     app->services_->sync = app->sync_.get();
     app->services_->market = app->gate_.get();
+    app->services_->codes = app->codes_.get();
 
     app->server_ =
         std::make_unique<TServer>(app->options_, *app->services_, app->dispatcher_.get());
