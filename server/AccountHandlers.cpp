@@ -41,6 +41,7 @@ void Register(TContext& ctx, const TRequest& req, TReply& reply) {
     TRegisterRequest q;
     if (!DecodeRegisterRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     TRegistration r;
+    r.address = ctx.session.peerAddress();
     r.userName = q.userName;
     r.digest = q.digest;
     r.mobile = q.mobile;
@@ -51,8 +52,8 @@ void Register(TContext& ctx, const TRequest& req, TReply& reply) {
     r.referrer = q.referrer;
     const uint8_t result = ctx.services.accounts->Register(r);
     if (result == reg::kOk) {
-        LogLimited("account registered", "account registered: " + LogQuote(q.userName) +
-                                             " from " + ctx.session.peerAddress());
+        LogLimited("account registered", "account registered: " + LogQuote(q.userName) + " from " +
+                                             ctx.session.peerAddress());
     }
     reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }

@@ -79,7 +79,11 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--kdf-iterations", integer(&o->kdfIterations, 1000, 100000000)},
         {"--account-fail-limit", integer(&o->accountFailLimit, 1, 1000)},
         {"--address-fail-limit", integer(&o->addressFailLimit, 1, 100000)},
+        {"--account-wide-fail-limit", integer(&o->accountWideFailLimit, 1, 100000)},
         {"--lock-seconds", integer(&o->lockSeconds, 1, 86400 * 30)},
+        {"--trust-days", integer(&o->trustDays, 0, 3650)},
+        {"--register-limit", integer(&o->registerLimit, 1, 1000000)},
+        {"--register-window", integer(&o->registerWindowSeconds, 1, 86400 * 30)},
         {"--code-ttl", integer(&o->codeTtlSeconds, 10, 86400)},
         {"--code-resend", integer(&o->codeResendSeconds, 0, 86400)},
         {"--ctl", text(&o->controlCommand, false)},
@@ -206,14 +210,32 @@ std::string HelpText() {
            "                         (default " +
            n(d.kdfIterations) +
            ")\n"
-           "  --account-fail-limit N failed logins that lock an account (default " +
+           "  --account-fail-limit N failed logins of one account from one address that lock\n"
+           "                         that pair (default " +
            n(d.accountFailLimit) +
            ")\n"
-           "  --address-fail-limit N failed logins that lock a client address (default " +
+           "  --address-fail-limit N failed logins from one address, any accounts, that lock the\n"
+           "                         address (default " +
            n(d.addressFailLimit) +
+           ")\n"
+           "  --account-wide-fail-limit N\n"
+           "                         failed logins of one account from any addresses that lock\n"
+           "                         the account (default " +
+           n(d.accountWideFailLimit) +
            ")\n"
            "  --lock-seconds S       lock time and failure counting window (default " +
            n(d.lockSeconds) +
+           ")\n"
+           "  --trust-days D         after a login, its address is trusted for that account\n"
+           "                         for D days: the address and account locks spare it, so a\n"
+           "                         guesser cannot lock the owner out (default " +
+           n(d.trustDays) +
+           ")\n"
+           "  --register-limit N     accounts registered from one address per window (default " +
+           n(d.registerLimit) +
+           ")\n"
+           "  --register-window S    that window in seconds (default " +
+           n(d.registerWindowSeconds) +
            ")\n"
            "  --code-ttl S           lifetime of verification codes (default " +
            n(d.codeTtlSeconds) +

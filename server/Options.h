@@ -34,10 +34,14 @@ struct TServerOptions {
     int stepMillis = 500;        // wall time between market steps and push rounds
 
     // Accounts.
-    int kdfIterations = 200000;  // PBKDF2-HMAC-SHA256 rounds per password check
-    int accountFailLimit = 5;    // failed logins of one account before it is locked
-    int addressFailLimit = 20;   // failed logins from one address before it is locked
-    int lockSeconds = 900;       // how long a lock lasts; also the counting window
+    int kdfIterations = 200000;     // PBKDF2-HMAC-SHA256 rounds per password check
+    int accountFailLimit = 5;       // failed logins of one account from one address
+    int addressFailLimit = 20;      // failed logins from one address, any accounts
+    int accountWideFailLimit = 50;  // failed logins of one account from any addresses
+    int lockSeconds = 900;          // how long a lock lasts; also the counting window
+    int trustDays = 30;             // a login keeps its address trusted for the account
+    int registerLimit = 20;         // accounts registered from one address per window
+    int registerWindowSeconds = 3600;
     int codeTtlSeconds = 600;    // verification codes expire after this
     int codeResendSeconds = 60;  // one code per key in this interval
 

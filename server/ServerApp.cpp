@@ -22,7 +22,11 @@ TAccountLimits Limits(const TServerOptions& o) {
     l.kdfIterations = o.kdfIterations;
     l.accountFailLimit = o.accountFailLimit;
     l.addressFailLimit = o.addressFailLimit;
+    l.accountWideFailLimit = o.accountWideFailLimit;
     l.lockSeconds = o.lockSeconds;
+    l.trustSeconds = int64_t{o.trustDays} * 86400;
+    l.registerLimit = o.registerLimit;
+    l.registerWindowSeconds = o.registerWindowSeconds;
     l.codeTtlSeconds = o.codeTtlSeconds;
     l.codeResendSeconds = o.codeResendSeconds;
     return l;
