@@ -118,6 +118,7 @@ std::string TControl::Execute(const std::string& line) {
         const TSimTime now = gate_->Read([](const TMarket& m) { return m.Now(); });
         return "ok connections=" + std::to_string(server_->connectionCount()) +
                " subscriptions=" + std::to_string(server_->subscriptionCount()) +
+               " queued=" + std::to_string(server_->queuedBytes()) +
                " paused=" + (server_->paused() ? "1" : "0") +
                " time=" + FormatDateTime(WireTimeToDateTime(static_cast<uint32_t>(now)));
     }

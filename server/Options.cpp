@@ -51,11 +51,14 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--port", integer(&o->port, 0, 65535)},
         {"--io-threads", integer(&o->ioThreads, 1, 64)},
         {"--max-connections", integer(&o->maxConnections, 1, 100000)},
+        {"--max-per-address", integer(&o->maxPerAddress, 1, 100000)},
         {"--max-request", integer(&o->maxRequestBytes, 64, kMaxMessageBody)},
         {"--max-subscriptions", integer(&o->maxSubscriptions, 1, 4096)},
         {"--max-queue", integer(&o->maxQueuedBytes, size_t{64 * 1024}, size_t{1} << 32)},
+        {"--max-queue-total", integer(&o->maxQueuedTotal, size_t{1} << 20, size_t{1} << 40)},
         {"--write-timeout", integer(&o->writeStallSeconds, 1, 86400)},
         {"--read-timeout", integer(&o->partialReadSeconds, 1, 86400)},
+        {"--first-request-timeout", integer(&o->firstRequestSeconds, 1, 86400)},
         {"--data", text(&o->dataDir, false)},
         {"--control-socket", text(&o->controlSocket, false)},
         {"--codes-file", text(&o->codesFile, false)},
@@ -152,8 +155,14 @@ std::string HelpText() {
            "  --io-threads N         threads serving connections (default " +
            n(d.ioThreads) +
            ")\n"
-           "  --max-connections N    connections served at once; more are closed (default " +
+           "  --max-connections N    connections served at once (default " +
            n(d.maxConnections) +
+           "); when full, a new\n"
+           "                         connection replaces the oldest one that has not sent a\n"
+           "                         request yet, or is closed\n"
+           "  --max-per-address N    connections from one client address, an IPv6 client\n"
+           "                         counted by its /64 network (default " +
+           n(d.maxPerAddress) +
            ")\n"
            "  --max-request BYTES    largest request body; a larger one is refused with 0x8002\n"
            "                         and the connection closed (default " +
@@ -166,6 +175,11 @@ std::string HelpText() {
            "                         as a slow reader (default " +
            n(d.maxQueuedBytes) +
            ")\n"
+           "  --max-queue-total BYTES\n"
+           "                         unsent bytes of all connections together; above it the\n"
+           "                         connection with the most waiting is dropped (default " +
+           n(d.maxQueuedTotal) +
+           ")\n"
            "  --write-timeout S      drop a connection that accepts no bytes for S seconds while\n"
            "                         answers wait (default " +
            n(d.writeStallSeconds) +
@@ -173,6 +187,11 @@ std::string HelpText() {
            "  --read-timeout S       drop a connection that leaves a message unfinished for S\n"
            "                         seconds (default " +
            n(d.partialReadSeconds) +
+           ")\n"
+           "  --first-request-timeout S\n"
+           "                         drop a connection that sends no whole request within S\n"
+           "                         seconds of connecting (default " +
+           n(d.firstRequestSeconds) +
            ")\n"
            "\n"
            "Data:\n"

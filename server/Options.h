@@ -14,12 +14,15 @@ struct TServerOptions {
     std::string bindAddress = "127.0.0.1";  // loopback unless told otherwise
     uint16_t port = 7709;                   // 0: pick a free port and print it
     int ioThreads = 2;
-    int maxConnections = 512;
+    int maxConnections = 1024;
+    int maxPerAddress = 64;                 // connections from one client address (/64 for IPv6)
     uint32_t maxRequestBytes = 256 * 1024;  // body of one request
     int maxSubscriptions = 32;              // push subscriptions of one connection
     size_t maxQueuedBytes = 32u << 20;      // unsent answer bytes before a reader is dropped
+    size_t maxQueuedTotal = 256u << 20;     // unsent bytes of all connections together
     int writeStallSeconds = 30;             // no byte written for this long: dropped
     int partialReadSeconds = 60;            // a message begun but not finished for this long
+    int firstRequestSeconds = 10;           // a new connection must send a request within
 
     // Files and controls.
     std::string dataDir = "zentaro-data";
