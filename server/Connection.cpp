@@ -244,6 +244,9 @@ void TConnection::WriteMore() {
 }
 
 void TConnection::OnWritten(size_t n) {
+    // A write that finished just before the connection closed: the close already took its
+    // bytes off the counts.
+    if (closed_) return;
     SubQueued(n);
     lastProgress_ = Clock::now();
     while (n > 0 && !out_.empty()) {

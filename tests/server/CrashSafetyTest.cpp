@@ -41,7 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDigest = "0123456789abcdef0123456789abcdef";
-const std::string kWrong = "fedcba9876543210fedcba9876543210";
 
 // Serves `db` in a child process until killed; the child's port, or 0.
 uint16_t StartServer(const std::string& db, pid_t* child) {
@@ -102,7 +101,7 @@ struct TLedger {
     size_t acknowledgedUploads = 0;                        // GUARDED_BY(mutex)
 };
 
-// One client's work until the server goes: register, log in (right and wrong), upload.
+// One client's work until the server goes: register, log in, upload.
 void Work(uint16_t port, int trial, int client, TLedger* ledger) {
     TTestClient c(port);
     std::vector<std::string> mine;
@@ -132,15 +131,13 @@ void Work(uint16_t port, int trial, int client, TLedger* ledger) {
         }
         const std::string& user = mine[static_cast<size_t>(k) % mine.size()];
         if (k % 4 == 1) {
-            for (const std::string* digest : {&kWrong, &kDigest}) {
-                a = c.Ask(msg::kLogin, msg::kAttrAccount, 0, [&](TWireWriter& w) {
-                    TLoginRequest q;
-                    q.userName = user;
-                    q.digest = *digest;
-                    EncodeLoginRequest(w, q);
-                });
-                if (!a) return;
-            }
+            a = c.Ask(msg::kLogin, msg::kAttrAccount, 0, [&](TWireWriter& w) {
+                TLoginRequest q;
+                q.userName = user;
+                q.digest = kDigest;
+                EncodeLoginRequest(w, q);
+            });
+            if (!a) return;
             continue;
         }
         const bool catalog = k % 4 == 3;

@@ -29,6 +29,7 @@ class TTestClient {
     TTestClient& operator=(const TTestClient&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     bool SendRaw(const void* data, size_t size);
     bool Send(uint16_t type, uint16_t attr, uint32_t tag, const std::vector<uint8_t>& body);
     // Builds the body with `encode`.
