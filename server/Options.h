@@ -22,7 +22,7 @@ struct TServerOptions {
     size_t maxQueuedTotal = 256u << 20;     // unsent bytes of all connections together
     int writeStallSeconds = 30;             // no byte written for this long: dropped
     int partialReadSeconds = 60;            // a message begun but not finished for this long
-    int firstRequestSeconds = 10;           // a new connection must send a request within
+    int firstRequestSeconds = 60;           // a new connection must send a request within
 
     // Files and controls.
     std::string dataDir = "zentaro-data";
