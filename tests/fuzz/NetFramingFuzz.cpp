@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -74,7 +75,10 @@ void Connect() {
     if (InitNet(reinterpret_cast<const TMULSERVADDR*>(g_servers.data()), Callback) != 0) {
         fuzz::Fail("InitNet refused the stand-in");
     }
-    g_peer = ::accept4(g_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    // libFuzzer's time-out alarm interrupts blocking calls.
+    do {
+        g_peer = ::accept4(g_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (g_peer < 0 && errno == EINTR);
     if (g_peer < 0) fuzz::Fail("accepting the library's connection");
     const int on = 1;
     ::setsockopt(g_peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -87,6 +91,7 @@ void SendAll(const uint8_t* p, size_t n, size_t piece) {
     for (int pieces = 0; n > 0; ++pieces) {
         const size_t take = piece == 0 || piece > n || pieces >= 64 ? n : piece;
         const ssize_t sent = ::send(g_peer, p, take, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) return;  // the library hung up, as expected after a bad header
         p += sent;
         n -= static_cast<size_t>(sent);
