@@ -361,6 +361,9 @@ TEST_F(HostileNetworkTest, ServesWellBehavedClientsThroughEveryAttackAtOnce) {
     }
     EXPECT_LE(server().connectionCount(), 3u);
     EXPECT_EQ(server().queuedBytes(), 0u);
+    // (The sanitizer build's allocator holds freed memory in quarantine; the release build
+    // shows what goes back to the system.)
+    std::printf("resident memory once the attackers are gone: %zu MB\n", RssBytes() >> 20);
 }
 
 }  // namespace
