@@ -40,6 +40,11 @@ const std::vector<const char*> kSchema = {
     " PRIMARY KEY(name_key, address))",
     "CREATE TABLE IF NOT EXISTS registrations("
     " address TEXT PRIMARY KEY, count INTEGER NOT NULL, first_at INTEGER NOT NULL)",
+    // Expired counters and trusts are pruned by time at every failure, login and
+    // registration; under a flood of guesses the tables hold many rows.
+    "CREATE INDEX IF NOT EXISTS failures_by_time ON failures(first_at)",
+    "CREATE INDEX IF NOT EXISTS trusted_by_time ON trusted(last_at)",
+    "CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations(first_at)",
 };
 
 // The pair counter's key: the account's name key, a separator no address contains, the

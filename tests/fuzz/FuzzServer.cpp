@@ -16,7 +16,9 @@ TFuzzServer::TFuzzServer(int universe) {
     std::filesystem::create_directories(dir_);
     options_.seed = 7;
     options_.universe = universe;
-    options_.historyStart = 20260601;
+    // A short history: intraday K-lines reach back up to sixty trading days, and building
+    // them is most of a request's cost.
+    options_.historyStart = 20261101;
     TAccountLimits limits;
     limits.kdfIterations = 1;
     limits.registerLimit = 1 << 30;
