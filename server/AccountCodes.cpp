@@ -117,7 +117,8 @@ uint8_t TAccountStore::ResetPassword(uint8_t kind, const std::string& key, uint3
                     .Bind(4, id)
                     .Run();
     if (!s.ok()) return code::kStoreError;
-    // Whoever holds the mobile or mailbox may log in again at once.
+    // Whoever holds the mobile or mailbox may log in again at once, from anywhere.
     ClearFailures(kScopeAccount, name_key);
+    ClearPairs(name_key);
     return code::kOk;
 }
