@@ -7,7 +7,6 @@
 #include "PriceListFram.h"
 #include "core/DataService.h"
 #include "core/Protocol.h"
-#include "shell/VirtualTabControl.h"
 
 namespace {
 
@@ -50,11 +49,7 @@ bool TPriceListFrame::mNeedsFundFlow() const {
 void TPriceListFrame::mCaptionViewTab(int32_t set) {
     const auto& sets = ds_.CommSetList();
     if (set < 0 || set >= static_cast<int32_t>(sets.size())) return;
-    if (auto* button = qobject_cast<TVTabButton*>(VTabButton())) {
-        const QString caption = QString::fromStdString(sets[static_cast<size_t>(set)].mstrName);
-        button->SetCaption(caption);
-        button->setToolTip(caption);
-    }
+    Host().mSetViewCaption(*this, QString::fromStdString(sets[static_cast<size_t>(set)].mstrName));
 }
 
 void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {

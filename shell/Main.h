@@ -116,6 +116,7 @@ public:
     void mFocusKBWizEdit() override;
     void mActiveKeyHook(bool on) override;
     void mActiveMouseHook(bool on) override;
+    void mSetViewCaption(const TZtoBaseFrame& view, const QString& caption) override;
 
     // ---- Navigation (MainNav.cpp) ----
     // The view on screen (nullptr on the home page while it has no view).

@@ -75,6 +75,10 @@ void TMainFrm::mReleaseTabView(TZtoBaseFrame* view) {
 
 void TMainFrm::mTabSelected(TZtoBaseFrame* view) { mSetCurrChild(view); }
 
+void TMainFrm::mSetViewCaption(const TZtoBaseFrame& view, const QString& caption) {
+    mVTabControl->mSetCaption(view, caption);
+}
+
 void TMainFrm::LayoutViews() {
     for (QObject* child : mainPanel_->children()) {
         if (auto* view = qobject_cast<TZtoBaseFrame*>(child)) view->setGeometry(mainPanel_->rect());
