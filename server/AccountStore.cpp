@@ -180,7 +180,8 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
         // The iteration count was raised since this hash was made: store a stronger one.
         const TPasswordHash h = HashSecret(Lower(digest), limits_.kdfIterations);
         std::lock_guard lock(mutex_);
-        db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
+        // A failed upgrade keeps the old hash, which still verifies: nothing to undo.
+        (void)db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
             .Bind(1, h.salt)
             .Bind(2, h.hash)
             .Bind(3, int64_t{h.iterations})
@@ -231,7 +232,8 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         f.lockedUntil = now + limits_.lockSeconds;
         f.count = 0;
     }
-    db_->Prepare(
+    // A counter that cannot be stored leaves the earlier one; the caller refuses either way.
+    (void)db_->Prepare(
            "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
            " VALUES(?1, ?2, ?3, ?4, ?5)")
         .Bind(1, std::string(scope))
@@ -241,14 +243,15 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         .Bind(5, f.lockedUntil)
         .Run();
     // Forget counters whose window and lock have both passed, so guessed names do not pile up.
-    db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
+    (void)db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
         .Bind(1, now - limits_.lockSeconds)
         .Bind(2, now)
         .Run();
 }
 
 void TAccountStore::ClearFailures(const char* scope, const std::string& key) {
-    db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
+    // A counter left behind only expires later; it never locks out a right answer for long.
+    (void)db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
         .Bind(1, std::string(scope))
         .Bind(2, key)
         .Run();

@@ -136,7 +136,10 @@ void TMainFrm::OnInfoAskTimer() {
 
 void TMainFrm::mAccountAction(bool fromRegister) {
     if (loginForm_->isVisible()) return;
-    ds_.mSaveCtlgToXML();
+    // The catalogue of the account that leaves is kept; a failure to write it does not keep
+    // the user logged in.
+    const TStatus saved = ds_.mSaveCtlgToXML();
+    if (!saved.ok()) qWarning("zentaro: %s", saved.ToString().c_str());
     ds_.SetmiStatus(ds_.miStatus() & ~dsbit::kLoggedIn);
     ds_.SetmUserInfo(TUserInfo{});
     ShowAccountLabels(false);

@@ -83,7 +83,9 @@ void TNewLoginForm::StoreSettings(const QString& id, const QString& password) {
         credentials_.Remove(id);
         if (!previous.isEmpty() && previous != id) credentials_.Remove(previous);
     }
-    ds_.mSaveCustomXML();
+    // The settings stay in memory and are saved again when the program ends.
+    const TStatus saved = ds_.mSaveCustomXML();
+    if (!saved.ok()) qWarning("zentaro: %s", saved.ToString().c_str());
 }
 
 void TNewLoginForm::OnLoginButton() {

@@ -114,7 +114,7 @@ TEST_F(DataServiceAccountTest, RegistrationSendsOnlyTheDigest) {
 
     // Without a well-formed salt nothing is sent.
     Write("config.xml", "<config><Account salt=\"bad\"/></config>");
-    ds_->ConfigXML().Load((dir_ / "config.xml").string());
+    ASSERT_TRUE(ds_->ConfigXML().Load((dir_ / "config.xml").string()).ok());
     EXPECT_FALSE(ds_->mAskRegister("trader01", "abc123", 0, 0, 0, "", "", "").ok());
     EXPECT_EQ(sent_.size(), 1u);
 }

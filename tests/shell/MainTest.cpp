@@ -17,7 +17,7 @@ TNetEvent Event(int32_t kind, const char* ip = "127.0.0.1") {
     TNetEvent e;
     e.kind = kind;
     TSERVADDR addr{};
-    MakeServAddr(ip, 7709, &addr);
+    EXPECT_TRUE(MakeServAddr(ip, 7709, &addr).ok());
     e.data.resize(sizeof addr);
     std::memcpy(e.data.data(), &addr, sizeof addr);
     return e;
