@@ -204,7 +204,7 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     loginForm_ = new TNewLoginForm(this, ds_, credentials_, startAccount);
     ShowAccountLabels(false);
 
-    ds_.mSetNotify(this);
+    notifyToken_ = ds_.mAddListener(*this);
     host_.SetNetReceiver([this](const TNetEvent& e) { mHandleNetEvent(e); });
 }
 
@@ -212,7 +212,7 @@ TMainFrm::~TMainFrm() {
     // Nothing may reach this window once it is going: no more events, no notifications,
     // no input through the hooks.
     host_.SetNetReceiver(nullptr);
-    ds_.mSetNotify(nullptr);
+    notifyToken_.Reset();
     delete mKeyHook;
     mKeyHook = nullptr;
     delete mMouseHook;

@@ -31,6 +31,7 @@
 #include "VirtualTabControl.h"
 #include "core/DataNotify.h"
 #include "core/KBWizard.h"
+#include "core/Listeners.h"
 
 class QLabel;
 class QLineEdit;
@@ -251,4 +252,5 @@ private:
     TImageButton* btnMax_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
+    TListenerToken notifyToken_;  // the window hears the data service
 };

@@ -51,7 +51,7 @@ protected:
             return 0;
         };
         ASSERT_TRUE(TDataService::Create(std::move(o), &ds_).ok());
-        ds_->mSetNotify(&rec_);
+        recToken_ = ds_->mAddListener(rec_);
     }
     void TearDown() override {
         ds_.reset();
@@ -80,6 +80,7 @@ protected:
     std::filesystem::path dir_;
     TIdleHost host_;
     Recorder rec_;
+    TListenerToken recToken_;
     std::vector<std::vector<uint8_t>> sent_;
     std::unique_ptr<TDataService> ds_;
 };

@@ -111,7 +111,7 @@ TEST_F(DataServiceInitTest, ChangedMarketBaseRunsOneExtraPass) {
 
     // A market base that does not decode is neither written nor taken.
     AnswerMarketBase(78, {5, 1, 2});
-    EXPECT_EQ(ds_->mwMarketBaseCRC, 77);
+    EXPECT_EQ(ds_->Config().Marks().marketBase, 77);
     EXPECT_EQ(notify_.errors.size(), 1u);
 }
 
@@ -125,7 +125,7 @@ TEST_F(DataServiceInitTest, ServerInitialisationNamesExchanges) {
     EXPECT_EQ(notify_.initalNotified[0], std::vector<int32_t>{-1});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x0278);  // no bit changed
 
-    ds_->mHandleServerInit({kPrefixSZ});
+    ds_->Startup().mHandleServerInit({kPrefixSZ});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x2000);
     EXPECT_TRUE(ds_->CodeTableTimer()->IsActive());
     net_.Clear();
