@@ -25,7 +25,7 @@ pugi::xml_node UserNode(TDataService& ds) {
 
 }  // namespace
 
-void TNewLoginForm::ShowMessage(const QString& text) { mShowHint(this, text); }
+void TNewLoginForm::ShowMessage(const QString& text) { ::mShowHint(this, text); }
 
 void TNewLoginForm::mPrepareShow() {
     if (ds_.miStatus() & dsbit::kLoggedIn) return;
@@ -168,7 +168,7 @@ void TNewLoginForm::OnLoginTick() {
     }
 }
 
-void TNewLoginForm::mDispLogin(int result) {
+void TNewLoginForm::mDispLogin(int32_t result) {
     LoginTimer.stop();
     QString message;
     switch (result) {
@@ -272,20 +272,4 @@ void TNewLoginForm::OnForget() {
     findPwdForm_ = &find;
     find.exec();
     findPwdForm_ = nullptr;
-}
-
-void TNewLoginForm::mDispRegister(int result) {
-    if (regForm_) regForm_->mDispRegister(result);
-}
-
-void TNewLoginForm::mDispAccUsed(int kind, int result) {
-    if (regForm_) regForm_->mDispAccUsed(kind, result);
-}
-
-void TNewLoginForm::mDispGetCode(int result) {
-    if (findPwdForm_) findPwdForm_->mDispGetCode(result);
-}
-
-void TNewLoginForm::mDispResetPassByKey(int result, const QString& userName) {
-    if (findPwdForm_) findPwdForm_->mDispResetPassByKey(result, userName);
 }

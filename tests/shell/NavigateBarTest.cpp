@@ -28,7 +28,7 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     TTestViews views{ctPriceList, ctZXG};
     TTerminal t(UnusedPort(), QString(), &views.factory);
     ASSERT_TRUE(t.ShowMain());
-    t.Main()->mOpenHomePage();
+    t.Main()->Nav().mOpenHomePage();
     TNavigateBar* nav = t.Main()->NavigateBar();
     ASSERT_EQ(nav->TabButtons().size(), 5u);
     QStringList shown;
@@ -49,7 +49,7 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     QTest::mouseClick(nav->TabButtons()[2], Qt::LeftButton);
     EXPECT_EQ(nav->CurrentToolbar(), mine);
     EXPECT_FALSE(nav->TabButtons()[0]->Down());
-    EXPECT_EQ(t.Main()->mCurrChild(), nullptr);
+    EXPECT_EQ(t.Main()->Nav().mCurrChild(), nullptr);
     QTest::mouseClick(nav->TabButtons()[0], Qt::LeftButton);
     EXPECT_EQ(nav->CurrentToolbar(), quotes);
 
@@ -57,7 +57,7 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     TGlowButton* all = Item(quotes, u"沪深A股"_s);
     ASSERT_NE(all, nullptr);
     QTest::mouseClick(all, Qt::LeftButton);
-    auto* board = static_cast<TTestView*>(t.Main()->mCurrChild());
+    auto* board = static_cast<TTestView*>(t.Main()->Nav().mCurrChild());
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortField, fidZhangFu);

@@ -163,9 +163,9 @@ bool TTerminal::Idle() const {
 
 bool TTerminal::ShowMain() {
     main_->show();
-    main_->InitTimer.stop();
+    main_->Startup().InitTimer.stop();
     main_->setGeometry(0, 0, 800, 600);
-    main_->InitTimer.stop();
+    main_->Startup().InitTimer.stop();
     if (!QTest::qWaitForWindowExposed(main_.get())) return false;
     main_->activateWindow();
     return QTest::qWaitForWindowActive(main_.get());
@@ -174,5 +174,5 @@ bool TTerminal::ShowMain() {
 bool TTerminal::StartAsGuest() {
     ShowLogin();
     emit Login()->imgGuest()->clicked();
-    return TModalCatcher::WaitFor([this] { return !main_->mbIniting(); }, 60000);
+    return TModalCatcher::WaitFor([this] { return !main_->Startup().mbIniting(); }, 60000);
 }
