@@ -1,13 +1,16 @@
 #include "ColumnModel.h"
 
 #include "ConfigStore.h"
+#include "ListKinds.h"
 
 namespace {
 
 const std::vector<TField> kNoFields;
 
 bool ValidKind(int64_t kind) { return kind >= 0 && kind < kPLTabsKinds; }
-bool ValidSpec(int64_t kind) { return kind >= kPLSpecFirst && kind <= kPLSpecLast; }
+bool ValidSpec(int64_t kind) {
+    return kind >= 0 && kind < kPLKinds && ListKind(static_cast<TPLType>(kind)).specialSetSlot;
+}
 
 }  // namespace
 

@@ -18,8 +18,7 @@
 class TConfigStore;
 
 constexpr int kPLTabsKinds = 5;  // TListFieldsType values
-constexpr int kPLSpecFirst = pltPlate;
-constexpr int kPLSpecLast = pltMiniPlateMem;
+constexpr int kPLKinds = pltConSel + 1;  // TPLType values
 
 class TColumnModel {
 public:
@@ -36,7 +35,7 @@ public:
     const std::vector<TField>& mGetDefFields(TListFieldsType kind) const;
     const std::vector<TField>& mGetCusFields(TListFieldsType kind) const;
     int32_t mGetFixedColCnt(TListFieldsType kind) const;
-    // kind: pltPlate .. pltMiniPlateMem; others give an empty set and 0.
+    // Kinds with a special set slot (ListKind); others give an empty set and 0.
     const std::vector<TField>& mGetSpecFields(TPLType kind) const;
     int32_t mGetSpecFixedColCnt(TPLType kind) const;
 
@@ -60,6 +59,6 @@ private:
     std::array<std::vector<TField>, kPLTabsKinds> FPLDefFields;
     std::array<std::vector<TField>, kPLTabsKinds> FPLCusFields;
     std::array<int32_t, kPLTabsKinds> FPLFixedColCnt{};
-    std::array<std::vector<TField>, kPLSpecLast + 1> FPLSpecFields;
-    std::array<int32_t, kPLSpecLast + 1> FPLSpecFixedColCnt{};
+    std::array<std::vector<TField>, kPLKinds> FPLSpecFields;
+    std::array<int32_t, kPLKinds> FPLSpecFixedColCnt{};
 };

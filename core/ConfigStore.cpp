@@ -218,11 +218,6 @@ void TConfigStore::mSetTagInXML(const std::string& fullCode, int32_t tag) {
     SetAttr(n, "id", int64_t{tag});
 }
 
-void TConfigStore::mSetAutoLogin(bool on) {
-    pugi::xml_node user = ChildOrNew(mCustomXML.root(), "User");
-    SetAttr(user, "IsAutoLogin", on ? "true" : "false");
-}
-
 void TConfigStore::mSetScopeContent(const std::string& tabName, const std::string& names) {
     const pugi::xml_node scope = ChildByAttr(CSSNode(), "Name", "范围");
     pugi::xml_node panel = ChildByAttr(scope, "Name", tabName);

@@ -22,6 +22,7 @@
 #include "BaseTypes.h"
 #include "NetTypes.h"
 #include "Status.h"
+#include "UserSettings.h"
 #include "XmlDocument.h"
 
 class TServiceContext;
@@ -111,10 +112,10 @@ public:
     void mStoreCodeTableMark(int32_t exchange, uint32_t mark);
 
     // ---- User settings kept in "custom.xml" ----
+    TUserSettings User() { return TUserSettings(mCustomXML); }
     std::vector<TStockTag> StockTags() const;
     // Tag -1 removes the security's "StockTags" entry; another tag sets or adds it.
     void mSetTagInXML(const std::string& fullCode, int32_t tag);
-    void mSetAutoLogin(bool on);
     // The board names of a plank tab ("行业", "概念", "地区") for the "范围" panel of "CSS".
     void mSetScopeContent(const std::string& tabName, const std::string& names);
 

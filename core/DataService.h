@@ -290,20 +290,7 @@ public:
     void mLoadFinanceFile() { FCaches->mLoadFinanceFile(); }
     void mLoadPowerFile() { FCaches->mLoadPowerFile(); }
 
-    // ---- Documents and configuration (TConfigStore) ----
-    TXmlDocument& TypeXML() { return FConfig->TypeXML(); }
-    TXmlDocument& ConfigXML() { return FConfig->ConfigXML(); }
-    TXmlDocument& CustomXML() { return FConfig->CustomXML(); }
-    TXmlDocument& CodeXML() { return FConfig->CodeXML(); }
-    TXmlDocument& CatalogXML() { return FConfig->CatalogXML(); }
-    TXmlDocument& PreAlertXML() { return FConfig->PreAlertXML(); }
-    TXmlDocument& StkInfoXML() { return FConfig->StkInfoXML(); }
-    pugi::xml_node UINode() const { return FConfig->UINode(); }
-    pugi::xml_node ZSNode() const { return FConfig->ZSNode(); }
-    pugi::xml_node ASNode() const { return FConfig->ASNode(); }
-    pugi::xml_node OverlyNode() const { return FConfig->OverlyNode(); }
-    pugi::xml_node CSSNode() const { return FConfig->CSSNode(); }
-    pugi::xml_node CommIndexNode() const { return FConfig->CommIndexNode(); }
+    // ---- Configuration (TConfigStore; the documents themselves only through Config()) ----
     const TWebAddresses& WebAddresses() const { return FConfig->WebAddresses(); }
     const std::string& FCurrInfoURL() const { return FConfig->FCurrInfoURL(); }
     void SetFCurrInfoURL(std::string url) { FConfig->SetFCurrInfoURL(std::move(url)); }
@@ -312,7 +299,7 @@ public:
     void mSetTagInXML(const TCommodity* security, int32_t tag) {
         if (security != nullptr) FConfig->mSetTagInXML(security->mstrFullCode(), tag);
     }
-    void mSetAutoLogin(bool on) { FConfig->mSetAutoLogin(on); }
+    void mSetAutoLogin(bool on) { FConfig->User().SetAutoLogin(on); }
     TStatus mSaveCustomXML() { return FConfig->mSaveCustomXML(); }
 
     // ---- Watchlists and the strategy catalogue (TAccountSync) ----

@@ -6,15 +6,10 @@
 #include "ClassTabBar.h"
 #include "PriceListFram.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 #include "core/Protocol.h"
 
 namespace {
-
-// Kinds that never ask the main-force flow.
-bool SkipsFundFlow(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltInteZXG ||
-           kind == pltMultiMember || kind == pltConSel;
-}
 
 // Scrolls the grid without the paging that a user's scroll starts.
 class TInternalScroll {
@@ -43,7 +38,7 @@ bool TPriceListFrame::mIsLocalList() const {
 }
 
 bool TPriceListFrame::mNeedsFundFlow() const {
-    return !SkipsFundFlow(mePLType) && Grid_->mColumnOf(fidZLJLR) >= 0;
+    return ListKind(mePLType).fundFlow && Grid_->mColumnOf(fidZLJLR) >= 0;
 }
 
 void TPriceListFrame::mCaptionViewTab(int32_t set) {

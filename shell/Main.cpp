@@ -35,6 +35,7 @@
 #include "ZtoYesNoDialogFrm.h"
 #include "core/DataService.h"
 #include "core/MarketClock.h"
+#include "core/NavigateConfig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,7 +142,7 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
             }
         },
         [this](int action, qint64 tag) { navigator_->mNavAction(action, tag); });
-    mNavigateBar->mBuild(ds_.ConfigXML().Child("Navigate"));
+    mNavigateBar->mBuild(ReadNavigate(ds_.Config().ConfigXML()));
     toolRow->addStretch(1);
     // Only the look: the tool bar shows, nothing runs before start-up.
     if (!mNavigateBar->TabButtons().empty()) mNavigateBar->mPress(0, false);

@@ -12,9 +12,21 @@
 #include "ZtoBaseFrame.h"
 #include "core/DataService.h"
 #include "core/NetEventQueue.h"
+#include "core/Settings.h"
 #include "core/Upgrade.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Element "Upgrade" of "config.xml": the key a pending upgrade is verified with.
+class TUpgradeSettings : public TSettingsSection {
+public:
+    explicit TUpgradeSettings(TXmlDocument& config) : TSettingsSection(config, "Upgrade") {}
+    std::string PublicKey() const { return ReadText("PublicKey"); }
+};
+
+}  // namespace
 
 TStartupController::TStartupController(TDataService& ds, TQtServiceHost& host,
                                        TCredentialStore& credentials, const QString& startAccount,
@@ -72,7 +84,7 @@ void TStartupController::ShowLoginModal() {
 }
 
 void TStartupController::ApplyUpgrade() {
-    const std::string key = AttrText(ds_.ConfigXML().Child("Upgrade"), "PublicKey");
+    const std::string key = TUpgradeSettings(ds_.Config().ConfigXML()).PublicKey();
     const TUpgradeResult r = ApplyPendingUpgrade(TProgramFolder::Path().toStdString(), key);
     if (r.status == TUpgradeResult::Refused) {
         // An upgrade that cannot be verified is left where it is and never run.

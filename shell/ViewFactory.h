@@ -14,13 +14,11 @@
 #include <array>
 #include <functional>
 
-#include "core/BaseTypes.h"
+#include "ViewKinds.h"
 
 class QWidget;
 class TViewHost;
 class TZtoBaseFrame;
-
-constexpr int kChildTypeCount = ctStockPlan + 1;
 
 class TViewFactory {
 public:

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ViewKinds.h"
 #include "core/BaseTypes.h"
 
 class QString;

@@ -115,7 +115,7 @@ TEST_F(DataServiceAccountTest, RegistrationSendsOnlyTheDigest) {
 
     // Without a well-formed salt nothing is sent.
     Write("config.xml", "<config><Account salt=\"bad\"/></config>");
-    ASSERT_TRUE(ds_->ConfigXML().Load((dir_ / "config.xml").string()).ok());
+    ASSERT_TRUE(ds_->Config().ConfigXML().Load((dir_ / "config.xml").string()).ok());
     EXPECT_FALSE(ds_->mAskRegister("trader01", "abc123", 0, 0, 0, "", "", "").ok());
     EXPECT_EQ(sent_.size(), 1u);
 }

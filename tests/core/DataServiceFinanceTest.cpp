@@ -60,7 +60,7 @@ TEST_F(DataServiceFinanceTest, FinanceRecordsAppendPerSecurity) {
     // The new mark is kept as signed decimal text and the rights file is asked next.
     EXPECT_TRUE(ds_->miStatus() & dsbit::kFinance);
     EXPECT_EQ(ds_->Config().Marks().finance, 0x80000001u);
-    const pugi::xml_node crc = ds_->CustomXML().Child("CRCs").child("FinanceCRC");
+    const pugi::xml_node crc = ds_->Config().CustomXML().Child("CRCs").child("FinanceCRC");
     EXPECT_STREQ(crc.attribute("value").value(), "-2147483647");
     EXPECT_STREQ(crc.attribute("version").value(), "4");
     ASSERT_EQ(net_.Of(33013).size(), 1u);

@@ -107,7 +107,7 @@ TEST_F(DataServiceInitTest, ChangedMarketBaseRunsOneExtraPass) {
     AnswerMarketBase(77, base);  // now the marks match
     EXPECT_EQ(net_.Of(33001).size(), 1u);
     EXPECT_EQ(net_.Of(33003).size(), 2u);
-    EXPECT_NE(ds_->CustomXML().ToText().find("<MarketBaseCRC value=\"77\""), std::string::npos);
+    EXPECT_NE(ds_->Config().CustomXML().ToText().find("<MarketBaseCRC value=\"77\""), std::string::npos);
 
     // A market base that does not decode is neither written nor taken.
     AnswerMarketBase(78, {5, 1, 2});

@@ -158,7 +158,7 @@ TEST(MainTest, LogOutForgetsTheAccountAndOffersTheLoginWindow) {
     EXPECT_TRUE(main->lblLogout()->isHidden());
     EXPECT_EQ(main->lblUserCenter()->text(), u"用户中心"_s);
     EXPECT_EQ(centre.calls, (QStringList{u"reload"_s, u"reload"_s}));
-    EXPECT_FALSE(AttrBool(t.DS().CustomXML().Child("User"), "IsAutoLogin"));
+    EXPECT_FALSE(t.DS().Config().User().AutoLogin());
     main->Nav().mSetCurrChild(nullptr);
 }
 

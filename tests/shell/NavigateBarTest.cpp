@@ -88,13 +88,10 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
 }
 
 TEST(NavigateBarTest, Colours) {
-    pugi::xml_document doc;
-    doc.load_string(R"(<b a="#FF8000" b="255" c="16711680" d="red" e="-1" f="16777216"/>)");
-    const pugi::xml_node n = doc.child("b");
-    EXPECT_EQ(NavColor(n, "a"), QColor(255, 128, 0));
-    EXPECT_EQ(NavColor(n, "b"), QColor(255, 0, 0));  // Windows colours are 0x00BBGGRR
-    EXPECT_EQ(NavColor(n, "c"), QColor(0, 0, 255));
-    for (const char* bad : {"d", "e", "f", "missing"}) EXPECT_FALSE(NavColor(n, bad).isValid()) << bad;
+    EXPECT_EQ(NavColor("#FF8000"), QColor(255, 128, 0));
+    EXPECT_EQ(NavColor(" 255 "), QColor(255, 0, 0));  // Windows colours are 0x00BBGGRR
+    EXPECT_EQ(NavColor("16711680"), QColor(0, 0, 255));
+    for (const char* bad : {"red", "-1", "16777216", ""}) EXPECT_FALSE(NavColor(bad).isValid()) << bad;
 }
 
 }  // namespace
