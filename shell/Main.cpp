@@ -228,7 +228,7 @@ void TMainFrm::UpdateNavButtons() {
 
 void TMainFrm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (startup_->mbIniting()) {
+    if (startup_->mAwaitingFullSize()) {
         // A borderless window is maximised by hand: without a window manager (or with one
         // that ignores the request) it still covers the work area.
         if (const QScreen* s = screen()) setGeometry(s->availableGeometry());

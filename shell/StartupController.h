@@ -52,6 +52,8 @@ public:
     void mAccountAction(bool fromRegister);
     // From creation until start-up completed.
     bool mbIniting() const { return mbIniting_; }
+    // Start-up waits for the window's first full-size resize.
+    bool mAwaitingFullSize() const { return mbIniting_ && !sized_; }
     TNewLoginForm* LoginForm() const { return loginForm_; }
 
     // ---- TDataNotify ----
