@@ -68,6 +68,7 @@ public:
         // Listeners that join meanwhile are appended past `n`; the list may move in memory
         // as it grows, so each entry is read afresh.
         TListenerList& s = *state_;
+        if (s.entries.empty()) return;
         ++s.running;
         const size_t n = s.entries.size();
         for (size_t i = 0; i < n; ++i) {

@@ -116,12 +116,15 @@ void TQuoteSubscription::mAsk(std::vector<std::string> codes, bool push) {
                         kCommListFieldWord, codes_);
 }
 
-TCommodity* TQuoteSubscription::mSecurityAt(size_t position) {
-    const TSecurityTable& table = feed_.securities_;
-    if (resolvedGen_ != table.MarketGeneration() || resolved_.size() != codes_.size()) {
+void TQuoteSubscription::mPrepareResolved() {
+    const uint64_t generation = feed_.securities_.MarketGeneration();
+    if (resolvedGen_ != generation || resolved_.size() != codes_.size()) {
         resolved_.assign(codes_.size(), nullptr);
-        resolvedGen_ = table.MarketGeneration();
+        resolvedGen_ = generation;
     }
+}
+
+inline TCommodity* TQuoteSubscription::mSecurityAt(size_t position) {
     const std::string& code = codes_[position];
     TCommodity* c = resolved_[position];
     // The lists are replaced freely; a remembered security counts only while its code is
@@ -130,7 +133,7 @@ TCommodity* TQuoteSubscription::mSecurityAt(size_t position) {
         std::string_view(code).substr(2) == c->mstrCode()) {
         return c;
     }
-    c = table.mGetCommByCode(code);
+    c = feed_.securities_.mGetCommByCode(code);
     resolved_[position] = c;
     return c;
 }
@@ -358,6 +361,7 @@ void TQuoteFeed::mApplyList(TQuoteSubscription& list, uint8_t kind, const TMessa
     // processor fetch several at once instead of waiting for each in turn while applying.
     std::vector<TCommodity*>& comms = FListScratch;
     comms.clear();
+    list.mPrepareResolved();
     const size_t codes = list.Codes().size();
     for (size_t i = 0; i < a.items.size(); ++i) {
         const uint8_t position = a.items.bytes()[i * sizeof(TListDynaItem)];

@@ -60,6 +60,9 @@ private:
     friend class TQuoteFeed;
     TQuoteSubscription(TQuoteFeed& feed, TDataUtilType kind, TMatch match, TQuoteConsumer& consumer);
     bool mMatches(uint32_t tag) const;
+    // Forgets the resolved securities of an earlier market or list; once per answer, before
+    // mSecurityAt.
+    void mPrepareResolved();
     // The security at `position` of the list (nullptr for an unknown code).
     TCommodity* mSecurityAt(size_t position);
     void mSetCodes(std::vector<std::string> codes);
