@@ -61,10 +61,10 @@ public:
         if (!TDataService::Create(std::move(o), &ds_).ok()) std::abort();
         ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
         ds_->mInitial();
-        Deliver(msg::kTypeXml, 0, [&](TWireWriter& w) { EncodeTypeXmlAnswer(w, ds_->mwTypeXmlCRC, ""); });
+        Deliver(msg::kTypeXml, 0, [&](TWireWriter& w) { EncodeTypeXmlAnswer(w, ds_->Config().Marks().typeXml, ""); });
         const std::vector<uint8_t> base = EncodeMarketBase({SmallMarket()[0], SmallMarket()[1]});
         Deliver(msg::kMarketBase, kMarketBaseTag,
-                [&](TWireWriter& w) { EncodeMarketBaseAnswer(w, ds_->mwMarketBaseCRC, base); });
+                [&](TWireWriter& w) { EncodeMarketBaseAnswer(w, ds_->Config().Marks().marketBase, base); });
         if (ds_->ExcCount() != 2 || !ds_->InitialingExc().test(0)) std::abort();
     }
     // Hands one message to the service and returns the time it took.

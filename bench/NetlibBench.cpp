@@ -150,7 +150,10 @@ void BM_NetlibThroughput(benchmark::State& state) {
     std::vector<uint8_t> block(kMulServAddrSize, 0);
     auto* addr = reinterpret_cast<TMULSERVADDR*>(block.data());
     addr->m_nNum = 1;
-    MakeServAddr("127.0.0.1", server.port(), ServSlot(addr, 0));
+    if (!MakeServAddr("127.0.0.1", server.port(), ServSlot(addr, 0)).ok()) {
+        state.SkipWithError("cannot make the server address");
+        return;
+    }
     lib.InitNet(addr, &CountAnswers);
 
     const int raw = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -15,6 +15,7 @@
 #include "core/DataService.h"
 #include "lists/PriceListFram.h"
 #include "shell/ViewHost.h"
+#include "shell/ViewKinds.h"
 #include "tests/core/ServiceFakes.h"
 
 namespace {

@@ -110,10 +110,10 @@ public:
         ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
         ds_->mInitial();
         Deliver(msg::kTypeXml, 0, Body([&](TWireWriter& w) {
-                    EncodeTypeXmlAnswer(w, ds_->mwTypeXmlCRC, "");
+                    EncodeTypeXmlAnswer(w, ds_->Config().Marks().typeXml, "");
                 }));
         Deliver(msg::kMarketBase, kMarketBaseTag, Body([&](TWireWriter& w) {
-                    EncodeMarketBaseAnswer(w, ds_->mwMarketBaseCRC, base);
+                    EncodeMarketBaseAnswer(w, ds_->Config().Marks().marketBase, base);
                 }));
         std::vector<TCODEITEM> sh;
         for (int i = 0; i < kSnapshotItems; ++i) sh.push_back(Stock(i));
@@ -230,7 +230,7 @@ void BM_ApplyQuoteList(benchmark::State& state) {
     TDataService& ds = Market().ds();
     const auto kind = static_cast<TDataUtilType>(state.range(0));
     ds.mAskDynaInfo(kind, SubscribedCodes(), true);
-    const auto messages = ListMessages(MakeTag(kind, ds.mbyTag, 0));
+    const auto messages = ListMessages(MakeTag(kind, ds.Quotes().mbyTag(), 0));
     int round = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& m = messages[round++ % kRounds];

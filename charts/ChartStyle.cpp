@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/NumberText.h"
+#include "core/FieldFormat.h"
 #include "shell/GridFont.h"
 
 using namespace Qt::StringLiterals;

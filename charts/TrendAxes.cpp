@@ -8,6 +8,7 @@
 #include "TrendParts.h"
 #include "core/Commodity.h"
 #include "shell/GridFont.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 

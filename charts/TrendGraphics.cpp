@@ -7,6 +7,7 @@
 #include "TrendParts.h"
 #include "TrendTime.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

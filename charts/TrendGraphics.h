@@ -24,6 +24,7 @@
 
 #include "GraphicHost.h"
 #include "TrendState.h"
+#include "shell/ViewKinds.h"
 
 class TZtoBaseGraphic;
 

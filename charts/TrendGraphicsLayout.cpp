@@ -6,6 +6,7 @@
 #include "TrendGraphics.h"
 #include "TrendTime.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

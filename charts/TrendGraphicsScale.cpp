@@ -5,6 +5,7 @@
 
 #include "TrendGraphics.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 // What the range scan found. high < low means no price widened the range.
 struct TTrendRange {

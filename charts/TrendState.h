@@ -13,6 +13,7 @@
 
 #include "TrendScale.h"
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 class TCommodity;
 

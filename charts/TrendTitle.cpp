@@ -8,6 +8,7 @@
 #include "TrendGraphics.h"
 #include "TrendParts.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 

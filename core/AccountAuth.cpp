@@ -1,21 +1,14 @@
 #include "AccountAuth.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "AtomicFile.h"
 #include "TextCodec.h"
 
 namespace {
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string ErrnoText(int err) { return std::strerror(err); }
 
 }  // namespace
 
@@ -131,36 +124,7 @@ std::string AuthFileText(std::string_view user_name, std::string_view digest) {
 
 TStatus WriteAuthFile(const std::string& folder, std::string_view user_name,
                       std::string_view digest) {
-    const std::string text = AuthFileText(user_name, digest);
-    const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
-                             kAuthFileName;
-    // mkstemp creates the temporary with mode 0600, which the rename keeps.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return TStatus::IOError(path + ": " + ErrnoText(errno));
-    const char* p = text.data();
-    size_t left = text.size();
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    while (ok && left > 0) {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int err = errno;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(tmp.c_str());
-        return TStatus::IOError(path + ": " + ErrnoText(ok ? errno : err));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int rerr = errno;
-        ::unlink(tmp.c_str());
-        return TStatus::IOError(path + ": " + ErrnoText(rerr));
-    }
-    return TStatus::OK();
+    // The file carries the password digest: only its owner may read it.
+    return WriteFileAtomic(JoinPath(folder, kAuthFileName), AuthFileText(user_name, digest),
+                           TFileMode::Private);
 }

@@ -1,7 +1,8 @@
 // In-memory records and enumerations shared across the program: exchanges and their trade
 // times, static and dynamic quote data, series items, finance and rights records, notices,
 // account and list records, and the enumerations whose ordinals travel in tags, files and
-// configuration documents (declaration order is the ordinal; do not reorder).
+// configuration documents (declaration order is the ordinal; do not reorder). The kinds of
+// views and the enumerations of frames belong to the user interface (shell/ViewKinds.h).
 //
 // Text is UTF-8. Times are TDateTime: days since 1899-12-30, the fraction is the time of
 // day; wire times convert to and from it in China time (UTC+8).
@@ -34,31 +35,14 @@ enum TDataUtilType : uint8_t {
     utStkFund, utPreAlert, utMockTrade, utCompositeSort
 };
 
-enum TChildType : uint8_t {
-    ctHomePage, ctPriceList, ctTrend, ctKLine, ctF10, ctZXG, ctUserCenter, ctInfo, ctCJMX,
-    ctHold, ctMaster, ctTJXG, ctPool, ctSJXG, ctNewBrow, ctIntegrate, ctHotPlate,
-    ctMarketInfo, ctStockInfo, ctTrendGraphics, ctKLineGraphics, ctAssoList, ctStkPlankList,
-    ctPlateList, ctMultiOil, ctMemberList, ctInteFutureList, ctIntePlateList, ctInteZXList,
-    ctConSelList, ctVideo, ctBaseCaptical, ctCompositeSort, ctMoreShares, ctStockPlan
-};
-
 enum TKLineReqTpye : uint8_t {
     krtBlock, krtMove, krtZoom, krtDynaAdd, krtDynaOver, krtTypeChange, krtCmdtChange, krtOverly
 };
 enum TCJMXReqType : uint8_t { crtNone, crtAuction };
 // Price adjustment mode (the "ct" names clash with TCommodityType, hence the scope).
 enum class TCQType : uint8_t { ctNone, ctFront, ctBack };
-enum TQuickMenuType : uint8_t { qmAddZX, qmDelZX, qmTag };
-enum TLTabType : uint8_t { ltNormal, ltList, ltComm, ltZXG };
-enum TGotoType : uint8_t { gtNormal, gtForward, gtBackward };
-enum TTabType : uint8_t { tabMX, tabCM, tabZS, tabGX };
-enum TModeType : uint8_t { mtAdd, mtEdit };
-enum TPanelButtonType : uint8_t { pbtHasNone, pbtHasMore, pbtHasCustom };
 enum TCommBaseType : uint8_t { cbtIndex, cbtStock, cbtFuture };
 enum TListFieldsType : uint8_t { lftIndex, lftStock, lftFuture, lftCommodity, lftExchange };
-enum TDrawModeType : uint8_t {
-    dmtNone, dmtStock, dmtFurtrue, dmtMetal, dmtOil, dmtIndex, dmtHK, dmtUSA
-};
 enum TCommandType : uint8_t { cdtHotKey, cdtCommodity, cdtPlank, cdtFormula };
 enum TPLType : uint8_t {
     pltNormal, pltZXG, pltPlate, pltStkPlank, pltInteFuture, pltIntePlate, pltInteZXG,
@@ -74,10 +58,6 @@ enum TFieldValueType : uint8_t {
     fvtVolume, fvtImage, fvtCustomDraw
 };
 enum TSortType : uint8_t { stNoSort, stDescend, stAscend };
-enum TASGraphCoord : uint8_t { cordEqual, cordPercent, cordSemi };
-// Its "cord" names clash with TASGraphCoord, hence the scope.
-enum class TZSGraphCoord : uint8_t { cordPrice, cordOcc, cordLimit };
-enum TFrameStyle : uint8_t { fsNormal, fsMulti, fsSmall, fsHistory };
 
 enum TFieldID : uint8_t {
     fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fid5DayZF, fid20DayZF,

@@ -112,19 +112,3 @@ std::string TCommodity::mstrIndustry() const {
                                                          : mPlanks.front()->mstrName();
 }
 
-TDrawModeType TCommodity::DrawModeType() const {
-    switch (BaseType()) {
-        case cbtStock: {
-            const std::string letters = PrefixLetters(mwExcPre());
-            if (letters == "HK") return dmtHK;
-            if (letters == "NY" || letters == "NS") return dmtUSA;
-            return dmtStock;
-        }
-        case cbtFuture:
-            if (HasMarketOpenInterest()) return dmtFurtrue;
-            if (HasMarketVOL()) return dmtOil;
-            return dmtMetal;
-        case cbtIndex: return dmtIndex;
-    }
-    return dmtNone;
-}

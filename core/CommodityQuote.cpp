@@ -19,11 +19,21 @@ float PercentAgainst(float now, float base) {
 
 }  // namespace
 
+bool TCommodity::HasPrevSettle() const {
+    return BaseType() == cbtFuture && HasMarketSettlePrice() && mi64TotalIssued() != 0;
+}
+
+float TCommodity::msPrevSettle() const {
+    if (!HasPrevSettle()) return 0;
+    return static_cast<float>(static_cast<double>(mi64TotalIssued()) / PowerOfTen(mbyPrec()));
+}
+
+int64_t TCommodity::miPrevOpenInterest() const {
+    return int64_t{static_cast<uint32_t>(static_cast<uint64_t>(mi64FloatIssued()))};
+}
+
 float TCommodity::msLastClose() const {
-    if (BaseType() == cbtFuture && HasMarketSettlePrice() && mi64TotalIssued() != 0) {
-        return static_cast<float>(static_cast<double>(mi64TotalIssued()) / PowerOfTen(mbyPrec()));
-    }
-    return st().msLastClose;
+    return HasPrevSettle() ? msPrevSettle() : st().msLastClose;
 }
 
 void TCommodity::Setmi64Volume(int64_t v) {
@@ -216,8 +226,7 @@ bool TCommodity::mbIsRansom() const {
 }
 
 int64_t TCommodity::miAddInterest() const {
-    return int64_t{mcOpenInterest()} -
-           int64_t{static_cast<uint32_t>(static_cast<uint64_t>(mi64FloatIssued()))};
+    return int64_t{mcOpenInterest()} - miPrevOpenInterest();
 }
 
 float TCommodity::msInflow() const {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "DataService.h"
-#include "NumberText.h"
+#include "FieldFormat.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ TPrimeIndexCell FormatPrimeIndex(const std::string& label, const std::string& co
     cell.code = code;
     cell.hasQuote = true;
     const double change = last - previousClose;
-    cell.direction = change > kEpsilon ? 1 : (change < -kEpsilon ? -1 : 0);
+    const TColorRole role = UpDownOf(previousClose, last);
+    cell.direction = role == TColorRole::Up ? 1 : (role == TColorRole::Down ? -1 : 0);
     cell.color = cell.direction > 0 ? kPrimeUpColor
                  : cell.direction < 0 ? kPrimeDownColor
                                       : kPrimeFlatColor;

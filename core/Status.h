@@ -1,11 +1,12 @@
 // TStatus: the result of a fallible core operation, a kind plus a short text.
-// No exception leaves core; callers test ok() and show or log message().
+// No exception leaves core; callers test ok() and show or log message(). A status that is
+// dropped unread is a compile error: a failure must be handled or said to be ignorable.
 #pragma once
 
 #include <string>
 #include <utility>
 
-class TStatus {
+class [[nodiscard]] TStatus {
 public:
     enum class Kind { Ok, NotFound, Corruption, IOError, InvalidArgument, Unavailable };
 

@@ -143,10 +143,13 @@ public:
     void PatchU32(size_t offset, uint32_t v) { std::memcpy(out_->data() + offset, &v, 4); }
 
 private:
+    // Grows the vector and copies the value's bytes into the new room. A range insert of a
+    // value's bytes reads to GCC 12's optimiser as writing past a fresh buffer and warns.
     template <class T>
     void Fixed(T v) {
-        const auto* b = reinterpret_cast<const uint8_t*>(&v);
-        out_->insert(out_->end(), b, b + sizeof(T));
+        const size_t at = out_->size();
+        out_->resize(at + sizeof(T));
+        std::memcpy(out_->data() + at, &v, sizeof(T));
     }
 
     std::vector<uint8_t>* out_;

@@ -6,16 +6,10 @@
 #include "ClassTabBar.h"
 #include "PriceListFram.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 #include "core/Protocol.h"
-#include "shell/VirtualTabControl.h"
 
 namespace {
-
-// Kinds that never ask the main-force flow.
-bool SkipsFundFlow(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltInteZXG ||
-           kind == pltMultiMember || kind == pltConSel;
-}
 
 // Scrolls the grid without the paging that a user's scroll starts.
 class TInternalScroll {
@@ -44,17 +38,13 @@ bool TPriceListFrame::mIsLocalList() const {
 }
 
 bool TPriceListFrame::mNeedsFundFlow() const {
-    return !SkipsFundFlow(mePLType) && Grid_->mColumnOf(fidZLJLR) >= 0;
+    return ListKind(mePLType).fundFlow && Grid_->mColumnOf(fidZLJLR) >= 0;
 }
 
 void TPriceListFrame::mCaptionViewTab(int32_t set) {
     const auto& sets = ds_.CommSetList();
     if (set < 0 || set >= static_cast<int32_t>(sets.size())) return;
-    if (auto* button = qobject_cast<TVTabButton*>(VTabButton())) {
-        const QString caption = QString::fromStdString(sets[static_cast<size_t>(set)].mstrName);
-        button->SetCaption(caption);
-        button->setToolTip(caption);
-    }
+    Host().mSetViewCaption(*this, QString::fromStdString(sets[static_cast<size_t>(set)].mstrName));
 }
 
 void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {

@@ -12,6 +12,7 @@
 #include "ColumnMenu.h"
 #include "GridScrollBar.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 #include "shell/ProgramFolder.h"
 
 using namespace Qt::StringLiterals;
@@ -25,16 +26,6 @@ const QColor kHalf(64, 64, 64);
 const QColor kSortTint(0, 62, 113);
 const QColor kSortTintSelected(0, 40, 32);
 
-// The kinds that show one of the special column sets.
-bool UsesSpecialSet(TPLType kind) { return kind >= pltPlate && kind <= pltInteZXG; }
-// The kinds whose columns stretch to the grid's width.
-bool StretchesColumns(TPLType kind) {
-    return kind == pltInteFuture || kind == pltIntePlate || kind == pltInteZXG;
-}
-bool HidesTabStrip(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltIntePlate ||
-           kind == pltInteZXG || kind == pltMiniPlateMem;
-}
 
 }  // namespace
 
@@ -53,7 +44,7 @@ TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
     VScroll_ = new TGridScrollBar(this, Qt::Vertical);
     TabBar_ = new TClassTabBar(this, LoadPicture(u"Img/TabTri.bmp"_s),
                                LoadPicture(u"Img/TabTriSel.bmp"_s));
-    TabBar_->setVisible(!HidesTabStrip(mePLType));
+    TabBar_->setVisible(!ListKind(mePLType).pane);
     mSetMenu = new TColumnMenu(this);
     connect(mSetMenu, &TColumnMenu::triggered, this, &TPriceListFrame::OnSetChosen);
 
@@ -75,7 +66,7 @@ TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
     ConnectGrid();
     FMarketGen = ds_.MarketGeneration();
     mSetGridCols();
-    if (mePLType == pltNormal || mePLType == pltZXG) BuildHeaderMenu();
+    if (ListKind(mePLType).userColumns) BuildHeaderMenu();
     if (mePLType == pltNormal) BuildClassTabs();
     mUpdateScrollBars();
 }
@@ -101,7 +92,7 @@ void TPriceListFrame::LoadImages() {
     for (int n = 1; n <= 9; ++n) {
         mNumber[static_cast<size_t>(n - 1)] = LoadPicture(u"Img/"_s + QString::number(n) + u".ico"_s);
     }
-    if (mePLType == pltConSel) {
+    if (ListKind(mePLType).checkBoxes) {
         mCheckBox = LoadPicture(u"Img/CheckBox_16.ico"_s);
         mCheckBoxChecked = LoadPicture(u"Img/CheckBoxChecked_16.ico"_s);
     }
@@ -119,7 +110,7 @@ void TPriceListFrame::Layout() {
 void TPriceListFrame::resizeEvent(QResizeEvent* event) {
     TZtoBaseFrame::resizeEvent(event);
     Layout();
-    if (StretchesColumns(mePLType)) mSetGridCols();
+    if (ListKind(mePLType).stretchColumns) mSetGridCols();
     const int capa = GridRowCapa();
     // A taller window shows rows the last request did not cover.
     if (capa > FLastCapa && FLastCapa > 0 && SetIndex() >= 0 && !mIsLocalList() &&
@@ -133,7 +124,7 @@ void TPriceListFrame::resizeEvent(QResizeEvent* event) {
 void TPriceListFrame::mSetGridCols() {
     int fixed = 0;
     const std::vector<TField>* set = nullptr;
-    if (UsesSpecialSet(mePLType)) {
+    if (ListKind(mePLType).specialColumns) {
         set = &ds_.mGetSpecFields(mePLType);
         fixed = ds_.mGetSpecFixedColCnt(mePLType);
     } else {
@@ -152,7 +143,7 @@ void TPriceListFrame::mSetGridCols() {
         if (name.contains(u"市盈率"_s)) FExistsBaseCapitalField = true;
         cols.push_back(std::move(col));
     }
-    if (StretchesColumns(mePLType) && !cols.empty()) {
+    if (ListKind(mePLType).stretchColumns && !cols.empty()) {
         int total = 0;
         for (const TGridColumn& c : cols) total += c.field.miWidth;
         const int gridWidth = Grid_->width();

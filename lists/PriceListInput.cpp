@@ -9,17 +9,12 @@
 #include "GridScrollBar.h"
 #include "PriceListFram.h"
 #include "core/Commodity.h"
+#include "core/ListKinds.h"
 
 namespace {
 
 constexpr int kWheelStep = 120;
 
-// Kinds shown as small panes beside other views: the keyboard wizard takes the keys back
-// when the mouse leaves them.
-bool ReturnsFocusToWizard(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltIntePlate ||
-           kind == pltInteZXG || kind == pltMiniPlateMem;
-}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ void TPriceListFrame::ConnectGrid() {
         if (QMenu* menu = mBuildRowMenu(row)) menu->popup(pos);
     });
     connect(Grid_, &TPriceGrid::mouseLeft, this, [this] {
-        if (ReturnsFocusToWizard(mePLType)) Host().mFocusKBWizEdit();
+        if (ListKind(mePLType).pane) Host().mFocusKBWizEdit();
     });
     connect(VScroll_, &TGridScrollBar::dragged, Grid_, &TPriceGrid::SetTopRow);
     connect(VScroll_, &TGridScrollBar::trackClicked, this, &TPriceListFrame::OnVTrackClicked);
@@ -65,10 +60,7 @@ void TPriceListFrame::OnHeaderClicked(int col) {
 
 void TPriceListFrame::mHeaderSort(int col) {
     if (col < 1 || col >= Grid_->ColCount() || SetIndex() < 0) return;
-    if (mePLType == pltZXG || mePLType == pltStkPlank || mePLType == pltInteZXG ||
-        mePLType == pltConSel) {
-        return;
-    }
+    if (!ListKind(mePLType).serverSort) return;
     const TFieldID field = Grid_->Column(col).field.meID;
     if (field == fidXH || field == fidDeLei || field == fidPreAlert) return;
     // A column without a server sort code would show an arrow over the natural order.
@@ -87,7 +79,7 @@ void TPriceListFrame::OnCellClicked(int col, int row) {
     mSelectRow(row);
     if (col < 0 || col >= Grid_->ColCount()) return;
     TCommodity* c = Grid_->Comm(row);
-    if (mePLType == pltConSel && Grid_->Column(col).field.meID == fidXH && c != nullptr) {
+    if (ListKind(mePLType).checkBoxes && Grid_->Column(col).field.meID == fidXH && c != nullptr) {
         c->mbChecked = !c->mbChecked;
         Grid_->mUpdateCell(col, row);
     }

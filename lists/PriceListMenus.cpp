@@ -8,6 +8,7 @@
 #include "ColumnMenu.h"
 #include "PriceListFram.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +91,7 @@ void TPriceListFrame::mPopupHeaderMenu(int col, const QPoint& globalPos) {
 }
 
 void TPriceListFrame::OnColumnResized(int col, int width) {
-    if (mePLType == pltNormal || mePLType == pltZXG) {
+    if (ListKind(mePLType).userColumns) {
         ds_.mPLSetFieldSize(ListFieldsType(), col, width);
     }
     mUpdateScrollBars();

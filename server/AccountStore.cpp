@@ -206,7 +206,8 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
         // The iteration count was raised since this hash was made: store a stronger one.
         const TPasswordHash h = HashSecret(Lower(digest), limits_.kdfIterations);
         std::lock_guard lock(mutex_);
-        db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
+        // A failed upgrade keeps the old hash, which still verifies: nothing to undo.
+        (void)db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
             .Bind(1, h.salt)
             .Bind(2, h.hash)
             .Bind(3, int64_t{h.iterations})
@@ -236,19 +237,21 @@ bool TAccountStore::Trusted(const std::string& name_key, const std::string& addr
 }
 
 void TAccountStore::Trust(const std::string& name_key, const std::string& address, int64_t now) {
-    db_->Prepare("INSERT OR REPLACE INTO trusted(name_key, address, last_at) VALUES(?1, ?2, ?3)")
+    // Trust that cannot be stored only means the next login from here is throttled as usual.
+    (void)db_->Prepare("INSERT OR REPLACE INTO trusted(name_key, address, last_at) VALUES(?1, ?2, ?3)")
         .Bind(1, name_key)
         .Bind(2, address)
         .Bind(3, now)
         .Run();
-    db_->Prepare("DELETE FROM trusted WHERE last_at <= ?1")
+    (void)db_->Prepare("DELETE FROM trusted WHERE last_at <= ?1")
         .Bind(1, now - limits_.trustSeconds)
         .Run();
 }
 
 void TAccountStore::ClearPairs(const std::string& name_key) {
     // Every key from "name<sep>" up to, not including, "name<sep + 1>".
-    db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key >= ?2 AND key < ?3")
+    // Pairs left behind expire with their window; they never lock out a right answer for long.
+    (void)db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key >= ?2 AND key < ?3")
         .Bind(1, std::string(kScopePair))
         .Bind(2, name_key + kPairSeparator)
         .Bind(3, name_key + static_cast<char>(kPairSeparator + 1))
@@ -264,7 +267,8 @@ bool TAccountStore::RegistrationsExhausted(const std::string& address, int64_t n
 
 void TAccountStore::CountRegistration(const std::string& address, int64_t now) {
     // A window starts with the first registration after the last one ended.
-    db_->Prepare(
+    // A count that cannot be stored lets one more registration through; the next one counts again.
+    (void)db_->Prepare(
            "INSERT INTO registrations(address, count, first_at) VALUES(?1, 1, ?2)"
            " ON CONFLICT(address) DO UPDATE SET"
            "  count = CASE WHEN ?2 - first_at >= ?3 THEN 1 ELSE count + 1 END,"
@@ -273,7 +277,7 @@ void TAccountStore::CountRegistration(const std::string& address, int64_t now) {
         .Bind(2, now)
         .Bind(3, int64_t{limits_.registerWindowSeconds})
         .Run();
-    db_->Prepare("DELETE FROM registrations WHERE first_at <= ?1")
+    (void)db_->Prepare("DELETE FROM registrations WHERE first_at <= ?1")
         .Bind(1, now - limits_.registerWindowSeconds)
         .Run();
 }
@@ -309,7 +313,8 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         f.lockedUntil = now + limits_.lockSeconds;
         f.count = 0;
     }
-    db_->Prepare(
+    // A counter that cannot be stored leaves the earlier one; the caller refuses either way.
+    (void)db_->Prepare(
            "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
            " VALUES(?1, ?2, ?3, ?4, ?5)")
         .Bind(1, std::string(scope))
@@ -319,14 +324,15 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         .Bind(5, f.lockedUntil)
         .Run();
     // Forget counters whose window and lock have both passed, so guessed names do not pile up.
-    db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
+    (void)db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
         .Bind(1, now - limits_.lockSeconds)
         .Bind(2, now)
         .Run();
 }
 
 void TAccountStore::ClearFailures(const char* scope, const std::string& key) {
-    db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
+    // A counter left behind only expires later; it never locks out a right answer for long.
+    (void)db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
         .Bind(1, std::string(scope))
         .Bind(2, key)
         .Run();

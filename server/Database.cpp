@@ -122,7 +122,9 @@ TTransaction::TTransaction(TDatabase* db) : db_(db) {
 }
 
 TTransaction::~TTransaction() {
-    if (open_) db_->Exec("ROLLBACK");
+    // Nothing is left to undo when even the rollback fails: closing the database drops
+    // the open transaction.
+    if (open_) (void)db_->Exec("ROLLBACK");
 }
 
 TStatus TTransaction::Commit() {

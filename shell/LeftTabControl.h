@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/BaseTypes.h"
+#include "ViewKinds.h"
 
 class TCommodity;
 

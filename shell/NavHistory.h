@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewKinds.h"
 #include "core/BaseTypes.h"
 
 struct TFootPrint {

@@ -120,6 +120,7 @@ TNewLoginForm::TNewLoginForm(QWidget* owner, TDataService& ds, TCredentialStore&
         noSecretStore_ = !available;
         ShowRememberNote();
     });
+    token_ = ds_.mAddListener(*this);
 }
 
 TNewLoginForm::~TNewLoginForm() { SetBusyCursor(false); }

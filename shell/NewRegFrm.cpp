@@ -41,7 +41,7 @@ QLabel* SmallLabel(const QString& text, QWidget* parent, const QColor& color) {
 }  // namespace
 
 TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ds_(ds) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ds_(ds), token_(ds.mAddListener(*this)) {
     setWindowTitle(u"注册"_s);
     setFixedSize(kWidth, kHeight);
     mBackBmp = LoadPicture(u"Img/RegBkg.bmp"_s);
@@ -229,7 +229,7 @@ void TNewRegForm::UpdateMeter() {
     lblState_->setVisible(strength_ > 0);
 }
 
-void TNewRegForm::mDispAccUsed(int kind, int result) {
+void TNewRegForm::mDispAccUsed(int32_t kind, int32_t result) {
     if (kind == 0) {
         if (result == 0) {
             Pass(fAccount, true);
@@ -253,16 +253,16 @@ void TNewRegForm::mRegister() {
     const TStatus s = ds_.mAskRegister(
         AccountText().toStdString(), PasswordText().toStdString(), 0, 0, 0, "",
         Edit(fEmail)->text().trimmed().toStdString(), Edit(fMobile)->text().trimmed().toStdString());
-    if (!s.ok()) mShowHint(this, u"配置文件损坏，请重新安装Zentaro！"_s);
+    if (!s.ok()) ::mShowHint(this, u"配置文件损坏，请重新安装Zentaro！"_s);
 }
 
-void TNewRegForm::mDispRegister(int result) {
+void TNewRegForm::mDispRegister(int32_t result) {
     if (result == 0) {
         accept();
     } else if (result == 1) {
-        mShowHint(this, u"对不起，该用户名已被人使用，请换个用户名试试。"_s);
+        ::mShowHint(this, u"对不起，该用户名已被人使用，请换个用户名试试。"_s);
     } else if (result >= 97 && result <= 99) {
-        mShowHint(this, u"用户名/密码格式不正确。"_s);
+        ::mShowHint(this, u"用户名/密码格式不正确。"_s);
         Edit(fAccount)->setFocus();
     }
 }

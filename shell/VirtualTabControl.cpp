@@ -374,3 +374,10 @@ void TVirtualTabControl::mShowMoreMenu() {
     mMenu->popup(mMore->mapToGlobal(QPoint(mMore->width(), mMore->height())) -
                  QPoint(mMenu->sizeHint().width(), 0));
 }
+
+void TVirtualTabControl::mSetCaption(const TZtoBaseFrame& view, const QString& caption) {
+    if (auto* button = qobject_cast<TVTabButton*>(view.VTabButton())) {
+        button->SetCaption(caption);
+        button->setToolTip(caption);
+    }
+}

@@ -105,6 +105,8 @@ public:
     int mFindTab(TChildType kind, int32_t setIndex, int32_t tabIndex) const;
     // Places the buttons again for the panel's width.
     void mLayout();
+    // Captions the button of the tab that shows `view` (tool tip too, for a cut caption).
+    void mSetCaption(const TZtoBaseFrame& view, const QString& caption);
 
     int Count() const { return static_cast<int>(mTabs.size()); }
     int ItemIndex() const { return miSelected; }

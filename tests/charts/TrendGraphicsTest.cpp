@@ -12,6 +12,7 @@
 #include "charts/ChartStyle.h"
 #include "charts/TrendGraphics.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 

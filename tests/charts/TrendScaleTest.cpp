@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "charts/TrendScale.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

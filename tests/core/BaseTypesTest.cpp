@@ -68,7 +68,6 @@ TEST(BaseTypesTest, KindNamesAndGroups) {
     EXPECT_EQ(CommBaseType(ctPLANK), cbtStock);
     EXPECT_EQ(static_cast<int>(fidPreAlert), 71);
     EXPECT_EQ(static_cast<int>(utCompositeSort), 26);
-    EXPECT_EQ(static_cast<int>(ctStockPlan), 34);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
     c_.SetmbyPrec(1);
     c_.Setmi64TotalIssued(38455);  // 3845.5
     EXPECT_FLOAT_EQ(c_.msLastClose(), 3845.5f);
+    EXPECT_FLOAT_EQ(c_.msPrevSettle(), 3845.5f);
     EXPECT_FLOAT_EQ(c_.StoredLastClose(), 10.0f);
     c_.Setmi64TotalIssued(0);
     EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
@@ -76,9 +77,6 @@ TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
     exc_.mwMarketAttr = 0x040F;
     c_.SetmeCommType(ctSTOCK);
     EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
-    EXPECT_EQ(c_.DrawModeType(), dmtStock);
-    c_.SetmeCommType(ctFUTURE);
-    EXPECT_EQ(c_.DrawModeType(), dmtFurtrue);
 }
 
 TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {

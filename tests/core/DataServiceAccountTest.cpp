@@ -51,7 +51,7 @@ protected:
             return 0;
         };
         ASSERT_TRUE(TDataService::Create(std::move(o), &ds_).ok());
-        ds_->mSetNotify(&rec_);
+        recToken_ = ds_->mAddListener(rec_);
     }
     void TearDown() override {
         ds_.reset();
@@ -80,6 +80,7 @@ protected:
     std::filesystem::path dir_;
     TIdleHost host_;
     Recorder rec_;
+    TListenerToken recToken_;
     std::vector<std::vector<uint8_t>> sent_;
     std::unique_ptr<TDataService> ds_;
 };
@@ -114,7 +115,7 @@ TEST_F(DataServiceAccountTest, RegistrationSendsOnlyTheDigest) {
 
     // Without a well-formed salt nothing is sent.
     Write("config.xml", "<config><Account salt=\"bad\"/></config>");
-    ds_->ConfigXML().Load((dir_ / "config.xml").string());
+    ASSERT_TRUE(ds_->Config().ConfigXML().Load((dir_ / "config.xml").string()).ok());
     EXPECT_FALSE(ds_->mAskRegister("trader01", "abc123", 0, 0, 0, "", "", "").ok());
     EXPECT_EQ(sent_.size(), 1u);
 }

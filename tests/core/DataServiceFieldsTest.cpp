@@ -84,7 +84,7 @@ TEST_F(DataServiceFieldsTest, EditsChangeOnlyTheUsersSet) {
 }
 
 TEST_F(DataServiceFieldsTest, BackToDefaultCreatesAMissingSet) {
-    pugi::xml_node cus = ds_->CustomXML().Child("PLCusFields");
+    pugi::xml_node cus = ds_->Config().CustomXML().Child("PLCusFields");
     cus.remove_child(ChildByAttr(cus, "type", "2"));
     ds_->mPLReplaceField(lftFuture, 3, fidHSL);  // no set stored yet: nothing happens
     EXPECT_EQ(Ids(lftFuture), DefIds(lftFuture));
@@ -96,7 +96,7 @@ TEST_F(DataServiceFieldsTest, BackToDefaultCreatesAMissingSet) {
 
 TEST_F(DataServiceFieldsTest, CustomSetsSurviveARestartAndUnknownIdsAreSkipped) {
     ds_->mPLReplaceField(lftStock, 5, fidZSZ);
-    pugi::xml_node set = ChildByAttr(ds_->CustomXML().Child("PLCusFields"), "type", "1");
+    pugi::xml_node set = ChildByAttr(ds_->Config().CustomXML().Child("PLCusFields"), "type", "1");
     SetAttr(set.append_child("Field"), "id", int64_t{500});
     Create();
     StartToCodeTables();

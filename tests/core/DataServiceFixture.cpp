@@ -27,6 +27,7 @@ void DataServiceFixture::SetUp() {
 }
 
 TStatus DataServiceFixture::TryCreate() {
+    notifyToken_.Reset();
     ds_.reset();
     TDataServiceOptions o;
     o.programDir = dir_.path();
@@ -36,7 +37,7 @@ TStatus DataServiceFixture::TryCreate() {
     o.netAsk = net_.NetAsk();
     o.randomSeed = 7;
     TStatus s = TDataService::Create(std::move(o), &ds_);
-    if (ds_) ds_->mSetNotify(&notify_);
+    if (ds_) notifyToken_ = ds_->mAddListener(notify_);
     return s;
 }
 
@@ -106,8 +107,8 @@ void DataServiceFixture::StartToCodeTables() {
     InstallMarketFiles();
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     ds_->mInitial();
-    AnswerTypeXml(ds_->mwTypeXmlCRC);
-    AnswerMarketBase(ds_->mwMarketBaseCRC);
+    AnswerTypeXml(ds_->Config().Marks().typeXml);
+    AnswerMarketBase(ds_->Config().Marks().marketBase);
 }
 
 void DataServiceFixture::AnswerCodeTables(uint32_t mark) {

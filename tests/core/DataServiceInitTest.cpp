@@ -107,11 +107,11 @@ TEST_F(DataServiceInitTest, ChangedMarketBaseRunsOneExtraPass) {
     AnswerMarketBase(77, base);  // now the marks match
     EXPECT_EQ(net_.Of(33001).size(), 1u);
     EXPECT_EQ(net_.Of(33003).size(), 2u);
-    EXPECT_NE(ds_->CustomXML().ToText().find("<MarketBaseCRC value=\"77\""), std::string::npos);
+    EXPECT_NE(ds_->Config().CustomXML().ToText().find("<MarketBaseCRC value=\"77\""), std::string::npos);
 
     // A market base that does not decode is neither written nor taken.
     AnswerMarketBase(78, {5, 1, 2});
-    EXPECT_EQ(ds_->mwMarketBaseCRC, 77);
+    EXPECT_EQ(ds_->Config().Marks().marketBase, 77);
     EXPECT_EQ(notify_.errors.size(), 1u);
 }
 
@@ -125,7 +125,7 @@ TEST_F(DataServiceInitTest, ServerInitialisationNamesExchanges) {
     EXPECT_EQ(notify_.initalNotified[0], std::vector<int32_t>{-1});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x0278);  // no bit changed
 
-    ds_->mHandleServerInit({kPrefixSZ});
+    ds_->Startup().mHandleServerInit({kPrefixSZ});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x2000);
     EXPECT_TRUE(ds_->CodeTableTimer()->IsActive());
     net_.Clear();

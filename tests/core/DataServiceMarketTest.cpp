@@ -89,7 +89,7 @@ TEST_F(DataServiceMarketTest, VanishedSecuritiesStayAtTheEndAndDuplicatesAreSkip
 }
 
 TEST_F(DataServiceMarketTest, DamagedAnswersChangeNothingAndStayAwaited) {
-    ds_->mHandleServerInit({kPrefixSH});  // SH is awaited again
+    ds_->Startup().mHandleServerInit({kPrefixSH});  // SH is awaited again
     TCODEITEM bad = sh_[1];
     bad.code[0] = 40;  // a packed length beyond the 32-byte field
     AnswerTable(0, {sh_[0], bad}, 9);

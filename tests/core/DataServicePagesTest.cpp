@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DataServicePagesTest, PageRequestsToTheByte) {
     TCommodity* pufa = Comm("SH600000");
-    const uint8_t tag = ds_->mbyTag;
+    const uint8_t tag = ds_->Quotes().mbyTag();
     struct Case {
         const char* what;
         std::function<void()> ask;
@@ -105,7 +105,7 @@ TEST_F(DataServicePagesTest, AnswersReachTheViewThatAsked) {
     const std::vector<TPageDynaItem> rows = {Row("SH600519", 1800), Row("SZ000001", 12)};
     const std::string list = "[SH600519,SZ000001]";
     const std::string page = "mDispPriceList " + list + " req 7 total 40 pos 20 count 2";
-    const uint8_t tag = ds_->mbyTag;
+    const uint8_t tag = ds_->Quotes().mbyTag();
     struct Case {
         const char* what;
         uint16_t type;

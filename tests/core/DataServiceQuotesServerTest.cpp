@@ -75,9 +75,9 @@ TEST_F(QuotesServerTest, SubscribeReplaceAndCancelThePush) {
     // Two replacements in a row: the middle one's answer still comes, with its tag, and is
     // dropped; only the last subscription reaches the views.
     ds().mAskDynaInfo(utDynaInfo, dropped, true);
-    const uint32_t dropped_tag = MakeTag(utDynaInfo, ds().mbyTag, 0);
+    const uint32_t dropped_tag = MakeTag(utDynaInfo, ds().Quotes().mbyTag(), 0);
     ds().mAskDynaInfo(utDynaInfo, last, true);
-    const uint32_t last_tag = MakeTag(utDynaInfo, ds().mbyTag, 0);
+    const uint32_t last_tag = MakeTag(utDynaInfo, ds().Quotes().mbyTag(), 0);
     notify().quotes.clear();
     ASSERT_TRUE(PumpUntil([&] { return ToldEach(last) && Received(msg::kDynaList, last_tag) >= 2; }));
     EXPECT_GE(Received(msg::kDynaList, dropped_tag), 1u);
@@ -105,14 +105,14 @@ TEST_F(QuotesServerTest, MarketSnapshotStatisticsAndHeadlineIndexes) {
     };
     ASSERT_TRUE(PumpUntil([&] { return told() > 0; }));
     EXPECT_EQ(told(), 1);
-    EXPECT_EQ(ds().mMarketAskCount, 0);
+    EXPECT_EQ(ds().Quotes().mMarketAskCount(), 0);
     for (const auto& c : *ds().mGetCommList(0)) {
         if (c->meCommType() != ctSTOCK) continue;
         EXPECT_GT(c->msNew(), 0) << c->mstrFullCode();
         EXPECT_NE(c->mGetDayStat(0), nullptr) << c->mstrFullCode();
     }
-    EXPECT_NE(ds().mcSHMarketDynaCRC, 0u);
-    EXPECT_NE(ds().mcSZMarketDynaCrc, 0u);
+    EXPECT_NE(ds().Quotes().MarketMarks().shDyna, 0u);
+    EXPECT_NE(ds().Quotes().MarketMarks().szDyna, 0u);
 
     ds().mAskPrimeIndex();
     ASSERT_TRUE(PumpUntil([&] {

@@ -69,7 +69,7 @@ TNetTerminal::TNetTerminal(uint16_t port, TTerminalOptions options)
     o.randomSeed = 1;
     status_ = TDataService::Create(std::move(o), &ds_);
     if (!status_.ok()) return;
-    ds_->mSetNotify(notify_.get());
+    notifyToken_ = ds_->mAddListener(*notify_);
     ds_->mBeforeInit();
 }
 

@@ -96,6 +96,7 @@ private:
     TManualHost host_;
     TCommandManager commands_;
     std::unique_ptr<TNotify> notify_;
+    TListenerToken notifyToken_;
     TNetLibrary lib_;
     TNetEventQueue queue_;
     std::mutex mutex_;

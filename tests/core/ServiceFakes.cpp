@@ -156,8 +156,6 @@ void TRecordingNotify::mDispMarketUpDownInfo(uint16_t reqID, const std::vector<T
 void TRecordingNotify::mDispMarketUpDownInfo2(uint16_t reqID, const std::vector<TCommodity*>& list) {
     quotes.push_back("mDispMarketUpDownInfo2 " + std::to_string(reqID) + " " + Codes(list));
 }
-void TRecordingNotify::mDispPreAlert() { quotes.push_back("mDispPreAlert"); }
-void TRecordingNotify::mDispMockDynaInfo() { quotes.push_back("mDispMockDynaInfo"); }
 
 TTempProgramDir::TTempProgramDir(bool with_install) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zt_program_XXXXXX").string();

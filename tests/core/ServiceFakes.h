@@ -109,8 +109,6 @@ public:
     void mDispMktDyna() override;
     void mDispMarketUpDownInfo(uint16_t reqID, const std::vector<TCommodity*>& list) override;
     void mDispMarketUpDownInfo2(uint16_t reqID, const std::vector<TCommodity*>& list) override;
-    void mDispPreAlert() override;
-    void mDispMockDynaInfo() override;
 };
 
 // A temporary program folder, removed with the object.

@@ -16,13 +16,14 @@ TFuzzService::TFuzzService() {
         std::fprintf(stderr, "cannot create the data service: %s\n", s.ToString().c_str());
         std::abort();
     }
-    ds_->mSetNotify(&notify_);
+    notifyToken_ = ds_->mAddListener(notify_);
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     ds_->mInitial();
     host_.RunQueued();
 }
 
 TFuzzService::~TFuzzService() {
+    notifyToken_.Reset();
     ds_.reset();  // saves its documents into the folder, which goes next
 }
 

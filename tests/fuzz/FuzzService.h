@@ -33,4 +33,5 @@ class TFuzzService {
     TRecordingNotify notify_;
     TCommandManager commands_;
     std::unique_ptr<TDataService> ds_;
+    TListenerToken notifyToken_;  // leaves the registry before the service goes
 };

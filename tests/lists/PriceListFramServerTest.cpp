@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(term_->status().ok()) << term_->status().ToString();
         term_->ShowLogin();
         emit term_->Login()->imgGuest()->clicked();
-        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !term_->Main()->mbIniting(); }, 60000))
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !term_->Main()->Startup().mbIniting(); }, 60000))
             << "the guest start-up did not finish";
     }
 
@@ -51,14 +51,14 @@ protected:
         }
         StartTerminal(nullptr);
         // A board of the test's own, shown on its own at a known size.
-        frame_ = std::make_unique<TPriceListFrame>(nullptr, *term_->Main());
+        frame_ = std::make_unique<TPriceListFrame>(nullptr, term_->Main()->Nav());
         frame_->resize(1000, TPriceGrid::kHeaderHeight + kRows * TPriceGrid::kRowHeight +
                                  TClassTabBar::kHeight);
         frame_->show();
-        term_->Main()->mSetCurrChild(frame_.get());
+        term_->Main()->Nav().mSetCurrChild(frame_.get());
     }
     void TearDown() override {
-        if (term_ && term_->Main()) term_->Main()->mSetCurrChild(nullptr);
+        if (term_ && term_->Main()) term_->Main()->Nav().mSetCurrChild(nullptr);
         frame_.reset();
         term_.reset();
     }
@@ -86,7 +86,7 @@ TEST_F(PriceListServerTest, TheTerminalOpensOnTheQuoteBoard) {
     StartTerminal(&views);
     auto* board = term_->Main()->findChild<TPriceListFrame*>(u"GlobalPriceListFrame"_s);
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(term_->Main()->mCurrChild(), board);
+    EXPECT_EQ(term_->Main()->Nav().mCurrChild(), board);
     ASSERT_FALSE(term_->DS().PLTabs().empty());
     EXPECT_EQ(board->SetIndex(), term_->DS().PLTabs()[0][0]);
     EXPECT_EQ(board->TabIndex(), 0);

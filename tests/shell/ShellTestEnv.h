@@ -15,6 +15,8 @@
 #include "core/KBWizard.h"
 #include "shell/CredentialStore.h"
 #include "shell/Main.h"
+#include "shell/Navigator.h"
+#include "shell/StartupController.h"
 #include "shell/NewLoginFrm.h"
 #include "shell/QtServiceHost.h"
 #include "shell/ViewFactory.h"
@@ -71,7 +73,7 @@ public:
                        const TViewFactory* views = nullptr);
     ~TTerminal();
     const TStatus& status() const { return status_; }
-    TNewLoginForm* Login() const { return main_->LoginForm(); }
+    TNewLoginForm* Login() const { return main_->Startup().LoginForm(); }
     TMainFrm* Main() const { return main_.get(); }
     TDataService& DS() const { return *ds_; }
     TCommandManager& Commands() { return commands_; }

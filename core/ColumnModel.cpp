@@ -1,18 +1,34 @@
-// TDataService: the quote-board column model: the field catalogue of "config.xml", the
-// default and special column sets, and the user's column sets kept in "custom.xml".
-#include "DataService.h"
+#include "ColumnModel.h"
+
+#include "ConfigStore.h"
+#include "ListKinds.h"
 
 namespace {
 
 const std::vector<TField> kNoFields;
 
 bool ValidKind(int64_t kind) { return kind >= 0 && kind < kPLTabsKinds; }
-bool ValidSpec(int64_t kind) { return kind >= kPLSpecFirst && kind <= kPLSpecLast; }
+bool ValidSpec(int64_t kind) {
+    return kind >= 0 && kind < kPLKinds && ListKind(static_cast<TPLType>(kind)).specialSetSlot;
+}
 
 }  // namespace
 
-void TDataService::mLoadPLFields() {
-    const pugi::xml_node fields = mConfigXML.Child("PLFields");
+TColumnModel::TColumnModel(TConfigStore& config) : config_(config) {}
+
+void TColumnModel::mLoadDefaults() {
+    mLoadPLFields();
+    mLoadPLDefFields();
+    mLoadPLSpecFields();
+}
+
+void TColumnModel::mLoadUserSets() {
+    mResetPLCusFields();
+    mLoadPLCusFields();
+}
+
+void TColumnModel::mLoadPLFields() {
+    const pugi::xml_node fields = config_.ConfigXML().Child("PLFields");
     if (!fields) return;
     FPLFields.clear();
     for (pugi::xml_node n : fields.children()) {
@@ -25,8 +41,8 @@ void TDataService::mLoadPLFields() {
     }
 }
 
-void TDataService::mLoadPLDefFields() {
-    for (pugi::xml_node set : mConfigXML.Child("PLDefFields").children()) {
+void TColumnModel::mLoadPLDefFields() {
+    for (pugi::xml_node set : config_.ConfigXML().Child("PLDefFields").children()) {
         const int64_t kind = AttrInt(set, "type", -1);
         if (set.type() != pugi::node_element || !ValidKind(kind)) continue;
         FPLFixedColCnt[kind] = static_cast<int32_t>(AttrInt(set, "fixedCols", 0));
@@ -42,8 +58,8 @@ void TDataService::mLoadPLDefFields() {
     }
 }
 
-void TDataService::mLoadPLSpecFields() {
-    for (pugi::xml_node set : mConfigXML.Child("PLSpecFields").children()) {
+void TColumnModel::mLoadPLSpecFields() {
+    for (pugi::xml_node set : config_.ConfigXML().Child("PLSpecFields").children()) {
         const int64_t kind = AttrInt(set, "type", -1);
         if (set.type() != pugi::node_element || !ValidSpec(kind)) continue;
         FPLSpecFixedColCnt[kind] = static_cast<int32_t>(AttrInt(set, "fixedCols", 0));
@@ -62,12 +78,12 @@ void TDataService::mLoadPLSpecFields() {
     }
 }
 
-void TDataService::mResetPLCusFields() {
+void TColumnModel::mResetPLCusFields() {
     for (int k = 0; k < kPLTabsKinds; ++k) FPLCusFields[k] = FPLDefFields[k];
 }
 
-void TDataService::mLoadPLCusFields() {
-    for (pugi::xml_node set : mCustomXML.Child("PLCusFields").children()) {
+void TColumnModel::mLoadPLCusFields() {
+    for (pugi::xml_node set : config_.CustomXML().Child("PLCusFields").children()) {
         const int64_t kind = AttrInt(set, "type", -1);
         if (set.type() != pugi::node_element || !ValidKind(kind)) continue;
         std::vector<TField>& list = FPLCusFields[kind];
@@ -85,28 +101,28 @@ void TDataService::mLoadPLCusFields() {
     }
 }
 
-const std::vector<TField>& TDataService::mGetDefFields(TListFieldsType kind) const {
+const std::vector<TField>& TColumnModel::mGetDefFields(TListFieldsType kind) const {
     return ValidKind(kind) ? FPLDefFields[kind] : kNoFields;
 }
 
-const std::vector<TField>& TDataService::mGetCusFields(TListFieldsType kind) const {
+const std::vector<TField>& TColumnModel::mGetCusFields(TListFieldsType kind) const {
     return ValidKind(kind) ? FPLCusFields[kind] : kNoFields;
 }
 
-int32_t TDataService::mGetFixedColCnt(TListFieldsType kind) const {
+int32_t TColumnModel::mGetFixedColCnt(TListFieldsType kind) const {
     return ValidKind(kind) ? FPLFixedColCnt[kind] : 0;
 }
 
-const std::vector<TField>& TDataService::mGetSpecFields(TPLType kind) const {
+const std::vector<TField>& TColumnModel::mGetSpecFields(TPLType kind) const {
     return ValidSpec(kind) ? FPLSpecFields[kind] : kNoFields;
 }
 
-int32_t TDataService::mGetSpecFixedColCnt(TPLType kind) const {
+int32_t TColumnModel::mGetSpecFixedColCnt(TPLType kind) const {
     return ValidSpec(kind) ? FPLSpecFixedColCnt[kind] : 0;
 }
 
-pugi::xml_node TDataService::mCusFieldsNode(TListFieldsType kind) const {
-    return ChildByAttr(mCustomXML.Child("PLCusFields"), "type", std::to_string(int{kind}));
+pugi::xml_node TColumnModel::mCusFieldsNode(TListFieldsType kind) const {
+    return ChildByAttr(config_.CustomXML().Child("PLCusFields"), "type", std::to_string(int{kind}));
 }
 
 namespace {
@@ -124,21 +140,21 @@ pugi::xml_node NthField(const pugi::xml_node& set, int32_t index) {
 
 }  // namespace
 
-void TDataService::mPLReplaceField(TListFieldsType kind, int32_t index, int32_t fieldID) {
+void TColumnModel::mPLReplaceField(TListFieldsType kind, int32_t index, int32_t fieldID) {
     pugi::xml_node f = NthField(mCusFieldsNode(kind), index);
     if (!f) return;
     SetAttr(f, "id", int64_t{fieldID});
     mLoadPLCusFields();
 }
 
-void TDataService::mPLDeleteField(TListFieldsType kind, int32_t index) {
+void TColumnModel::mPLDeleteField(TListFieldsType kind, int32_t index) {
     pugi::xml_node f = NthField(mCusFieldsNode(kind), index);
     if (!f) return;
     f.parent().remove_child(f);
     mLoadPLCusFields();
 }
 
-void TDataService::mPLInsertField(TListFieldsType kind, int32_t index) {
+void TColumnModel::mPLInsertField(TListFieldsType kind, int32_t index) {
     pugi::xml_node set = mCusFieldsNode(kind);
     pugi::xml_node at = NthField(set, index);
     if (!at) return;
@@ -147,17 +163,17 @@ void TDataService::mPLInsertField(TListFieldsType kind, int32_t index) {
     mLoadPLCusFields();
 }
 
-void TDataService::mPLSetFieldSize(TListFieldsType kind, int32_t index, int32_t width) {
+void TColumnModel::mPLSetFieldSize(TListFieldsType kind, int32_t index, int32_t width) {
     pugi::xml_node f = NthField(mCusFieldsNode(kind), index);
     if (!f) return;
     SetAttr(f, "width", int64_t{width});
     mLoadPLCusFields();
 }
 
-void TDataService::mPLBackToDefault(TListFieldsType kind) {
+void TColumnModel::mPLBackToDefault(TListFieldsType kind) {
     const std::string type = std::to_string(int{kind});
-    const pugi::xml_node def = ChildByAttr(mConfigXML.Child("PLDefFields"), "type", type);
-    pugi::xml_node cus_root = mCustomXML.Child("PLCusFields");
+    const pugi::xml_node def = ChildByAttr(config_.ConfigXML().Child("PLDefFields"), "type", type);
+    pugi::xml_node cus_root = config_.CustomXML().Child("PLCusFields");
     if (!def || !cus_root) return;
     pugi::xml_node cus = ChildByAttr(cus_root, "type", type);
     if (cus) {

@@ -1,9 +1,14 @@
-// TDataService: security sets from the type document, quote-board tabs, the boards of the
-// plank tabs and the boards each security belongs to.
+#include "QuoteLists.h"
+
 #include <algorithm>
 
-#include "DataService.h"
+#include "AnswerTable.h"
+#include "Commodity.h"
+#include "ConfigStore.h"
 #include "MarketFiles.h"
+#include "SecurityTable.h"
+#include "ServiceContext.h"
+#include "WireCodec.h"
 
 namespace {
 
@@ -16,17 +21,96 @@ constexpr int kTabOil = 2;
 
 }  // namespace
 
-bool TDataService::mLoadTypeXML() {
+TQuoteLists::TQuoteLists(TServiceContext& ctx, TConfigStore& config, TSecurityTable& securities,
+                         TQuoteFeed& quotes)
+    : ctx_(ctx), config_(config), securities_(securities), quotes_(quotes), FColumns(config) {}
+
+void TQuoteLists::mRegisterAnswers(TAnswerTable& table) {
+    table.mAdd(msg::kStkPlank, [this](const TMessageView& m) {
+        mHandleStkPlank(m.head.m_nExpandInfo, DecodeStkPlankAnswer(m.body, m.length));
+    });
+    table.mAdd(msg::kTypeList, [this](const TMessageView& m) {
+        mHandlePage(m.head.m_wCmdType, m.head.m_nExpandInfo, m.body, m.length);
+    });
+    table.mAdd(msg::kCommTypeList, [this](const TMessageView& m) {
+        mHandlePage(m.head.m_wCmdType, m.head.m_nExpandInfo, m.body, m.length);
+    });
+    table.mAdd(msg::kPlankMember, [this](const TMessageView& m) {
+        if (TagKind(m.head.m_nExpandInfo) == utZDFB) {
+            mHandlePlankZDFB(m.head.m_nExpandInfo, m.body, m.length);
+        } else {
+            mHandlePage(m.head.m_wCmdType, m.head.m_nExpandInfo, m.body, m.length);
+        }
+    });
+}
+
+void TQuoteLists::mLoadCRMItems() {
+    FCRMItems.clear();
+    for (pugi::xml_node n : config_.ConfigXML().Child("ClassRightMenu").children()) {
+        if (n.type() != pugi::node_element) continue;
+        FCRMItems.push_back(TClsRightMnuRec{static_cast<int32_t>(AttrInt(n, "id", 0)),
+                                            AttrText(n, "name"),
+                                            static_cast<uint8_t>(AttrInt(n, "type", 0))});
+    }
+}
+
+int32_t TQuoteLists::mRegisterZXGSet(const std::string& name) {
+    TCommSetRec rec;
+    rec.mcID = 0;
+    rec.mstrName = name;
+    rec.meCommType = ctSTOCK;
+    if (FZXGSetsUsed < FZXGSetSlots.size()) {
+        const int32_t index = FZXGSetSlots[FZXGSetsUsed++];
+        FCommSetList[index] = std::move(rec);
+        return index;
+    }
+    const int32_t index = static_cast<int32_t>(FCommSetList.size());
+    FCommSetList.push_back(std::move(rec));
+    FZXGSetSlots.push_back(index);
+    ++FZXGSetsUsed;
+    return index;
+}
+
+bool TQuoteLists::mAskPlankSubClass() {
+    FPlankLoaded = 0;
+    FPlankTabAnswered.assign(FPLTabs.size(), false);
+    for (int32_t tab : FPlankTabIdxes) {
+        const std::vector<int32_t>& list = FPLTabs[tab];
+        if (list.empty() || list[0] < 0 || list[0] >= static_cast<int32_t>(FCommSetList.size())) {
+            continue;
+        }
+        std::vector<uint8_t> body;
+        TWireWriter w(&body);
+        EncodePlankSubClassRequest(w, TPlankSubClassRequest{FCommSetList[list[0]].mcID});
+        ctx_.mSendRequest(msg::kPlankSubClass, 0, PlankSubClassTag(tab), body);
+    }
+    // Without plank tabs there is nothing to wait for; the chain would stall here.
+    return FPlankTabIdxes.empty();
+}
+
+void TQuoteLists::mAskStkPlank(const TCommodity* security) {
+    if (security == nullptr) return;
+    std::vector<uint8_t> body;
+    TWireWriter w(&body);
+    EncodeStkPlankRequest(w, TStkPlankRequest{TCodeEntry{security->mwExcPre(), security->mstrCode()}});
+    ctx_.mSendRequest(msg::kStkPlank, 0, StkPlankTag(security->miExc(), security->mwID()), body);
+}
+
+bool TQuoteLists::mLoadTypeXML() {
     FCommSetList.clear();
     FZXGSetSlots.clear();
     FZXGSetsUsed = 0;
-    const TStatus s = mTypeXML.Load(mPath(kTypeXmlFile));
+    TXmlDocument& doc = config_.TypeXML();
+    const TStatus s = doc.Load(ctx_.mPath(kTypeXmlFile));
     if (!s.ok()) {
-        if (s.kind() != TStatus::Kind::NotFound) Notify().mRaiseError(s.ToString());
-        mTypeXML.Reset(mPath(kTypeXmlFile), "classdict");
+        if (s.kind() != TStatus::Kind::NotFound) {
+            const std::string text = s.ToString();
+            ctx_.Notify([&](TDataNotify& n) { n.mRaiseError(text); });
+        }
+        doc.Reset(ctx_.mPath(kTypeXmlFile), "classdict");
         return false;
     }
-    const pugi::xml_node first_area = mTypeXML.root().child("area");
+    const pugi::xml_node first_area = doc.root().child("area");
     for (pugi::xml_node area = first_area; area; area = area.next_sibling()) {
         if (area.type() != pugi::node_element) continue;
         for (pugi::xml_node group : area.children()) {
@@ -49,7 +133,7 @@ bool TDataService::mLoadTypeXML() {
     return true;
 }
 
-void TDataService::mLoadPLTabs() {
+void TQuoteLists::mLoadPLTabs() {
     FPLTabs.clear();
     FPlTabs2.clear();
     FPlankTabIdxes.clear();
@@ -57,7 +141,7 @@ void TDataService::mLoadPLTabs() {
     const auto valid_set = [this](int64_t cs) {
         return cs >= 0 && cs < static_cast<int64_t>(FCommSetList.size());
     };
-    for (pugi::xml_node tab : mConfigXML.Child("PLTabs").children()) {
+    for (pugi::xml_node tab : config_.ConfigXML().Child("PLTabs").children()) {
         if (tab.type() != pugi::node_element) continue;
         const int64_t type = AttrInt(tab, "type", -1);
         const int32_t index = static_cast<int32_t>(FPLTabs.size());
@@ -80,7 +164,7 @@ void TDataService::mLoadPLTabs() {
         }
         FPLTabs.push_back(std::move(sets));
     }
-    for (pugi::xml_node tab : mConfigXML.Child("PLTabs2").children()) {
+    for (pugi::xml_node tab : config_.ConfigXML().Child("PLTabs2").children()) {
         if (tab.type() != pugi::node_element) continue;
         const int64_t type = AttrInt(tab, "type", -1);
         std::vector<TPLTabObj> objs;
@@ -98,7 +182,7 @@ void TDataService::mLoadPLTabs() {
     }
 }
 
-int32_t TDataService::mGetTabBySet(int32_t setIndex) const {
+int32_t TQuoteLists::mGetTabBySet(int32_t setIndex) const {
     for (size_t t = 0; t < FPLTabs.size(); ++t) {
         const auto& sets = FPLTabs[t];
         if (std::find(sets.begin(), sets.end(), setIndex) != sets.end()) {
@@ -108,7 +192,7 @@ int32_t TDataService::mGetTabBySet(int32_t setIndex) const {
     return -1;
 }
 
-int32_t TDataService::mGetPlankByTabAndSubIdx(int32_t tab, int32_t subIndex) const {
+int32_t TQuoteLists::mGetPlankByTabAndSubIdx(int32_t tab, int32_t subIndex) const {
     if (tab < 0 || tab >= static_cast<int32_t>(FPLTabs.size()) || subIndex < 0) return -1;
     for (int32_t set : FPLTabs[tab]) {
         if (set >= 0 && set < static_cast<int32_t>(FCommSetList.size()) &&
@@ -119,7 +203,7 @@ int32_t TDataService::mGetPlankByTabAndSubIdx(int32_t tab, int32_t subIndex) con
     return -1;
 }
 
-void TDataService::mFindPlankByCode(std::string_view code, int32_t* setIndex,
+void TQuoteLists::mFindPlankByCode(std::string_view code, int32_t* setIndex,
                                     int32_t* parentSet) const {
     *setIndex = -1;
     *parentSet = -1;
@@ -136,20 +220,19 @@ void TDataService::mFindPlankByCode(std::string_view code, int32_t* setIndex,
     }
 }
 
-int32_t TDataService::mFindSetByName(std::string_view name) const {
+int32_t TQuoteLists::mFindSetByName(std::string_view name) const {
     for (size_t i = 0; i < FCommSetList.size(); ++i) {
         if (FCommSetList[i].mstrName == name) return static_cast<int32_t>(i);
     }
     return -1;
 }
 
-void TDataService::mHandlePlankSubClass(uint32_t tag, const std::vector<TBoardEntry>& items) {
-    if (mCanBreakInit()) return;
+bool TQuoteLists::mApplyPlankSubClass(uint32_t tag, const std::vector<TBoardEntry>& items) {
     const uint32_t tab = tag & 0xFFFFFF;
     if (tab >= FPLTabs.size() || FPLTabs[tab].empty() ||
         std::find(FPlankTabIdxes.begin(), FPlankTabIdxes.end(), static_cast<int32_t>(tab)) ==
             FPlankTabIdxes.end()) {
-        return;
+        return false;
     }
     std::vector<int32_t>& sets = FPLTabs[tab];
     // The boards of a repeated answer (after a reconnection) take the set indexes of the
@@ -178,29 +261,32 @@ void TDataService::mHandlePlankSubClass(uint32_t tag, const std::vector<TBoardEn
     std::string tab_name = FCommSetList[sets[0]].mstrName;
     if (tab_name == "地域") tab_name = "地区";
     if (tab_name == "行业" || tab_name == "概念" || tab_name == "地区") {
-        const pugi::xml_node scope = ChildByAttr(CSSNode(), "Name", "范围");
-        pugi::xml_node panel = ChildByAttr(scope, "Name", tab_name);
-        if (panel) SetAttr(panel, "Content", names);
+        config_.mSetScopeContent(tab_name, names);
     }
-    Notify().mDispPlankSubClass();
+    ctx_.Notify([](TDataNotify& n) { n.mDispPlankSubClass(); });
 
     if (FPlankTabAnswered.size() != FPLTabs.size()) FPlankTabAnswered.assign(FPLTabs.size(), false);
-    if (FPlankTabAnswered[tab]) return;  // a repeated answer counts once
+    if (FPlankTabAnswered[tab]) return false;  // a repeated answer counts once
     FPlankTabAnswered[tab] = true;
     ++FPlankLoaded;
-    if (FPlankLoaded == static_cast<int32_t>(FPlankTabIdxes.size())) mOnPlankClassesLoaded();
+    return FPlankLoaded == static_cast<int32_t>(FPlankTabIdxes.size());
 }
 
-void TDataService::mOnPlankClassesLoaded() {
-    FStatus |= dsbit::kPlankClasses;
+void TQuoteLists::mAskMktStkPlanks() {
     FExcStkPlankLoaded = 0;
     FStkPlankAnswered.assign(2, false);
-    mAskMktStkPlank(0);
-    mAskMktStkPlank(1);
+    for (int32_t exchange = 0; exchange < 2; ++exchange) {
+        const TExcInfo* exc = securities_.mGetExcInfo(exchange);
+        if (exc == nullptr) continue;
+        std::vector<uint8_t> body;
+        TWireWriter w(&body);
+        EncodeMktStkPlankRequest(w, exc->mwPrefix);
+        ctx_.mSendRequest(msg::kMktStkPlank, 0, MktStkPlankTag(exchange), body);
+    }
 }
 
 template <class Refs>
-void TDataService::mFillPlanks(TCommodity* security, const Refs& refs, int count) const {
+void TQuoteLists::mFillPlanks(TCommodity* security, const Refs& refs, int count) const {
     security->mPlanks.clear();
     for (int i = 0; i < count; ++i) {
         const TPlankRef e = refs[i];
@@ -209,7 +295,7 @@ void TDataService::mFillPlanks(TCommodity* security, const Refs& refs, int count
             if (FCommSetList[sets[0]].mcID != e.parentId) continue;
             const size_t at = size_t{e.subIndex} + 1;
             if (at < sets.size() && sets[at] < static_cast<int32_t>(FCommSetList.size())) {
-                if (TCommodity* board = mGetCommByCode(FCommSetList[sets[at]].mstrCode)) {
+                if (TCommodity* board = securities_.mGetCommByCode(FCommSetList[sets[at]].mstrCode)) {
                     security->mPlanks.push_back(board);
                 }
             }
@@ -218,17 +304,16 @@ void TDataService::mFillPlanks(TCommodity* security, const Refs& refs, int count
     }
 }
 
-void TDataService::mHandleStkPlank(uint32_t tag, TRecordSpan<TPlankRef> refs) {
-    TCommodity* security = mGetCommByExcAndID(TagSmall(tag), TagNumber(tag));
+void TQuoteLists::mHandleStkPlank(uint32_t tag, TRecordSpan<TPlankRef> refs) {
+    TCommodity* security = securities_.mGetCommByExcAndID(TagSmall(tag), TagNumber(tag));
     if (security == nullptr || refs.empty()) return;
     mFillPlanks(security, refs, static_cast<int>(refs.size()));
-    Notify().mDispStkPlank(security);
+    ctx_.Notify([security](TDataNotify& n) { n.mDispStkPlank(security); });
 }
 
-void TDataService::mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord> records) {
-    if (mCanBreakInit()) return;
+bool TQuoteLists::mApplyMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord> records) {
     const int32_t exchange = static_cast<int32_t>(tag & 0xFFFFFF);
-    if (const TCommList* list = mGetCommList(exchange)) {
+    if (const TSecurityTable::TCommList* list = securities_.mGetCommList(exchange)) {
         const size_t n = std::min(list->size(), records.size());
         for (size_t i = 0; i < n; ++i) {
             const TPlankRefRecord rec = records[i];
@@ -236,28 +321,9 @@ void TDataService::mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord>
         }
     }
     // The chain goes on once both SH and SZ answered; a repeated answer counts once.
-    if (exchange < 0 || exchange > 1) return;
+    if (exchange < 0 || exchange > 1) return false;
     if (FStkPlankAnswered.size() != 2) FStkPlankAnswered.assign(2, false);
-    if (FStkPlankAnswered[exchange]) return;
+    if (FStkPlankAnswered[exchange]) return false;
     FStkPlankAnswered[exchange] = true;
-    if (++FExcStkPlankLoaded != 2) return;
-    FStatus |= dsbit::kStkPlank;
-    if (FStatus & dsbit::kServerInit) {
-        FStatus &= ~dsbit::kServerInit;
-        Notify().mMarketInitalHandledNotify(FExcSrvInit);
-    } else if (!FUserInfo.strUserName.empty()) {
-        // The watchlist download that follows ends the start-up of a logged-in user. With
-        // no cloud list of group 0 (a default list that was made local) there is nothing to
-        // download, and waiting for an answer would hang the start-up.
-        FAfterInitPending = true;
-        mAskDownloadCtlg(127);
-        if (mFindCloudZXG(0) >= 0) {
-            mAskDownloadZX(0);
-        } else {
-            FStatus |= dsbit::kZXGs;
-            mFinishStartup();
-        }
-    } else {
-        Notify().mAfterInit();
-    }
+    return ++FExcStkPlankLoaded == 2;
 }

@@ -1,10 +1,12 @@
-// TDataService: watchlists (element "ZXGs" of "custom.xml", one "Item" per account) and the
+// TAccountSync: watchlists (element "ZXGs" of "custom.xml", one "Item" per account) and the
 // strategy catalogue ("CFG/catalog.dat", one "Catalog" per account). Only the current
 // account's part of either document is read or written.
 #include <algorithm>
 #include <cstdio>
 
-#include "DataService.h"
+#include "AccountSync.h"
+#include "ConfigStore.h"
+#include "QuoteLists.h"
 
 namespace {
 
@@ -33,30 +35,11 @@ pugi::xml_node FindZXG(const pugi::xml_node& item, int32_t id) {
 
 }  // namespace
 
-int32_t TDataService::mRegisterZXGSet(const std::string& name) {
-    TCommSetRec rec;
-    rec.mcID = 0;
-    rec.mstrName = name;
-    rec.meCommType = ctSTOCK;
-    // Loading the lists again (a new account, a reconnection) reuses the sets of the earlier
-    // lists instead of growing the set list each time.
-    if (FZXGSetsUsed < FZXGSetSlots.size()) {
-        const int32_t index = FZXGSetSlots[FZXGSetsUsed++];
-        FCommSetList[index] = std::move(rec);
-        return index;
-    }
-    const int32_t index = static_cast<int32_t>(FCommSetList.size());
-    FCommSetList.push_back(std::move(rec));
-    FZXGSetSlots.push_back(index);
-    ++FZXGSetsUsed;
-    return index;
-}
-
-pugi::xml_node TDataService::mUserZXGItem(bool create) {
-    pugi::xml_node zxgs = mCustomXML.Child("ZXGs");
+pugi::xml_node TAccountSync::mUserZXGItem(bool create) {
+    pugi::xml_node zxgs = config_.CustomXML().Child("ZXGs");
     if (!zxgs) {
         if (!create) return {};
-        zxgs = mCustomXML.root().append_child("ZXGs");
+        zxgs = config_.CustomXML().root().append_child("ZXGs");
     }
     pugi::xml_node item = ChildByAttr(zxgs, "UserName", mAccountName());
     if (!item && create) {
@@ -66,10 +49,10 @@ pugi::xml_node TDataService::mUserZXGItem(bool create) {
     return item;
 }
 
-void TDataService::mLoadZXGs() {
+void TAccountSync::mLoadZXGs() {
     FZXGs.clear();
-    FZXGSetsUsed = 0;
-    if (!mCustomXML.Child("ZXGs")) return;
+    lists_.mRestartWatchlistSets();
+    if (!config_.CustomXML().Child("ZXGs")) return;
     const pugi::xml_node item = mUserZXGItem(false);
     for (pugi::xml_node z : item.children("ZXG")) {
         TCusPlank list;
@@ -89,7 +72,7 @@ void TDataService::mLoadZXGs() {
             m.mi64Hold = AttrInt(comm, "hold", 0);
             list.mMembers.push_back(std::move(m));
         }
-        list.miSetIndex = mRegisterZXGSet(list.mstrName);
+        list.miSetIndex = lists_.mRegisterZXGSet(list.mstrName);
         // Cloud lists come first.
         if (list.mbCloud) {
             FZXGs.insert(FZXGs.begin(), std::move(list));
@@ -106,7 +89,7 @@ void TDataService::mLoadZXGs() {
     def.mstrName = kDefaultZXGName;
     def.mbCloud = !mAccountName().empty();
     def.mbyGroup = 0;
-    def.miSetIndex = mRegisterZXGSet(def.mstrName);
+    def.miSetIndex = lists_.mRegisterZXGSet(def.mstrName);
     FZXGs.insert(FZXGs.begin(), std::move(def));
     mSetZXG(0);
     const pugi::xml_node stored = mUserZXGItem(false);
@@ -116,7 +99,7 @@ void TDataService::mLoadZXGs() {
         list.miID = GetNewZXGID();
         list.mstrName = "自选" + std::to_string(j);
         list.mbyChange = kZXGNew;
-        list.miSetIndex = mRegisterZXGSet(list.mstrName);
+        list.miSetIndex = lists_.mRegisterZXGSet(list.mstrName);
         FZXGs.push_back(std::move(list));
     }
     for (size_t i = 0; i < FZXGs.size(); ++i) {
@@ -127,7 +110,7 @@ void TDataService::mLoadZXGs() {
     }
 }
 
-void TDataService::mSetZXG(int32_t listIndex) {
+void TAccountSync::mSetZXG(int32_t listIndex) {
     if (listIndex < 0 || listIndex >= static_cast<int32_t>(FZXGs.size())) return;
     const TCusPlank& list = FZXGs[listIndex];
     pugi::xml_node item = mUserZXGItem(true);
@@ -145,13 +128,13 @@ void TDataService::mSetZXG(int32_t listIndex) {
     }
 }
 
-void TDataService::mDelZXG(int32_t listIndex) {
+void TAccountSync::mDelZXG(int32_t listIndex) {
     if (listIndex < 0 || listIndex >= static_cast<int32_t>(FZXGs.size())) return;
     pugi::xml_node item = mUserZXGItem(false);
     if (pugi::xml_node z = FindZXG(item, FZXGs[listIndex].miID)) item.remove_child(z);
 }
 
-void TDataService::mAddZXGNode(bool /*cloud*/, int32_t listID, const TZXMember& member) {
+void TAccountSync::mAddZXGNode(bool /*cloud*/, int32_t listID, const TZXMember& member) {
     pugi::xml_node z = FindZXG(mUserZXGItem(false), listID);
     if (!z) {
         // A list that was never stored is stored whole (the caller added the member to it).
@@ -163,37 +146,37 @@ void TDataService::mAddZXGNode(bool /*cloud*/, int32_t listID, const TZXMember& 
     WriteMember(z.append_child("comm"), member);
 }
 
-void TDataService::mDelZXGNode(bool /*cloud*/, int32_t listID, std::string_view fullCode) {
+void TAccountSync::mDelZXGNode(bool /*cloud*/, int32_t listID, std::string_view fullCode) {
     pugi::xml_node z = FindZXG(mUserZXGItem(false), listID);
     if (pugi::xml_node comm = ChildByAttr(z, "code", fullCode)) z.remove_child(comm);
 }
 
-int32_t TDataService::GetNewZXGID() const {
+int32_t TAccountSync::GetNewZXGID() const {
     int32_t top = 0;
     for (const TCusPlank& l : FZXGs) top = std::max(top, l.miID);
     return top + 1;
 }
 
-bool TDataService::mGetEnteredZX() const {
+bool TAccountSync::mGetEnteredZX() const {
     const std::string name = mAccountName().empty() ? kGuest : mAccountName();
-    return static_cast<bool>(ChildByAttr(mCustomXML.Child("ImportZX"), "name", name));
+    return static_cast<bool>(ChildByAttr(config_.CustomXML().Child("ImportZX"), "name", name));
 }
 
-void TDataService::mSetEnteredZX() {
-    pugi::xml_node import = mCustomXML.Child("ImportZX");
+void TAccountSync::mSetEnteredZX() {
+    pugi::xml_node import = config_.CustomXML().Child("ImportZX");
     if (!import || mGetEnteredZX()) return;
     SetAttr(import.append_child("user"), "name",
             mAccountName().empty() ? kGuest : mAccountName());
 }
 
-void TDataService::mLoadCatalog() {
+void TAccountSync::mLoadCatalog() {
     if (!FCtlg) FCtlg = std::make_unique<TCatalog>();
     FCtlg->mstrUserName = mAccountName();
     FCtlg->mMembers.clear();
-    const pugi::xml_node node = ChildByAttr(mCatalogXML.root(), "UserName", mAccountName());
+    const pugi::xml_node node = ChildByAttr(config_.CatalogXML().root(), "UserName", mAccountName());
     if (!node) {
         FCtlg->mReset();
-        pugi::xml_node c = mCatalogXML.root().append_child("Catalog");
+        pugi::xml_node c = config_.CatalogXML().root().append_child("Catalog");
         SetAttr(c, "UserName", mAccountName());
         SetAttr(c, "Group", int64_t{FCtlg->mbyGroup});
         SetAttr(c, "Order", "");
@@ -213,11 +196,11 @@ void TDataService::mLoadCatalog() {
     }
 }
 
-TStatus TDataService::mSaveCtlgToXML() {
+TStatus TAccountSync::mSaveCtlgToXML() {
     if (!FCtlg) return TStatus::OK();
-    pugi::xml_node node = ChildByAttr(mCatalogXML.root(), "UserName", FCtlg->mstrUserName);
+    pugi::xml_node node = ChildByAttr(config_.CatalogXML().root(), "UserName", FCtlg->mstrUserName);
     if (!node) {
-        node = mCatalogXML.root().append_child("Catalog");
+        node = config_.CatalogXML().root().append_child("Catalog");
         SetAttr(node, "UserName", FCtlg->mstrUserName);
     }
     SetAttr(node, "Group", int64_t{FCtlg->mbyGroup});
@@ -231,5 +214,5 @@ TStatus TDataService::mSaveCtlgToXML() {
         SetAttr(n, "Ver", m->mui64Ver);
         n.text().set(m->mDate.c_str());
     }
-    return mCatalogXML.Save();
+    return config_.CatalogXML().Save();
 }

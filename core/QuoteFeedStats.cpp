@@ -1,14 +1,17 @@
-// TDataService: market-wide snapshots (33004) and day statistics (0x8100), one security's
-// day statistics (33022, 33033) and the index contribution list (33029).
+// TQuoteFeed: market-wide snapshots (33004) and day statistics (0x8100), one security's day
+// statistics (33022, 33033) and the index contribution list (33029).
 #include <algorithm>
 #include <memory>
 
-#include "DataService.h"
+#include "Commodity.h"
 #include "ProtoQuotes.h"
+#include "QuoteFeed.h"
+#include "SecurityTable.h"
+#include "ServiceContext.h"
 
 namespace {
 
-constexpr int kMulDayItems = 3;      // earlier days kept, items 1-3
+constexpr int kMulDayItems = 3;  // earlier days kept, items 1-3
 constexpr size_t kIndexOfUpSize = 15;
 
 // Fills day-statistics item `index`, allocating it when missing. The turnover is the
@@ -27,34 +30,35 @@ void FillDayStat(TCommodity* c, int index, int64_t amount, const uint16_t (&buy)
 
 }  // namespace
 
-void TDataService::mAskMktDynaInfo(uint16_t prefix) {
+void TQuoteFeed::mAskMktDynaInfo(uint16_t prefix) {
     if (prefix != kPrefixSH && prefix != kPrefixSZ) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    const uint32_t mark = prefix == kPrefixSH ? mcSHMarketDynaCRC : mcSZMarketDynaCrc;
+    const uint32_t mark = prefix == kPrefixSH ? FMarketMarks.shDyna : FMarketMarks.szDyna;
     EncodeMarketMarkRequest(w, TMarketMarkRequest{prefix, mark});
-    if (mSendRequest(msg::kMktDyna, 0, prefix, body)) ++mMarketAskCount;
+    if (ctx_.mSendRequest(msg::kMktDyna, 0, prefix, body)) ++FMarketAskCount;
 }
 
-void TDataService::mAskMktCurStat(uint16_t prefix) {
+void TQuoteFeed::mAskMktCurStat(uint16_t prefix) {
     if (prefix != kPrefixSH && prefix != kPrefixSZ) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    const uint32_t mark = prefix == kPrefixSH ? mcSHMarketStatCRC : mcSZMarketStatCrc;
+    const uint32_t mark = prefix == kPrefixSH ? FMarketMarks.shStat : FMarketMarks.szStat;
     EncodeMarketMarkRequest(w, TMarketMarkRequest{prefix, mark});
-    if (mSendRequest(msg::kMktCurStat, 0, prefix, body)) ++mMarketAskCount;
+    if (ctx_.mSendRequest(msg::kMktCurStat, 0, prefix, body)) ++FMarketAskCount;
 }
 
-void TDataService::mAskCommDayStat(TDataUtilType kind, const std::string& fullCode,
-                                   int32_t days) {
+void TQuoteFeed::mAskCommDayStat(TDataUtilType kind, const std::string& fullCode,
+                                 int32_t days) {
     uint32_t tag = 0;
     if (kind == utStkFund) {
-        const auto it = std::find(mDynaCodeList.begin(), mDynaCodeList.end(), fullCode);
-        if (it == mDynaCodeList.end()) return;
-        const uint32_t position = static_cast<uint32_t>(it - mDynaCodeList.begin());
-        tag = MakeTag(utStkFund, mbyTag, static_cast<uint16_t>((position & 0xFF) << 8));
+        const std::vector<std::string>& list = mDynaCodeList();
+        const auto it = std::find(list.begin(), list.end(), fullCode);
+        if (it == list.end()) return;
+        const uint32_t position = static_cast<uint32_t>(it - list.begin());
+        tag = MakeTag(utStkFund, FTag, static_cast<uint16_t>((position & 0xFF) << 8));
     } else if (kind == utPriceList) {
-        const TCommodity* c = mGetCommByCode(fullCode);
+        const TCommodity* c = securities_.mGetCommByCode(fullCode);
         if (c == nullptr) return;
         tag = (uint32_t{utPriceList} << 24) | ((static_cast<uint32_t>(c->miExc()) & 0x3F) << 18) |
               c->mwID();
@@ -64,102 +68,111 @@ void TDataService::mAskCommDayStat(TDataUtilType kind, const std::string& fullCo
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeCommDayStatRequest(w, TCommDayStatRequest{days, TCodeEntry::FromFullCode(fullCode)});
-    mSendRequest(msg::kCommDayStat, 0, tag, body);
+    ctx_.mSendRequest(msg::kCommDayStat, 0, tag, body);
 }
 
-void TDataService::mAskCommMulDayStat(const std::string& fullCode, bool fromList) {
+void TQuoteFeed::mAskCommMulDayStat(const std::string& fullCode, bool fromList) {
     uint32_t tag = 0;
     if (fromList) {
-        const TCommodity* c = mGetCommByCode(fullCode);
+        const TCommodity* c = securities_.mGetCommByCode(fullCode);
         if (c == nullptr) return;
         tag = MakeTag(utPriceList, static_cast<uint8_t>(c->miExc()), c->mwID());
     } else {
-        const auto it = std::find(mDynaCodeList.begin(), mDynaCodeList.end(), fullCode);
-        if (it == mDynaCodeList.end()) return;
-        const uint32_t position = static_cast<uint32_t>(it - mDynaCodeList.begin());
-        tag = MakeTag(utStkFund, mbyTag, static_cast<uint16_t>((position & 0xFF) << 8));
+        const std::vector<std::string>& list = mDynaCodeList();
+        const auto it = std::find(list.begin(), list.end(), fullCode);
+        if (it == list.end()) return;
+        const uint32_t position = static_cast<uint32_t>(it - list.begin());
+        tag = MakeTag(utStkFund, FTag, static_cast<uint16_t>((position & 0xFF) << 8));
     }
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeCommMulDayStatRequest(w, TCodeEntry::FromFullCode(fullCode));
-    mSendRequest(msg::kCommMulDayStat, 0, tag, body);
+    ctx_.mSendRequest(msg::kCommMulDayStat, 0, tag, body);
 }
 
-void TDataService::mAskMktIndexOfUp(uint16_t market, int32_t exchange, bool descending) {
+void TQuoteFeed::mAskMktIndexOfUp(uint16_t market, int32_t exchange, bool descending) {
     if (exchange < 0) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeIndexOfUpRequest(w, TIndexOfUpRequest{market, static_cast<uint8_t>(kIndexOfUpSize),
                                                 static_cast<uint8_t>(descending ? 1 : 0)});
-    mSendRequest(msg::kIndexOfUp, 0, static_cast<uint32_t>(exchange) * 10 + (descending ? 1 : 0),
-                 body);
+    ctx_.mSendRequest(msg::kIndexOfUp, 0,
+                      static_cast<uint32_t>(exchange) * 10 + (descending ? 1 : 0), body);
 }
 
-void TDataService::mForgetMarketMarks(uint16_t prefix) {
-    if (prefix == kPrefixSH) mcSHMarketDynaCRC = mcSHMarketStatCRC = 0;
-    if (prefix == kPrefixSZ) mcSZMarketDynaCrc = mcSZMarketStatCrc = 0;
+void TQuoteFeed::mForgetMarketMarks(uint16_t prefix) {
+    if (prefix == kPrefixSH) FMarketMarks.shDyna = FMarketMarks.shStat = 0;
+    if (prefix == kPrefixSZ) FMarketMarks.szDyna = FMarketMarks.szStat = 0;
 }
 
-void TDataService::mOnMarketAnswer() {
+void TQuoteFeed::mForgetSecurities() {
+    for (TIndexOfUp& up : FIndexOfUp) up.comm = nullptr;
+}
+
+void TQuoteFeed::mOnMarketAnswer() {
     // Every answer ends one request, whatever it held; otherwise a short answer would keep
     // the waiting view waiting for good.
-    if (mMarketAskCount > 0 && --mMarketAskCount == 0) Notify().mDispMktDyna();
+    if (FMarketAskCount > 0 && --FMarketAskCount == 0) {
+        ctx_.Notify([](TDataNotify& n) { n.mDispMktDyna(); });
+    }
 }
 
-void TDataService::mHandleMktDyna(uint32_t tag, const uint8_t* body, size_t length) {
+void TQuoteFeed::mHandleMktDyna(uint32_t tag, const uint8_t* body, size_t length) {
     const TMktDynaAnswer a = DecodeMktDynaAnswer(body, length);
     const uint16_t prefix = TagNumber(tag);
-    const int32_t exchange = mGetExcIndex(prefix);
-    const TCommList* list = mGetCommList(exchange);
+    const int32_t exchange = securities_.mGetExcIndex(prefix);
+    const TSecurityTable::TCommList* list = securities_.mGetCommList(exchange);
     // During a code-table reload the positions do not name the securities yet; the mark is
     // not kept either, so the next request gets the whole snapshot again.
-    if (a.valid && list != nullptr && !mAwaiting(exchange)) {
+    if (a.valid && list != nullptr && !securities_.mAwaiting(exchange)) {
         const size_t n = std::min(list->size(), a.items.size());
         for (size_t i = 0; i < n; ++i) (*list)[i]->mApplyDynaItem(a.items[i], true, false);
-        if (prefix == kPrefixSH) mcSHMarketDynaCRC = a.mark;
-        if (prefix == kPrefixSZ) mcSZMarketDynaCrc = a.mark;
+        if (prefix == kPrefixSH) FMarketMarks.shDyna = a.mark;
+        if (prefix == kPrefixSZ) FMarketMarks.szDyna = a.mark;
     }
     mOnMarketAnswer();
 }
 
-void TDataService::mHandleMktCurStat(uint32_t tag, const uint8_t* body, size_t length) {
+void TQuoteFeed::mHandleMktCurStat(uint32_t tag, const uint8_t* body, size_t length) {
     const TMktCurStatAnswer a = DecodeMktCurStatAnswer(body, length);
     const uint16_t prefix = TagNumber(tag);
-    const int32_t exchange = mGetExcIndex(prefix);
-    const TCommList* list = mGetCommList(exchange);
-    if (a.valid && list != nullptr && !mAwaiting(exchange)) {
+    const int32_t exchange = securities_.mGetExcIndex(prefix);
+    const TSecurityTable::TCommList* list = securities_.mGetCommList(exchange);
+    if (a.valid && list != nullptr && !securities_.mAwaiting(exchange)) {
         const size_t n = std::min(list->size(), a.records.size());
         for (size_t i = 0; i < n; ++i) {
             TCommodity* c = (*list)[i].get();
             const TDayStatRecord rec = a.records[i];
             FillDayStat(c, 0, c->mi64Amount(), rec.buyRatios, rec.sellRatios);
         }
-        if (prefix == kPrefixSH) mcSHMarketStatCRC = a.mark;
-        if (prefix == kPrefixSZ) mcSZMarketStatCrc = a.mark;
+        if (prefix == kPrefixSH) FMarketMarks.shStat = a.mark;
+        if (prefix == kPrefixSZ) FMarketMarks.szStat = a.mark;
     }
     mOnMarketAnswer();
 }
 
-TCommodity* TDataService::mDayStatTarget(uint32_t tag, bool several, int* item) const {
+TCommodity* TQuoteFeed::mDayStatTarget(uint32_t tag, bool several, int* item) const {
     *item = 0;
     TCommodity* c = nullptr;
     if (TagKind(tag) == utStkFund) {
-        if (TagSmall(tag) != mbyTag) return nullptr;
+        if (TagSmall(tag) != FTag) return nullptr;
         const size_t position = (tag >> 8) & 0xFF;
-        if (position >= mDynaCodeList.size()) return nullptr;
+        const std::vector<std::string>& list = mDynaCodeList();
+        if (position >= list.size()) return nullptr;
         *item = static_cast<int>(tag & 0xFF);
-        c = mGetCommByCode(mDynaCodeList[position]);
+        c = securities_.mGetCommByCode(list[position]);
     } else if (several) {
-        c = mGetCommByExcAndID(TagSmall(tag), TagNumber(tag));
+        c = securities_.mGetCommByExcAndID(TagSmall(tag), TagNumber(tag));
     } else {
         *item = static_cast<int>((tag >> 16) & 3);
-        c = mGetCommByExcAndID(static_cast<int32_t>((tag >> 18) & 0x3F), TagNumber(tag));
+        c = securities_.mGetCommByExcAndID(static_cast<int32_t>((tag >> 18) & 0x3F),
+                                           TagNumber(tag));
     }
-    if (*item > 3 || !mQuotable(c)) return nullptr;
+    if (*item > 3 || !securities_.mQuotable(c)) return nullptr;
     return c;
 }
 
-void TDataService::mHandleCommDayStat(uint32_t tag, const uint8_t* body, size_t length) {
+void TQuoteFeed::mHandleCommDayStat(uint32_t tag, const uint8_t* body, size_t length) {
     int item = 0;
     TCommodity* c = mDayStatTarget(tag, false, &item);
     if (c == nullptr) return;
@@ -168,15 +181,15 @@ void TDataService::mHandleCommDayStat(uint32_t tag, const uint8_t* body, size_t 
         const TDayStatRecord rec = records[0];
         FillDayStat(c, item, c->mi64Amount(), rec.buyRatios, rec.sellRatios);
     }
-    Notify().mDispFundInfo(c);
+    ctx_.Notify([c](TDataNotify& n) { n.mDispFundInfo(c); });
 }
 
-void TDataService::mHandleCommMulDayStat(uint32_t tag, const uint8_t* body, size_t length) {
+void TQuoteFeed::mHandleCommMulDayStat(uint32_t tag, const uint8_t* body, size_t length) {
     int item = 0;
     TCommodity* c = mDayStatTarget(tag, true, &item);
     if (c == nullptr) return;
     if (length <= 15) {
-        Notify().mDispFundInfo(c);
+        ctx_.Notify([c](TDataNotify& n) { n.mDispFundInfo(c); });
         return;
     }
     const TRecordSpan<TMulDayStatRecord> records = DecodeCommMulDayStatAnswer(body, length);
@@ -189,20 +202,20 @@ void TDataService::mHandleCommMulDayStat(uint32_t tag, const uint8_t* body, size
     mAskCommDayStat(static_cast<TDataUtilType>(TagKind(tag)), c->mstrFullCode(), 1);
 }
 
-void TDataService::mHandleIndexOfUp(uint32_t tag, const uint8_t* body, size_t length) {
+void TQuoteFeed::mHandleIndexOfUp(uint32_t tag, const uint8_t* body, size_t length) {
     const TIndexOfUpAnswer a = DecodeIndexOfUpAnswer(body, length);
     if (!a.valid) return;
     const int32_t exchange = static_cast<int32_t>(tag / 10);
-    if (ArrIndexOfUp.size() < kIndexOfUpSize) ArrIndexOfUp.resize(kIndexOfUpSize);
+    if (FIndexOfUp.size() < kIndexOfUpSize) FIndexOfUp.resize(kIndexOfUpSize);
     for (size_t i = 0; i < kIndexOfUpSize; ++i) {
         // Entries past a shorter answer are cleared rather than left from an earlier one.
         TIndexOfUp entry;
         if (i < a.entries.size()) {
             const TIndexOfUpEntry e = a.entries[i];
-            entry.comm = mGetCommByExcAndID(exchange, e.index);
+            entry.comm = securities_.mGetCommByExcAndID(exchange, e.index);
             entry.m_nValue = e.value;
         }
-        ArrIndexOfUp[i] = entry;
+        FIndexOfUp[i] = entry;
     }
-    Notify().mDispZSOffer();
+    ctx_.Notify([](TDataNotify& n) { n.mDispZSOffer(); });
 }

@@ -1,9 +1,13 @@
-// TDataService: sorted pages of the quote board (33008, 33019, 33027) with the rankings of
-// the overview panels, and a board's rise/fall distribution (33019, kind utZDFB).
+// TQuoteLists: sorted pages of the quote board (33008, 33019, 33027) with the rankings of the
+// overview panels, and a board's rise/fall distribution (33019, kind utZDFB).
 #include <cstring>
 
-#include "DataService.h"
+#include "Commodity.h"
 #include "ProtoQuotes.h"
+#include "QuoteFeed.h"
+#include "QuoteLists.h"
+#include "SecurityTable.h"
+#include "ServiceContext.h"
 
 namespace {
 
@@ -29,25 +33,25 @@ std::vector<uint8_t> TypeListBody(uint32_t setId, uint16_t start, uint16_t field
 
 }  // namespace
 
-void TDataService::mAskTypeList(int32_t setIndex, uint16_t start, uint8_t count,
+void TQuoteLists::mAskTypeList(int32_t setIndex, uint16_t start, uint8_t count,
                                 uint8_t sortField, TSortType sortType, bool push,
                                 uint16_t reqID) {
     if (setIndex < 0 || setIndex >= static_cast<int32_t>(FCommSetList.size())) return;
-    mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(utPriceList, 0, reqID),
+    ctx_.mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(utPriceList, 0, reqID),
                  TypeListBody(FCommSetList[setIndex].mcID, start, kCommListFieldWord, count,
                               sortField, sortType));
 }
 
-void TDataService::mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
+void TQuoteLists::mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
                                       TSortType sortType, bool push, TDataUtilType kind,
                                       uint16_t reqID) {
     if (setIndex < 0 || setIndex >= static_cast<int32_t>(FCommSetList.size())) return;
     // The rankings of the overview panels: the top of the set, without the field word.
-    mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(kind, 0, reqID),
+    ctx_.mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(kind, 0, reqID),
                  TypeListBody(FCommSetList[setIndex].mcID, 0, 0, count, sortField, sortType));
 }
 
-void TDataService::mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start,
+void TQuoteLists::mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start,
                                        uint8_t count, uint8_t sortField, TSortType sortType,
                                        bool push, uint16_t reqID) {
     const int32_t sets = static_cast<int32_t>(FCommSetList.size());
@@ -62,10 +66,10 @@ void TDataService::mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodePlankMemberRequest(w, q);
-    mSendRequest(msg::kPlankMember, PageAttr(push), MakeTag(utPriceList, 0, reqID), body);
+    ctx_.mSendRequest(msg::kPlankMember, PageAttr(push), MakeTag(utPriceList, 0, reqID), body);
 }
 
-void TDataService::mAskCommTypeList(int32_t setIndex, int32_t parentSet,
+void TQuoteLists::mAskCommTypeList(int32_t setIndex, int32_t parentSet,
                                     const TCommodity* security, uint8_t count,
                                     uint8_t sortField, TSortType sortType, bool push,
                                     TDataUtilType kind, uint16_t reqID) {
@@ -89,11 +93,11 @@ void TDataService::mAskCommTypeList(int32_t setIndex, int32_t parentSet,
     TWireWriter w(&body);
     EncodeCommTypeListRequest(w, q);
     // The page of a security page follows the quote subscription, so it carries mbyTag.
-    const uint8_t subscription = kind == utCommClass ? mbyTag : 0;
-    mSendRequest(msg::kCommTypeList, PageAttr(push), MakeTag(kind, subscription, reqID), body);
+    const uint8_t subscription = kind == utCommClass ? quotes_.mbyTag() : 0;
+    ctx_.mSendRequest(msg::kCommTypeList, PageAttr(push), MakeTag(kind, subscription, reqID), body);
 }
 
-void TDataService::mAskPlankZDFB(int32_t setIndex, int32_t parentSet) {
+void TQuoteLists::mAskPlankZDFB(int32_t setIndex, int32_t parentSet) {
     const int32_t sets = static_cast<int32_t>(FCommSetList.size());
     if (setIndex < 0 || setIndex >= sets || parentSet < 0 || parentSet >= sets) return;
     // One row sorted by the change-percent column: its leader.
@@ -102,24 +106,24 @@ void TDataService::mAskPlankZDFB(int32_t setIndex, int32_t parentSet) {
     q.start = 0;
     q.fieldWord = 0;
     q.count = 1;
-    q.sortField = FPLFields.size() > 4 ? FPLFields[4].mbyNetField : 0;
+    q.sortField = FColumns.PLFields().size() > 4 ? FColumns.PLFields()[4].mbyNetField : 0;
     q.descending = 1;
     q.subIndex = static_cast<uint16_t>(FCommSetList[setIndex].mcID);
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodePlankMemberRequest(w, q);
     const uint32_t tag = (uint32_t{utZDFB} << 24) | (static_cast<uint32_t>(setIndex) & 0xFFFFFF);
-    mSendRequest(msg::kPlankMember, msg::kAttrPage, tag, body);
+    ctx_.mSendRequest(msg::kPlankMember, msg::kAttrPage, tag, body);
 }
 
-void TDataService::mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body,
+void TQuoteLists::mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body,
                                size_t length) {
     const bool holds_security = type == msg::kCommTypeList;
     const TPageAnswer a = holds_security ? DecodeCommTypePageAnswer(body, length)
                                          : DecodePageAnswer(body, length);
     if (!a.valid) return;
     const uint8_t kind = TagKind(tag);
-    if (holds_security && kind == utCommClass && TagSmall(tag) != mbyTag) return;
+    if (holds_security && kind == utCommClass && TagSmall(tag) != quotes_.mbyTag()) return;
 
     std::vector<TCommodity*> list;
     list.reserve(a.items.size());
@@ -129,8 +133,8 @@ void TDataService::mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body,
         const uint8_t* raw = a.items.bytes() + i * sizeof(TPageDynaItem);
         TSEC_ID id;
         std::memcpy(&id, raw, sizeof id);
-        TCommodity* c = mGetCommBySecID(id);
-        if (!mQuotable(c)) {
+        TCommodity* c = securities_.mGetCommBySecID(id);
+        if (!securities_.mQuotable(c)) {
             suppressed = true;
             continue;
         }
@@ -152,22 +156,26 @@ void TDataService::mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body,
         }
         const int32_t tab = mGetTabBySet(set);
         if (a.subIndex != 0xFFFF) set = mGetPlankByTabAndSubIdx(tab, a.subIndex);
-        Notify().mDispPriceList(list, req, a.total, a.position, a.count, set, tab);
+        ctx_.Notify([&](TDataNotify& n) {
+            n.mDispPriceList(list, req, a.total, a.position, a.count, set, tab);
+        });
     } else if (kind == utPriceList) {
-        Notify().mDispPriceList(list, req, a.total, a.position, a.count, -1, -1);
+        ctx_.Notify([&](TDataNotify& n) {
+            n.mDispPriceList(list, req, a.total, a.position, a.count, -1, -1);
+        });
     } else if (type == msg::kTypeList && kind == utIntegrate) {
-        Notify().mDispMarketUpDownInfo(req, list);
+        ctx_.Notify([&](TDataNotify& n) { n.mDispMarketUpDownInfo(req, list); });
     } else if (type == msg::kTypeList && kind == utCompositeSort) {
-        Notify().mDispMarketUpDownInfo2(req, list);
+        ctx_.Notify([&](TDataNotify& n) { n.mDispMarketUpDownInfo2(req, list); });
     }
 }
 
-void TDataService::mHandlePlankZDFB(uint32_t tag, const uint8_t* body, size_t length) {
+void TQuoteLists::mHandlePlankZDFB(uint32_t tag, const uint8_t* body, size_t length) {
     const TPageAnswer a = DecodePageAnswer(body, length);
     if (!a.valid) return;
     const uint32_t set = tag & 0xFFFFFF;
     if (set >= FCommSetList.size()) return;
-    TCommodity* board = mGetCommByCode(FCommSetList[set].mstrCode);
+    TCommodity* board = securities_.mGetCommByCode(FCommSetList[set].mstrCode);
     if (board == nullptr || a.count == 0) return;
     board->mwMemberCnt = a.total;
     board->mwUpCnt = a.upCount;
@@ -176,8 +184,8 @@ void TDataService::mHandlePlankZDFB(uint32_t tag, const uint8_t* body, size_t le
     if (length < kLeaderAt + sizeof(TSEC_ID)) return;
     TSEC_ID id;
     std::memcpy(&id, body + kLeaderAt, sizeof id);
-    const TCommodity* leader = mGetCommBySecID(id);
+    const TCommodity* leader = securities_.mGetCommBySecID(id);
     if (leader == nullptr) return;
     board->mstrLeader = leader->mstrName();
-    Notify().mDispPlankZDFB(board);
+    ctx_.Notify([board](TDataNotify& n) { n.mDispPlankZDFB(board); });
 }

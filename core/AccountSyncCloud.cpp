@@ -1,11 +1,13 @@
-// TDataService: cloud sync of watchlists and of the strategy catalogue with the account
+// TAccountSync: cloud sync of watchlists and of the strategy catalogue with the account
 // server. Cloud lists travel by group number; the server's copy replaces the local one on
 // download (no member-by-member merge).
 #include <string>
 
-#include "DataService.h"
+#include "AccountSync.h"
 #include "ProtoSync.h"
 #include "Protocol.h"
+#include "SecurityTable.h"
+#include "ServiceContext.h"
 
 namespace {
 
@@ -16,14 +18,14 @@ uint32_t CatalogTag(int32_t group) { return kCatalogTagBase + static_cast<uint32
 
 }  // namespace
 
-int32_t TDataService::mFindCloudZXG(int32_t group) const {
+int32_t TAccountSync::mFindCloudZXG(int32_t group) const {
     for (size_t i = 0; i < FZXGs.size(); ++i) {
         if (FZXGs[i].mbCloud && FZXGs[i].mbyGroup == group) return static_cast<int32_t>(i);
     }
     return -1;
 }
 
-TSyncHead TDataService::mSyncHead(uint8_t object, int32_t group, int64_t version) const {
+TSyncHead TAccountSync::mSyncHead(uint8_t object, int32_t group, int64_t version) const {
     TSyncHead h;
     h.userName = FUserInfo.strUserName;
     h.password = FUserInfo.strUserPass;
@@ -33,13 +35,14 @@ TSyncHead TDataService::mSyncHead(uint8_t object, int32_t group, int64_t version
     return h;
 }
 
-void TDataService::mAskUploadZX(int32_t group) {
+void TAccountSync::mAskUploadZX(int32_t group) {
     const int32_t index = mFindCloudZXG(group);
     if (index < 0) return;
     const TCusPlank& list = FZXGs[index];
     if (list.mMembers.size() > kMaxSyncMembers) {
-        Notify().mShowHint("系统最多只能将" + std::to_string(kMaxSyncMembers) +
-                           "支自选股同步到云端，多余的自选股将不被同步。");
+        const std::string hint = "系统最多只能将" + std::to_string(kMaxSyncMembers) +
+                                 "支自选股同步到云端，多余的自选股将不被同步。";
+        ctx_.Notify([&](TDataNotify& n) { n.mShowHint(hint); });
     }
     TSyncUploadRequest q;
     q.head = mSyncHead(soWatchlist, group, list.mui64Ver);
@@ -51,19 +54,19 @@ void TDataService::mAskUploadZX(int32_t group) {
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeSyncUploadRequest(w, q);
-    mSendRequest(msg::kSyncUpload, 0, static_cast<uint32_t>(group), body);
+    ctx_.mSendRequest(msg::kSyncUpload, 0, static_cast<uint32_t>(group), body);
 }
 
-void TDataService::mAskDownloadZX(int32_t group) {
+void TAccountSync::mAskDownloadZX(int32_t group) {
     const int32_t index = mFindCloudZXG(group);
     if (index < 0) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeSyncShortRequest(w, mSyncHead(soWatchlist, group, FZXGs[index].mui64Ver));
-    mSendRequest(msg::kSyncDownload, msg::kAttrPage, static_cast<uint32_t>(group), body);
+    ctx_.mSendRequest(msg::kSyncDownload, msg::kAttrPage, static_cast<uint32_t>(group), body);
 }
 
-void TDataService::mAskUploadCtlg(int32_t group) {
+void TAccountSync::mAskUploadCtlg(int32_t group) {
     if (!FCtlg || group < 0 || group > kLastCatalogGroup) return;
     TSyncUploadRequest q;
     if (group == 0) {
@@ -79,10 +82,10 @@ void TDataService::mAskUploadCtlg(int32_t group) {
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeSyncUploadRequest(w, q);
-    mSendRequest(msg::kSyncUpload, 0, CatalogTag(group), body);
+    ctx_.mSendRequest(msg::kSyncUpload, 0, CatalogTag(group), body);
 }
 
-void TDataService::mAskDownloadCtlg(int32_t group) {
+void TAccountSync::mAskDownloadCtlg(int32_t group) {
     if (!FCtlg) return;
     const auto ask = [this](int32_t g, uint16_t attr) {
         int64_t version = 0;
@@ -94,7 +97,7 @@ void TDataService::mAskDownloadCtlg(int32_t group) {
         std::vector<uint8_t> body;
         TWireWriter w(&body);
         EncodeSyncShortRequest(w, mSyncHead(soCatalog, g, version));
-        mSendRequest(msg::kSyncDownload, attr, CatalogTag(g), body);
+        ctx_.mSendRequest(msg::kSyncDownload, attr, CatalogTag(g), body);
     };
     if (group == kAllCatalogGroups) {
         for (int32_t g = 0; g <= kLastCatalogGroup; ++g) ask(g, msg::kAttrPage);
@@ -103,18 +106,18 @@ void TDataService::mAskDownloadCtlg(int32_t group) {
     }
 }
 
-void TDataService::mAskDeleteCtlg(int32_t group) {
+void TAccountSync::mAskDeleteCtlg(int32_t group) {
     if (!FCtlg || group < 1 || group > kLastCatalogGroup) return;
     TCtlgMember* m = FCtlg->mFindMember(group);
     if (m == nullptr) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
     EncodeSyncShortRequest(w, mSyncHead(soCatalog, group, m->mui64Ver));
-    mSendRequest(msg::kSyncDelete, 0, CatalogTag(group), body);
+    ctx_.mSendRequest(msg::kSyncDelete, 0, CatalogTag(group), body);
     std::erase_if(FCtlg->mMembers, [group](const auto& p) { return p->mbyGroupID == group; });
 }
 
-void TDataService::mHandleSyncUpload(uint32_t tag, const TSyncUploadAnswer& answer) {
+void TAccountSync::mHandleSyncUpload(uint32_t tag, const TSyncUploadAnswer& answer) {
     if (!answer.valid) return;
     if (IsCatalogTag(tag)) {
         if (!FCtlg) return;
@@ -131,10 +134,11 @@ void TDataService::mHandleSyncUpload(uint32_t tag, const TSyncUploadAnswer& answ
         FZXGs[index].mui64Ver = answer.version;
         mSetZXG(index);
     }
-    Notify().mDispUploadZX(answer.result);
+    const int32_t result = answer.result;
+    ctx_.Notify([result](TDataNotify& n) { n.mDispUploadZX(result); });
 }
 
-void TDataService::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& answer) {
+void TAccountSync::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& answer) {
     if (!answer.valid) return;
     if (IsCatalogTag(tag)) {
         if (!FCtlg) return;
@@ -161,13 +165,14 @@ void TDataService::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& 
                 FCtlg->mMembers.push_back(std::move(made));
             }
         }
-        if (answer.result == 0 || answer.result == kSyncNothing) FStatus |= dsbit::kCatalog;
+        if (answer.result == 0 || answer.result == kSyncNothing) ctx_.SetBits(dsbit::kCatalog);
         return;
     }
-    if (mCanBreakInit()) return;
+    if (ctx_.mCanBreakInit()) return;
     if (answer.result != 0) {
-        if (answer.result == kSyncNothing) FStatus |= dsbit::kZXGs;
-        Notify().mDispDownloadZX(answer.result);
+        if (answer.result == kSyncNothing) ctx_.SetBits(dsbit::kZXGs);
+        const int32_t result = answer.result;
+        ctx_.Notify([result](TDataNotify& n) { n.mDispDownloadZX(result); });
         if (answer.result == kSyncNothing) mFinishStartup();
         return;
     }
@@ -180,7 +185,7 @@ void TDataService::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& 
         TZXMember m;
         m.mstrCode = SyncMemberCode(rec);
         // Codes the tables do not know stay on the server until the next upload.
-        if (mGetCommByCode(m.mstrCode) == nullptr) continue;
+        if (securities_.mGetCommByCode(m.mstrCode) == nullptr) continue;
         m.miSelDate = rec.date;
         m.msCostPrice = rec.cost;
         m.mi64Hold = rec.hold;
@@ -188,15 +193,28 @@ void TDataService::mHandleSyncDownload(uint32_t tag, const TSyncDownloadAnswer& 
     }
     list.mui64Ver = answer.version;
     mSetZXG(index);
-    FStatus |= dsbit::kZXGs;
-    Notify().mDispDownloadZX(0);
+    ctx_.SetBits(dsbit::kZXGs);
+    ctx_.Notify([](TDataNotify& n) { n.mDispDownloadZX(0); });
     mFinishStartup();
 }
 
-void TDataService::mFinishStartup() {
+void TAccountSync::mFinishStartup() {
     // Only the download the start-up chain asked for ends it; later downloads do not start
     // the program's periodic work a second time.
     if (!FAfterInitPending) return;
     FAfterInitPending = false;
-    Notify().mAfterInit();
+    ctx_.Notify([](TDataNotify& n) { n.mAfterInit(); });
+}
+
+void TAccountSync::mStartDownloads() {
+    // With no cloud list of group 0 (a default list that was made local) there is nothing
+    // to download, and waiting for an answer would hang the start-up.
+    FAfterInitPending = true;
+    mAskDownloadCtlg(127);
+    if (mFindCloudZXG(0) >= 0) {
+        mAskDownloadZX(0);
+    } else {
+        ctx_.SetBits(dsbit::kZXGs);
+        mFinishStartup();
+    }
 }

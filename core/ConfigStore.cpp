@@ -1,11 +1,8 @@
-// TDataService: the configuration documents, web addresses and servers, version marks,
-// security tags, class menus and the wizard's commands.
-#include <cstring>
+#include "ConfigStore.h"
 
-#include "AtomicFile.h"
-#include "DataService.h"
 #include "KBWizard.h"
 #include "MarketFiles.h"
+#include "ServiceContext.h"
 
 namespace {
 
@@ -68,21 +65,36 @@ TStatus OpenUserDocument(TXmlDocument* doc, const std::string& path, const char*
 
 }  // namespace
 
-TStatus TDataService::mOpenDocuments() {
+TConfigStore::TConfigStore(TServiceContext& ctx) : ctx_(ctx) {}
+
+TStatus TConfigStore::mOpen() {
     // The type document and the code-table marks are caches the server refills.
-    if (!mTypeXML.Load(mPath(kTypeXmlFile)).ok()) mTypeXML.Reset(mPath(kTypeXmlFile), "classdict");
-    TStatus s = mConfigXML.Load(mPath(kConfigFile));
+    if (!mTypeXML.Load(ctx_.mPath(kTypeXmlFile)).ok()) {
+        mTypeXML.Reset(ctx_.mPath(kTypeXmlFile), "classdict");
+    }
+    TStatus s = mConfigXML.Load(ctx_.mPath(kConfigFile));
     if (!s.ok()) return s;
-    s = mCustomXML.Load(mPath(kCustomFile));
+    s = mCustomXML.Load(ctx_.mPath(kCustomFile));
     if (!s.ok()) return s;
-    if (!mCodeXML.Load(mPath(kCodeCRCsFile)).ok()) mCodeXML.Reset(mPath(kCodeCRCsFile), "CodeCRCs");
-    s = OpenUserDocument(&mCatalogXML, mPath(kCatalogFile), "Catalogs");
+    if (!mCodeXML.Load(ctx_.mPath(kCodeCRCsFile)).ok()) {
+        mCodeXML.Reset(ctx_.mPath(kCodeCRCsFile), "CodeCRCs");
+    }
+    s = OpenUserDocument(&mCatalogXML, ctx_.mPath(kCatalogFile), "Catalogs");
     if (!s.ok()) return s;
     mStkInfoXML.Reset("", "StkInfo");
-    return OpenUserDocument(&mPreAlertXML, mPath(kPreAlertFile), "PreAlert");
+    return OpenUserDocument(&mPreAlertXML, ctx_.mPath(kPreAlertFile), "PreAlert");
 }
 
-void TDataService::mLoadURLs() {
+void TConfigStore::mSaveOnExit() {
+    const TStatus custom = mCustomXML.Save();
+    if (!custom.ok()) ctx_.Trace(custom.ToString());
+    const TStatus codes = mCodeXML.Save();
+    if (!codes.ok()) ctx_.Trace(codes.ToString());
+}
+
+TStatus TConfigStore::mSaveCustomXML() { return mCustomXML.Save(); }
+
+void TConfigStore::mLoadURLs() {
     const pugi::xml_node urls = mConfigXML.Child("URLs");
     FURLs.FInfoURLs.clear();
     for (const TUrlRole& role : kUrlRoles) {
@@ -101,7 +113,7 @@ void TDataService::mLoadURLs() {
     }
 }
 
-void TDataService::mLoadServers() {
+void TConfigStore::mLoadServers() {
     FAllAddr.clear();
     for (pugi::xml_node srv : mConfigXML.Child("SrvAddr").children()) {
         if (srv.type() != pugi::node_element) continue;
@@ -113,18 +125,8 @@ void TDataService::mLoadServers() {
     }
 }
 
-void TDataService::mLoadCRMItems() {
-    FCRMItems.clear();
-    for (pugi::xml_node n : mConfigXML.Child("ClassRightMenu").children()) {
-        if (n.type() != pugi::node_element) continue;
-        FCRMItems.push_back(TClsRightMnuRec{static_cast<int32_t>(AttrInt(n, "id", 0)),
-                                            AttrText(n, "name"),
-                                            static_cast<uint8_t>(AttrInt(n, "type", 0))});
-    }
-}
-
-void TDataService::mLoadCommands() {
-    TCommandManager* commands = FOptions.commands;
+void TConfigStore::mLoadCommands() {
+    TCommandManager* commands = ctx_.Commands();
     if (commands == nullptr) return;
     const auto load = [&](const char* element, TCommandType kind) {
         commands->mDelCmdByType(kind);
@@ -139,42 +141,50 @@ void TDataService::mLoadCommands() {
     load("Formulas", cdtFormula);
 }
 
-void TDataService::mReadMarks() {
+std::string TConfigStore::AccountSalt() const {
+    return AttrText(mConfigXML.Child("Account"), "salt");
+}
+
+void TConfigStore::mReadMarks() {
     const pugi::xml_node crcs = mCustomXML.Child("CRCs");
-    mwTypeXmlCRC = ReadMark16(crcs.child("TypeXmlCRC").attribute("value"));
-    mwMarketBaseCRC = ReadMark16(crcs.child("MarketBaseCRC").attribute("value"));
+    FMarks.typeXml = ReadMark16(crcs.child("TypeXmlCRC").attribute("value"));
+    FMarks.marketBase = ReadMark16(crcs.child("MarketBaseCRC").attribute("value"));
     const auto read32 = [&](const char* name, uint32_t* mark, uint32_t* version) {
         const pugi::xml_node n = crcs.child(name);
         *mark = ReadMark32(n.attribute("value"));
         *version = ReadMark32(n.attribute("version"));
     };
-    read32("FinanceCRC", &mcFinanceCRC, &mcFinanceVer);
-    read32("PowerCRC", &mcPowerCRC, &mcPowerVer);
-    read32("RollCRC", &mcRollCRC, &mcRollVer);
-    FinanceFileSize = AttrInt(crcs.child("FinanceCRC"), "size", -1);
-    PowerFileSize = AttrInt(crcs.child("PowerCRC"), "size", -1);
-    FCodeTableCRCs.assign(FExcInfoList.size(), 0);
-    for (pugi::xml_node n : mCodeXML.root().children("CodeTableCRC")) {
-        const int64_t id = AttrInt(n, "id", -1);
-        if (id >= 0 && id < static_cast<int64_t>(FCodeTableCRCs.size())) {
-            FCodeTableCRCs[id] = ReadMark32(n.attribute("value"));
-        }
-    }
+    read32("FinanceCRC", &FMarks.finance, &FMarks.financeVer);
+    read32("PowerCRC", &FMarks.power, &FMarks.powerVer);
+    read32("RollCRC", &FMarks.roll, &FMarks.rollVer);
+    FMarks.financeSize = AttrInt(crcs.child("FinanceCRC"), "size", -1);
+    FMarks.powerSize = AttrInt(crcs.child("PowerCRC"), "size", -1);
 }
 
-void TDataService::mStoreMark16(const char* child, uint16_t mark) {
+void TConfigStore::mStoreMark16(const char* child, uint16_t mark) {
     pugi::xml_node n = ChildOrNew(ChildOrNew(mCustomXML.root(), "CRCs"), child);
     SetAttr(n, "value", int64_t{mark});
 }
 
-void TDataService::mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size) {
+void TConfigStore::mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size) {
     pugi::xml_node n = ChildOrNew(ChildOrNew(mCustomXML.root(), "CRCs"), child);
     WriteMark32(n, "value", mark);
     WriteMark32(n, "version", version);
     SetAttr(n, "size", static_cast<int64_t>(size));
 }
 
-void TDataService::mStoreCodeTableMark(int32_t exchange, uint32_t mark) {
+std::vector<uint32_t> TConfigStore::CodeTableMarks(size_t exchanges) const {
+    std::vector<uint32_t> marks(exchanges, 0);
+    for (pugi::xml_node n : mCodeXML.root().children("CodeTableCRC")) {
+        const int64_t id = AttrInt(n, "id", -1);
+        if (id >= 0 && id < static_cast<int64_t>(marks.size())) {
+            marks[static_cast<size_t>(id)] = ReadMark32(n.attribute("value"));
+        }
+    }
+    return marks;
+}
+
+void TConfigStore::mStoreCodeTableMark(int32_t exchange, uint32_t mark) {
     pugi::xml_node root = mCodeXML.root();
     pugi::xml_node n = ChildByAttr(root, "id", std::to_string(exchange));
     if (!n) {
@@ -184,20 +194,17 @@ void TDataService::mStoreCodeTableMark(int32_t exchange, uint32_t mark) {
     SetAttr(n, "value", int64_t{mark});
 }
 
-void TDataService::mApplyStockTags() {
-    if (FCodeList.empty()) return;
+std::vector<TStockTag> TConfigStore::StockTags() const {
+    std::vector<TStockTag> tags;
     for (pugi::xml_node n : mCustomXML.Child("StockTags").children("tag")) {
-        if (TCommodity* c = mGetCommByCode(AttrText(n, "code"))) {
-            c->SetTag(static_cast<int32_t>(AttrInt(n, "id", -1)));
-        }
+        tags.push_back(TStockTag{AttrText(n, "code"), static_cast<int32_t>(AttrInt(n, "id", -1))});
     }
+    return tags;
 }
 
-void TDataService::mSetTagInXML(const TCommodity* security, int32_t tag) {
-    if (security == nullptr) return;
-    const std::string code = security->mstrFullCode();
+void TConfigStore::mSetTagInXML(const std::string& fullCode, int32_t tag) {
     pugi::xml_node tags = ChildOrNew(mCustomXML.root(), "StockTags");
-    pugi::xml_node n = ChildByAttr(tags, "code", code);
+    pugi::xml_node n = ChildByAttr(tags, "code", fullCode);
     if (tag == -1) {
         if (n) tags.remove_child(n);
         return;
@@ -205,26 +212,14 @@ void TDataService::mSetTagInXML(const TCommodity* security, int32_t tag) {
     if (!n) {
         n = tags.append_child("tag");
         SetAttr(n, "id", int64_t{tag});
-        SetAttr(n, "code", code);
+        SetAttr(n, "code", fullCode);
         return;
     }
     SetAttr(n, "id", int64_t{tag});
 }
 
-void TDataService::mSetAutoLogin(bool on) {
-    pugi::xml_node user = ChildOrNew(mCustomXML.root(), "User");
-    SetAttr(user, "IsAutoLogin", on ? "true" : "false");
-}
-
-TStatus TDataService::mSaveCustomXML() { return mCustomXML.Save(); }
-
-void TDataService::mSaveOnExit() {
-    const TStatus custom = mCustomXML.Save();
-    if (!custom.ok()) Trace(custom.ToString());
-    const TStatus codes = mCodeXML.Save();
-    if (!codes.ok()) Trace(codes.ToString());
-    if (FCtlg) {
-        const TStatus ctlg = mSaveCtlgToXML();
-        if (!ctlg.ok()) Trace(ctlg.ToString());
-    }
+void TConfigStore::mSetScopeContent(const std::string& tabName, const std::string& names) {
+    const pugi::xml_node scope = ChildByAttr(CSSNode(), "Name", "范围");
+    pugi::xml_node panel = ChildByAttr(scope, "Name", tabName);
+    if (panel) SetAttr(panel, "Content", names);
 }

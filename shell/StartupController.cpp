@@ -1,58 +1,90 @@
-// TMainFrm: start-up, network events, the end of start-up, the periodic timers and the
-// title bar's account actions.
+#include "StartupController.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QScreen>
-#include <QShowEvent>
+#include <QWidget>
 #include <cstring>
 
-#include "Main.h"
 #include "NavigateBar.h"
+#include "Navigator.h"
 #include "NewLoginFrm.h"
 #include "ProgramFolder.h"
-#include "core/Upgrade.h"
+#include "QtServiceHost.h"
 #include "ZtoBaseFrame.h"
 #include "core/DataService.h"
 #include "core/NetEventQueue.h"
+#include "core/Settings.h"
+#include "core/Upgrade.h"
 
 using namespace Qt::StringLiterals;
 
-void TMainFrm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (mbIniting_ && tag_ == 0) {
-        // A borderless window is maximised by hand: without a window manager (or with one
-        // that ignores the request) it still covers the work area.
-        if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
-    }
+namespace {
+
+// Element "Upgrade" of "config.xml": the key a pending upgrade is verified with.
+class TUpgradeSettings : public TSettingsSection {
+public:
+    explicit TUpgradeSettings(TXmlDocument& config) : TSettingsSection(config, "Upgrade") {}
+    std::string PublicKey() const { return ReadText("PublicKey"); }
+};
+
+}  // namespace
+
+TStartupController::TStartupController(TDataService& ds, TQtServiceHost& host,
+                                       TCredentialStore& credentials, const QString& startAccount,
+                                       TStartupWindow window)
+    : ds_(ds), host_(host), window_(std::move(window)) {
+    InitTimer.setInterval(500);
+    InitTimer.setSingleShot(true);
+    PMDTimer.setInterval(30);
+    PrimeIndexTimer.setInterval(3000);
+    InfoAskTimer.setInterval(60000);
+    PreAlertTimer.setInterval(10000);
+    connect(&InitTimer, &QTimer::timeout, this, &TStartupController::OnInitTimer);
+    connect(&InfoAskTimer, &QTimer::timeout, this, &TStartupController::OnInfoAskTimer);
+    connect(&PrimeIndexTimer, &QTimer::timeout, this, [this] { ds_.mAskPrimeIndex(); });
+
+    loginForm_ = new TNewLoginForm(window_.window, ds_, credentials, startAccount);
+    token_ = ds_.mAddListener(*this);
+    host_.SetNetReceiver([this](const TNetEvent& e) { mHandleNetEvent(e); });
 }
 
-void TMainFrm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (!mbIniting_ || tag_ != 0) return;
-    const QScreen* s = screen();
-    if (s == nullptr || width() < s->availableGeometry().width()) return;
-    tag_ = 1;
+TStartupController::~TStartupController() {
+    // No more events or notifications once the controller is going.
+    host_.SetNetReceiver(nullptr);
+    token_.Reset();
+    InitTimer.stop();
+    PMDTimer.stop();
+    PrimeIndexTimer.stop();
+    InfoAskTimer.stop();
+    PreAlertTimer.stop();
+    delete loginForm_;
+    loginForm_ = nullptr;
+}
+
+void TStartupController::mWindowResized(int width, int screenWidth) {
+    if (!mbIniting_ || sized_ || width < screenWidth) return;
+    sized_ = true;
     InitTimer.start();
 }
 
-void TMainFrm::OnInitTimer() {
+void TStartupController::OnInitTimer() {
     InitTimer.stop();
     ApplyUpgrade();
-    if (!mNavigateBar->TabButtons().empty()) mNavigateBar->mPress(0);
-    mOpenHomePage();
+    TNavigateBar* bar = window_.navigateBar;
+    if (bar != nullptr && !bar->TabButtons().empty()) bar->mPress(0);
+    window_.navigator->mOpenHomePage();
     ShowLoginModal();
 }
 
-void TMainFrm::ShowLoginModal() {
+void TStartupController::ShowLoginModal() {
     // The window is on screen before a start account or auto-login can report anything.
     QTimer::singleShot(0, loginForm_, &TNewLoginForm::mPrepareShow);
     const int result = loginForm_->exec();
     // Leaving the login window before the first start-up completed ends the program.
-    if (result != QDialog::Accepted && loginForm_->Tag() == 0) mCloseNow();
+    if (result != QDialog::Accepted && loginForm_->Tag() == 0) window_.closeNow();
 }
 
-void TMainFrm::ApplyUpgrade() {
-    const std::string key = AttrText(ds_.ConfigXML().Child("Upgrade"), "PublicKey");
+void TStartupController::ApplyUpgrade() {
+    const std::string key = TUpgradeSettings(ds_.Config().ConfigXML()).PublicKey();
     const TUpgradeResult r = ApplyPendingUpgrade(TProgramFolder::Path().toStdString(), key);
     if (r.status == TUpgradeResult::Refused) {
         // An upgrade that cannot be verified is left where it is and never run.
@@ -60,7 +92,7 @@ void TMainFrm::ApplyUpgrade() {
     }
 }
 
-void TMainFrm::mHandleNetEvent(const TNetEvent& event) {
+void TStartupController::mHandleNetEvent(const TNetEvent& event) {
     switch (event.kind) {
         case kNetAnswer:
             ds_.mProcessData(event.data.data(), static_cast<uint32_t>(event.data.size()));
@@ -93,22 +125,21 @@ void TMainFrm::mHandleNetEvent(const TNetEvent& event) {
     }
 }
 
-void TMainFrm::mRestartLogin(std::string_view hint) {
+void TStartupController::mRestartLogin(std::string_view hint) {
     loginForm_->mCancelLogin();
     const QString text = QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size()));
     QTimer::singleShot(0, this, [this, text] { loginForm_->mDoReLogin(text); });
 }
 
-void TMainFrm::mAfterInit() {
-    mSharedView(ctPriceList);
-    mSharedView(ctTrend);
-    mSharedView(ctKLine);
+void TStartupController::mAfterInit() {
+    TNavigator& nav = *window_.navigator;
+    nav.mSharedView(ctPriceList);
+    nav.mSharedView(ctTrend);
+    nav.mSharedView(ctKLine);
     ds_.SetmiStatus(ds_.miStatus() & ~dsbit::kLoggingIn);
     loginForm_->mFinishStartup();
     mbIniting_ = false;
     QApplication::restoreOverrideCursor();
-    mDispRoll();
-    mDispPrimIndex();
     ds_.mAskPrimeIndex();
     ds_.mAskFile(utRoll, "rollinfo.txt");
     PrimeIndexTimer.start();
@@ -116,49 +147,38 @@ void TMainFrm::mAfterInit() {
     PreAlertTimer.start();
     // PMDTimer drives the ticker's scrolling, which arrives with the notices.
 
-    mOpenHomePage();
-    mDeleteAllChildren();
+    nav.mOpenHomePage();
+    nav.mDeleteAllChildren();
     // Until the home page has a view of its own, the terminal opens on the quote board of
     // the first class tab's first set.
-    if (mCurrChild_ == nullptr && mHasView(ctPriceList) && !ds_.PLTabs().empty() &&
+    if (nav.mCurrChild() == nullptr && nav.mHasView(ctPriceList) && !ds_.PLTabs().empty() &&
         !ds_.PLTabs().front().empty()) {
         TGoToArgs a;
         a.kind = ctPriceList;
         a.setIndex = ds_.PLTabs().front().front();
-        mGoTo(a);
+        nav.mGoTo(a);
     }
 }
 
-void TMainFrm::OnInfoAskTimer() {
+void TStartupController::OnInfoAskTimer() {
     ++mInfoAskCnt;
     if (mInfoAskCnt % 5 == 0) ds_.mAskFile(utRoll, "rollinfo.txt");
 }
 
-void TMainFrm::mAccountAction(bool fromRegister) {
+void TStartupController::mAccountAction(bool fromRegister) {
     if (loginForm_->isVisible()) return;
-    ds_.mSaveCtlgToXML();
+    // The catalogue of the account that leaves is kept; a failure to write it does not keep
+    // the user logged in.
+    const TStatus saved = ds_.mSaveCtlgToXML();
+    if (!saved.ok()) qWarning("zentaro: %s", saved.ToString().c_str());
     ds_.SetmiStatus(ds_.miStatus() & ~dsbit::kLoggedIn);
     ds_.SetmUserInfo(TUserInfo{});
-    ShowAccountLabels(false);
-    if (mCurrChild_ && mCurrChild_->FrameType() == ctUserCenter) mCurrChild_->mReload();
+    window_.showAccount(false);
+    // A view that shows the account (the user centre) loads its page again.
+    if (TZtoBaseFrame* view = window_.navigator->mCurrChild()) view->mReload();
     if (fromRegister) loginForm_->mStartRegTimer();
     ds_.mSetAutoLogin(false);
     loginForm_->SetLoginCaption(u"登录"_s);
     QTimer::singleShot(0, loginForm_, &TNewLoginForm::mPrepareShow);
     loginForm_->exec();
-}
-
-void TMainFrm::mDispLogin(int32_t result) {
-    loginForm_->mDispLogin(result);
-    ShowAccountLabels(result == 0);
-    if (mCurrChild_ && mCurrChild_->FrameType() == ctUserCenter) mCurrChild_->mReload();
-}
-
-void TMainFrm::mCopyData(int identifier, const QString& text) {
-    if (identifier != 1128 || text.trimmed().isEmpty()) return;
-    const QByteArray input = text.trimmed().toUtf8();
-    commands_.mPrepareMatchData(std::string_view(input.constData(), static_cast<size_t>(input.size())),
-                                TMatchType::mtSelectComm);
-    if (commands_.miMatchNum() == 0) return;
-    mGotoTrend(commands_.mGetMatch(0).mpCmdItem->mstrCode);
 }
