@@ -112,18 +112,22 @@ void BM_PushRound200(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     const std::vector<std::string> codes = Members(s, 3, 200);
-    const size_t rows = s.app().market().Read([](const TMarket& m) { return m.SetMembers(3).size(); });
+    const size_t rows =
+        s.app().market().Read([](const TMarket& m) { return m.SetMembers(3).size(); });
     std::vector<std::unique_ptr<TTestClient>> clients;
     for (int i = 0; i < 200; ++i) {
         clients.push_back(std::make_unique<TTestClient>(s.port()));
         // Half watch a quote list of 20 securities, half a page; ten different of each (a
         // small market's pages start inside the set, so that every page has rows that move).
         const size_t variant = static_cast<size_t>(i / 2 % 10);
-        const auto a = i % 2 == 0 ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
-                                                        ListOf(Slice(codes, variant * 20, 20)))
-                                  : clients.back()->Ask(
-                                        msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
-                                        PageOf(3, fidZhangFu, static_cast<uint16_t>(variant * 60 % std::max<size_t>(1, rows))));
+        const auto a =
+            i % 2 == 0
+                ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
+                                      ListOf(Slice(codes, variant * 20, 20)))
+                : clients.back()->Ask(
+                      msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
+                      PageOf(3, fidZhangFu,
+                             static_cast<uint16_t>(variant * 60 % std::max<size_t>(1, rows))));
         if (!a) return state.SkipWithError("subscription failed");
     }
     size_t pushes = 0;
@@ -170,7 +174,11 @@ void BM_ServerStart(benchmark::State& state) {
     const int64_t now = TBenchServer::Morning();
     auto start = [&] {
         std::unique_ptr<TServerApp> app;
-        if (!TServerApp::Create(o, [now] { return now; }, &app).ok() || !app->Start(false).ok()) return false;
+        if (!TServerApp::Create(
+                 o, [now] { return now; }, &app)
+                 .ok() ||
+            !app->Start(false).ok())
+            return false;
         app.reset();
         return true;
     };
@@ -186,7 +194,12 @@ void BM_ServerStart(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_ServerStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ServerStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_Soak(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();

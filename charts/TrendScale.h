@@ -15,7 +15,7 @@ struct TTrendRange {
     double high = -2147483647.0;
     double low = 2147483647.0;
     uint32_t maxVol = 0;
-    uint32_t maxCCVol = 0;           // open interest
+    uint32_t maxCCVol = 0;  // open interest
     uint32_t minCCVol = 2147483647;
 
     bool Empty() const { return high < low; }

@@ -7,8 +7,12 @@
 
 namespace {
 
-bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -36,8 +40,9 @@ std::string Md5Hex(std::string_view bytes) {
 
 TStatus PasswordDigest(std::string_view password, std::string_view salt, std::string* digest) {
     if (!IsValidSalt(salt)) {
-        return TStatus::InvalidArgument("the password salt of the configuration is missing or "
-                                        "not of the form abcd:1234");
+        return TStatus::InvalidArgument(
+            "the password salt of the configuration is missing or "
+            "not of the form abcd:1234");
     }
     std::string text(password);
     text.append(salt);
@@ -52,8 +57,8 @@ std::string Base64Lines(std::string_view bytes) {
     plain.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) |
-                           uint8_t(bytes[i + 2]);
+        const uint32_t v =
+            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
         plain += kAlphabet[(v >> 18) & 63];
         plain += kAlphabet[(v >> 12) & 63];
         plain += kAlphabet[(v >> 6) & 63];

@@ -1,9 +1,10 @@
 // TAccountSync: the account messages (login, registration, availability, verification code,
 // password reset), their answers, the account and "Auth.dat".
+#include "AccountSync.h"
+
 #include <cstring>
 
 #include "AccountAuth.h"
-#include "AccountSync.h"
 #include "AnswerTable.h"
 #include "ConfigStore.h"
 #include "ProtoAccount.h"
@@ -52,7 +53,8 @@ void TAccountSync::mRegisterAnswers(TAnswerTable& table) {
     });
     table.mAdd(msg::kResetPass, [this](const TMessageView& m) {
         const TResetPassAnswer a = DecodeResetPassAnswer(m.body, m.length);
-        if (a.valid) ctx_.Notify([&](TDataNotify& n) { n.mDispResetPassByKey(a.result, a.userName); });
+        if (a.valid)
+            ctx_.Notify([&](TDataNotify& n) { n.mDispResetPassByKey(a.result, a.userName); });
     });
     table.mAdd(msg::kSyncUpload, [this](const TMessageView& m) {
         const uint32_t tag = m.head.m_nExpandInfo;

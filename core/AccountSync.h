@@ -10,10 +10,9 @@
 // Main thread; owned by TDataService.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +31,7 @@ class TSecurityTable;
 class TServiceContext;
 
 class TAccountSync {
-public:
+  public:
     TAccountSync(TServiceContext& ctx, TConfigStore& config, TSecurityTable& securities,
                  TQuoteLists& lists);
     ~TAccountSync();
@@ -100,7 +99,7 @@ public:
     // The connection dropped: a start-up waiting for its download is over.
     void mOnDisconnect() { FAfterInitPending = false; }
 
-private:
+  private:
     // Answers 34011-34020.
     void mHandleLogin(const TMessageView& m);
     void mHandleSyncUpload(uint32_t tag, const TSyncUploadAnswer& answer);

@@ -14,7 +14,9 @@ namespace {
 constexpr int32_t kAllCatalogGroups = 127;
 constexpr int32_t kLastCatalogGroup = 10;
 
-uint32_t CatalogTag(int32_t group) { return kCatalogTagBase + static_cast<uint32_t>(group); }
+uint32_t CatalogTag(int32_t group) {
+    return kCatalogTagBase + static_cast<uint32_t>(group);
+}
 
 }  // namespace
 

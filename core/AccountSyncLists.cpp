@@ -80,8 +80,8 @@ void TAccountSync::mLoadZXGs() {
             FZXGs.push_back(std::move(list));
         }
     }
-    const bool has_default = std::any_of(FZXGs.begin(), FZXGs.end(),
-                                         [](const TCusPlank& l) { return l.miID == 0; });
+    const bool has_default =
+        std::any_of(FZXGs.begin(), FZXGs.end(), [](const TCusPlank& l) { return l.miID == 0; });
     if (has_default) return;
 
     TCusPlank def;
@@ -165,15 +165,15 @@ bool TAccountSync::mGetEnteredZX() const {
 void TAccountSync::mSetEnteredZX() {
     pugi::xml_node import = config_.CustomXML().Child("ImportZX");
     if (!import || mGetEnteredZX()) return;
-    SetAttr(import.append_child("user"), "name",
-            mAccountName().empty() ? kGuest : mAccountName());
+    SetAttr(import.append_child("user"), "name", mAccountName().empty() ? kGuest : mAccountName());
 }
 
 void TAccountSync::mLoadCatalog() {
     if (!FCtlg) FCtlg = std::make_unique<TCatalog>();
     FCtlg->mstrUserName = mAccountName();
     FCtlg->mMembers.clear();
-    const pugi::xml_node node = ChildByAttr(config_.CatalogXML().root(), "UserName", mAccountName());
+    const pugi::xml_node node =
+        ChildByAttr(config_.CatalogXML().root(), "UserName", mAccountName());
     if (!node) {
         FCtlg->mReset();
         pugi::xml_node c = config_.CatalogXML().root().append_child("Catalog");

@@ -16,7 +16,7 @@
 using TAnswerHandler = std::function<void(const TMessageView& answer)>;
 
 class TAnswerTable {
-public:
+  public:
     TAnswerTable() = default;
     TAnswerTable(const TAnswerTable&) = delete;
     TAnswerTable& operator=(const TAnswerTable&) = delete;
@@ -27,6 +27,6 @@ public:
     // Runs the handler of the answer's type; false when the type has none.
     bool mDispatch(const TMessageView& answer) const;
 
-private:
+  private:
     std::unordered_map<uint16_t, TAnswerHandler> handlers_;
 };

@@ -21,22 +21,79 @@ using TDateTime = double;
 // ---- Enumerations ----
 
 enum TCommodityType : uint8_t {
-    ctINDEX, ctSTOCK, ctFUND, ctBOND, ctOTHER_STOCK, ctOPTION, ctEXCHANGE, ctFUTURE, ctFTR_IDX,
-    ctRGZ, ctETF, ctLOF, ctCOV_BOND, ctTRUST, ctWARRANT, ctREPO, ctCOMM, ctSTOCKFUND,
-    ctBONDFUND, ctHYBRIDFUND, ctCPTPSVFUND, ctMONEYFUND, ctNVMONEYFUND, ctSMFUND, ctQDIIFUND,
-    ctLEND_MMKT, ctRATE_MMKT, ctSTOCKB, ctOPENFUND, ctINOUTBASE, ctPLANK
+    ctINDEX,
+    ctSTOCK,
+    ctFUND,
+    ctBOND,
+    ctOTHER_STOCK,
+    ctOPTION,
+    ctEXCHANGE,
+    ctFUTURE,
+    ctFTR_IDX,
+    ctRGZ,
+    ctETF,
+    ctLOF,
+    ctCOV_BOND,
+    ctTRUST,
+    ctWARRANT,
+    ctREPO,
+    ctCOMM,
+    ctSTOCKFUND,
+    ctBONDFUND,
+    ctHYBRIDFUND,
+    ctCPTPSVFUND,
+    ctMONEYFUND,
+    ctNVMONEYFUND,
+    ctSMFUND,
+    ctQDIIFUND,
+    ctLEND_MMKT,
+    ctRATE_MMKT,
+    ctSTOCKB,
+    ctOPENFUND,
+    ctINOUTBASE,
+    ctPLANK
 };
 constexpr int kCommodityTypeCount = ctPLANK + 1;
 
 enum TDataUtilType : uint8_t {
-    utTypeXML, utMarketBase, utCodeTable, utPrimeIndex, utPriceList, utDynaInfo, utTrend,
-    utKLine, utCJMX, utFinance, utPower, utRoll, utPlankSubClass, utMultiStock, utMultiCycle,
-    utCommClass, utZSList, utStkPlank, utIntegrate, utZDFB, utTJXG, utF10, utHistory,
-    utStkFund, utPreAlert, utMockTrade, utCompositeSort
+    utTypeXML,
+    utMarketBase,
+    utCodeTable,
+    utPrimeIndex,
+    utPriceList,
+    utDynaInfo,
+    utTrend,
+    utKLine,
+    utCJMX,
+    utFinance,
+    utPower,
+    utRoll,
+    utPlankSubClass,
+    utMultiStock,
+    utMultiCycle,
+    utCommClass,
+    utZSList,
+    utStkPlank,
+    utIntegrate,
+    utZDFB,
+    utTJXG,
+    utF10,
+    utHistory,
+    utStkFund,
+    utPreAlert,
+    utMockTrade,
+    utCompositeSort
 };
 
 enum TKLineReqTpye : uint8_t {
-    krtBlock, krtMove, krtZoom, krtDynaAdd, krtDynaOver, krtTypeChange, krtCmdtChange, krtOverly
+    krtBlock,
+    krtMove,
+    krtZoom,
+    krtDynaAdd,
+    krtDynaOver,
+    krtTypeChange,
+    krtCmdtChange,
+    krtOverly
 };
 enum TCJMXReqType : uint8_t { crtNone, crtAuction };
 // Price adjustment mode (the "ct" names clash with TCommodityType, hence the scope).
@@ -45,29 +102,126 @@ enum TCommBaseType : uint8_t { cbtIndex, cbtStock, cbtFuture };
 enum TListFieldsType : uint8_t { lftIndex, lftStock, lftFuture, lftCommodity, lftExchange };
 enum TCommandType : uint8_t { cdtHotKey, cdtCommodity, cdtPlank, cdtFormula };
 enum TPLType : uint8_t {
-    pltNormal, pltZXG, pltPlate, pltStkPlank, pltInteFuture, pltIntePlate, pltInteZXG,
-    pltPlateMember, pltMiniPlateMem, pltMultiMember, pltConSel
+    pltNormal,
+    pltZXG,
+    pltPlate,
+    pltStkPlank,
+    pltInteFuture,
+    pltIntePlate,
+    pltInteZXG,
+    pltPlateMember,
+    pltMiniPlateMem,
+    pltMultiMember,
+    pltConSel
 };
 enum TFieldType : uint8_t {
-    ftDynamic, ftStatic, ftCapital, ftFinance, ftExtra, ftAssist, ftIndex, ftCommodity,
-    ftPlateIdx, ftFuture
+    ftDynamic,
+    ftStatic,
+    ftCapital,
+    ftFinance,
+    ftExtra,
+    ftAssist,
+    ftIndex,
+    ftCommodity,
+    ftPlateIdx,
+    ftFuture
 };
 enum TFieldValueType : uint8_t {
-    fvtPrice, fvtPercent, fvtInt, fvtBigInt, fvtCardinal, fvtFloat, fvtDouble, fvtText,
-    fvtDate, fvtTime, fvtDateTime, fvtBool, fvtIncrement, fvtCode, fvtPriceDelta, fvtAmount,
-    fvtVolume, fvtImage, fvtCustomDraw
+    fvtPrice,
+    fvtPercent,
+    fvtInt,
+    fvtBigInt,
+    fvtCardinal,
+    fvtFloat,
+    fvtDouble,
+    fvtText,
+    fvtDate,
+    fvtTime,
+    fvtDateTime,
+    fvtBool,
+    fvtIncrement,
+    fvtCode,
+    fvtPriceDelta,
+    fvtAmount,
+    fvtVolume,
+    fvtImage,
+    fvtCustomDraw
 };
 enum TSortType : uint8_t { stNoSort, stDescend, stAscend };
 
 enum TFieldID : uint8_t {
-    fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fid5DayZF, fid20DayZF,
-    fidSSHY, fidZhangSu, fidXS, fidZongShou, fidLB, fidHSL, fidZE, fidZuoShou, fidJK, fidZG,
-    fidZuiDi, fidJJ, fidZhenFu, fidWBuyJ, fidWSellJ, fidNP, fidWP, fidNWB, fidWC, fidWB,
-    fidZGB, fidLTGB, fidLTAG, fidLTBG, fidLTBL, fidGDRS, fidRJCGS, fidZSZ, fidLTSZ, fidDTSYL,
-    fidJTSYL, fidSJL, fidMGSY, fidMGJZC, fidLRZE, fidJLR, fidJLRZZL, fidZCZJ, fidLDZC, fidGDZC,
-    fidWXZC, fidZYYWSR, fidZYLRL, fidZJCSYL, fidZCFZBL, fidFZHJ, fidGDQYHJ, fidGJJ, fidMGGJJ,
-    fidTZSYZB, fidTag, fidLZG, fidZDFB, fidGPS, fidCC, fidZCC, fidZC, fidJSJ, fidZJSJ,
-    fidBuy1L, fidSell1L, fidDeLei, fidPreAlert
+    fidXH,
+    fidName,
+    fidCode,
+    fidXJ,
+    fidZhangFu,
+    fidZhangDie,
+    fidZLJLR,
+    fid5DayZF,
+    fid20DayZF,
+    fidSSHY,
+    fidZhangSu,
+    fidXS,
+    fidZongShou,
+    fidLB,
+    fidHSL,
+    fidZE,
+    fidZuoShou,
+    fidJK,
+    fidZG,
+    fidZuiDi,
+    fidJJ,
+    fidZhenFu,
+    fidWBuyJ,
+    fidWSellJ,
+    fidNP,
+    fidWP,
+    fidNWB,
+    fidWC,
+    fidWB,
+    fidZGB,
+    fidLTGB,
+    fidLTAG,
+    fidLTBG,
+    fidLTBL,
+    fidGDRS,
+    fidRJCGS,
+    fidZSZ,
+    fidLTSZ,
+    fidDTSYL,
+    fidJTSYL,
+    fidSJL,
+    fidMGSY,
+    fidMGJZC,
+    fidLRZE,
+    fidJLR,
+    fidJLRZZL,
+    fidZCZJ,
+    fidLDZC,
+    fidGDZC,
+    fidWXZC,
+    fidZYYWSR,
+    fidZYLRL,
+    fidZJCSYL,
+    fidZCFZBL,
+    fidFZHJ,
+    fidGDQYHJ,
+    fidGJJ,
+    fidMGGJJ,
+    fidTZSYZB,
+    fidTag,
+    fidLZG,
+    fidZDFB,
+    fidGPS,
+    fidCC,
+    fidZCC,
+    fidZC,
+    fidJSJ,
+    fidZJSJ,
+    fidBuy1L,
+    fidSell1L,
+    fidDeLei,
+    fidPreAlert
 };
 constexpr int kFieldIDCount = fidPreAlert + 1;
 static_assert(kFieldIDCount == 72);
@@ -88,7 +242,9 @@ struct TTimeFrag {
 // Minutes of a fragment; a fragment whose open is not before its close runs past midnight
 // (equal open and close is a whole day).
 int FragMinutes(uint16_t open_hhmm, uint16_t close_hhmm);
-inline int FragMinutes(const TTimeFrag& f) { return FragMinutes(f.mwOpen, f.mwClose); }
+inline int FragMinutes(const TTimeFrag& f) {
+    return FragMinutes(f.mwOpen, f.mwClose);
+}
 
 struct TTradeTime {
     std::vector<TTimeFrag> mpFrag;
@@ -102,7 +258,7 @@ struct TExcInfo {
     uint16_t mwMarketAttr = 0;
     uint8_t mbyDynaBSNum = 0;  // order-book levels, at most 5
     std::vector<TTradeTime> mpTradeTime;
-    uint32_t mcDate = 0;       // current trading date from the code table
+    uint32_t mcDate = 0;  // current trading date from the code table
     uint8_t mbyNumTradeTime() const { return static_cast<uint8_t>(mpTradeTime.size()); }
 };
 using PExcInfo = TExcInfo*;
@@ -323,8 +479,8 @@ struct TIndexOfUp {
 
 // ---- Times ----
 
-constexpr int kUnixEpochDays = 25569;       // TDateTime of 1970-01-01
-constexpr int kChinaUtcOffset = 8 * 3600;   // seconds
+constexpr int kUnixEpochDays = 25569;      // TDateTime of 1970-01-01
+constexpr int kChinaUtcOffset = 8 * 3600;  // seconds
 
 TDateTime WireTimeToDateTime(uint32_t wire_time);
 uint32_t DateTimeToWireTime(TDateTime dt);

@@ -7,7 +7,9 @@ namespace {
 
 const std::vector<TField> kNoFields;
 
-bool ValidKind(int64_t kind) { return kind >= 0 && kind < kPLTabsKinds; }
+bool ValidKind(int64_t kind) {
+    return kind >= 0 && kind < kPLTabsKinds;
+}
 bool ValidSpec(int64_t kind) {
     return kind >= 0 && kind < kPLKinds && ListKind(static_cast<TPLType>(kind)).specialSetSlot;
 }

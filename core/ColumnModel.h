@@ -6,10 +6,9 @@
 // Main thread; owned by the lists family.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstdint>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "BaseTypes.h"
@@ -17,11 +16,11 @@
 
 class TConfigStore;
 
-constexpr int kPLTabsKinds = 5;  // TListFieldsType values
+constexpr int kPLTabsKinds = 5;          // TListFieldsType values
 constexpr int kPLKinds = pltConSel + 1;  // TPLType values
 
 class TColumnModel {
-public:
+  public:
     explicit TColumnModel(TConfigStore& config);
     TColumnModel(const TColumnModel&) = delete;
     TColumnModel& operator=(const TColumnModel&) = delete;
@@ -46,7 +45,7 @@ public:
     void mPLInsertField(TListFieldsType kind, int32_t index);
     void mPLSetFieldSize(TListFieldsType kind, int32_t index, int32_t width);
 
-private:
+  private:
     void mLoadPLFields();
     void mLoadPLDefFields();
     void mLoadPLSpecFields();

@@ -33,7 +33,7 @@ std::string_view KLinePeriodName(int period);
 using TInitExcSet = std::bitset<256>;
 
 class TCommodity {
-public:
+  public:
     TCommodity();
     ~TCommodity();
     TCommodity(const TCommodity&) = delete;
@@ -81,7 +81,7 @@ public:
     std::vector<TDateTime> MinTimes;  // date of each day in MinAry
     std::vector<TMinInfo> MinAry;     // miTimeCount x (miTradeInterval + 1), oldest day first
     std::vector<TMinInfo> AuctionAry;
-    std::vector<TCJMXInfo> CJMXAry;   // trade ticks; miCJMXNum() of them
+    std::vector<TCJMXInfo> CJMXAry;  // trade ticks; miCJMXNum() of them
     std::array<int32_t, kKLinePeriods> KLineDrawedIndex{};
     std::array<bool, kKLinePeriods> KLineReqFinished{};
     std::array<bool, kKLinePeriods> KLineFirstReqFinished{};
@@ -119,7 +119,7 @@ public:
     const std::string& mstrName() const { return st().mstrName; }
     void SetmstrName(std::string_view v);  // at most 32 ANSI bytes
     const std::string& mstrPY() const { return st().mstrPY; }
-    void SetmstrPY(std::string_view v);    // at most 16 ANSI bytes
+    void SetmstrPY(std::string_view v);  // at most 16 ANSI bytes
     int32_t miExc() const { return st().miExc; }
     void SetmiExc(int32_t v) { st().miExc = v; }
     uint16_t mwExcPre() const { return st().mwExcPre; }
@@ -327,7 +327,7 @@ public:
     TCommPower* CommPower() { return &mpCommPower; }
     const std::vector<TCommodity*>& Planks() const { return mPlanks; }
 
-private:
+  private:
     TStaticInfo& st() { return mBasicInfo.mStatic; }
     const TStaticInfo& st() const { return mBasicInfo.mStatic; }
     TDynamicInfo& dy() { return mBasicInfo.mDynamic; }

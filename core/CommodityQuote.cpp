@@ -1,16 +1,17 @@
 // TCommodity: quote properties and the values derived from them.
-#include "Commodity.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "Commodity.h"
 #include "DynaCodec.h"
 
 namespace {
 
 constexpr float kEpsilon = 0.000001f;
 
-bool InRange(int i, int n) { return i >= 0 && i < n; }
+bool InRange(int i, int n) {
+    return i >= 0 && i < n;
+}
 
 float PercentAgainst(float now, float base) {
     if (now > 0 && base > 0) return (now - base) * 100.0f / base;
@@ -161,9 +162,15 @@ float TCommodity::msInOutRate() const {
                               static_cast<double>(mi64OuterVol()));
 }
 
-float TCommodity::msRisePercent() const { return PercentAgainst(msNew(), msLastClose()); }
-float TCommodity::ms7DayRisePercent() const { return PercentAgainst(msNew(), ms7DayClose()); }
-float TCommodity::ms30DayRisePercent() const { return PercentAgainst(msNew(), ms30DayClose()); }
+float TCommodity::msRisePercent() const {
+    return PercentAgainst(msNew(), msLastClose());
+}
+float TCommodity::ms7DayRisePercent() const {
+    return PercentAgainst(msNew(), ms7DayClose());
+}
+float TCommodity::ms30DayRisePercent() const {
+    return PercentAgainst(msNew(), ms30DayClose());
+}
 
 float TCommodity::msSwingPercent() const {
     const float base = st().msLastClose;
@@ -219,7 +226,9 @@ int64_t TCommodity::mnSell() const {
     return sum;
 }
 
-bool TCommodity::mbIsHalt() const { return meCommType() != ctETF && msNew() < kEpsilon; }
+bool TCommodity::mbIsHalt() const {
+    return meCommType() != ctETF && msNew() < kEpsilon;
+}
 
 bool TCommodity::mbIsRansom() const {
     return msNew() < kEpsilon && st().msLastClose < kEpsilon;

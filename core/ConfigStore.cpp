@@ -92,7 +92,9 @@ void TConfigStore::mSaveOnExit() {
     if (!codes.ok()) ctx_.Trace(codes.ToString());
 }
 
-TStatus TConfigStore::mSaveCustomXML() { return mCustomXML.Save(); }
+TStatus TConfigStore::mSaveCustomXML() {
+    return mCustomXML.Save();
+}
 
 void TConfigStore::mLoadURLs() {
     const pugi::xml_node urls = mConfigXML.Child("URLs");

@@ -12,9 +12,8 @@
 // Main thread; owned by TDataService.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +28,12 @@ class TServiceContext;
 
 // Web addresses read from element "URLs" of "config.xml".
 struct TWebAddresses {
-    std::string FWebClose, FWebHome, FUserHome, FQQLogURL, FF10Home, FIdxF10Home,
-        FFundF10Home, FBundF10Home, FMarketF10Home;
-    std::string FNewsInfoListRoot, FStkInfoListRoot, FOilInfoListRoot,
-        FForeignExchangeInfoListRoot, FGoldInfoListRoot, FSilverInfoListRoot,
-        FCopperInfoListRoot, FAluminumInfoListRoot, FGoodsFuturesInfoListRoot,
-        FStockFuturesInfoListRoot, FForeignStockInfoListRoot, FFundInfoListRoot,
-        FDebenturesInfoListRoot;
+    std::string FWebClose, FWebHome, FUserHome, FQQLogURL, FF10Home, FIdxF10Home, FFundF10Home,
+        FBundF10Home, FMarketF10Home;
+    std::string FNewsInfoListRoot, FStkInfoListRoot, FOilInfoListRoot, FForeignExchangeInfoListRoot,
+        FGoldInfoListRoot, FSilverInfoListRoot, FCopperInfoListRoot, FAluminumInfoListRoot,
+        FGoodsFuturesInfoListRoot, FStockFuturesInfoListRoot, FForeignStockInfoListRoot,
+        FFundInfoListRoot, FDebenturesInfoListRoot;
     std::string FPopInfoRoot, FQuickKeyUrl, FHistoryMineURL, FCurrentMineURL, FRollURL;
     std::vector<TUrlRec> FInfoURLs;
 };
@@ -56,7 +54,7 @@ struct TStockTag {
 };
 
 class TConfigStore {
-public:
+  public:
     explicit TConfigStore(TServiceContext& ctx);
     TConfigStore(const TConfigStore&) = delete;
     TConfigStore& operator=(const TConfigStore&) = delete;
@@ -119,10 +117,9 @@ public:
     // The board names of a plank tab ("行业", "概念", "地区") for the "范围" panel of "CSS".
     void mSetScopeContent(const std::string& tabName, const std::string& names);
 
-private:
+  private:
     TServiceContext& ctx_;
-    TXmlDocument mTypeXML, mConfigXML, mCustomXML, mCodeXML, mCatalogXML, mPreAlertXML,
-        mStkInfoXML;
+    TXmlDocument mTypeXML, mConfigXML, mCustomXML, mCodeXML, mCatalogXML, mPreAlertXML, mStkInfoXML;
     std::vector<TSERVADDR> FAllAddr;
     TWebAddresses FURLs;
     std::string FCurrInfoURLText;

@@ -18,7 +18,7 @@
 class TCommodity;
 
 class TDataNotify {
-public:
+  public:
     virtual ~TDataNotify() = default;
 
     // ---- Start-up chain and market initialisation ----
@@ -59,7 +59,8 @@ public:
     virtual void mDispConSelList() {}
     virtual void mDispFundInfo(TCommodity* /*security*/) {}
     virtual void mDispMktDyna() {}
-    virtual void mDispMarketUpDownInfo(uint16_t /*reqID*/, const std::vector<TCommodity*>& /*list*/) {}
+    virtual void mDispMarketUpDownInfo(uint16_t /*reqID*/,
+                                       const std::vector<TCommodity*>& /*list*/) {}
     virtual void mDispMarketUpDownInfo2(uint16_t /*reqID*/,
                                         const std::vector<TCommodity*>& /*list*/) {}
 

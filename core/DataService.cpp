@@ -80,7 +80,9 @@ TStatus TDataService::mOpen() {
         FNetStatus = mLib->Load(mPath(kNetLibraryFile));
         if (FNetStatus.ok()) {
             TNetLibrary* lib = mLib.get();
-            mInitNet = [lib](const TMULSERVADDR* a, TNetCallback cb) { return lib->InitNet(a, cb); };
+            mInitNet = [lib](const TMULSERVADDR* a, TNetCallback cb) {
+                return lib->InitNet(a, cb);
+            };
             ctx_.SetNetAsk([lib](const void* request) { return lib->NetAsk(request); });
         }
     }
@@ -138,7 +140,7 @@ void TDataService::mDisconnect() {
     FStartup->mStopWatchdog();
     if (mInitNet) mInitNet(nullptr, nullptr);
     ctx_.ClearBits(dsbit::kDisconnectMask);
-    FQuotes->mOnDisconnect();    // their answers will not come
+    FQuotes->mOnDisconnect();  // their answers will not come
     FAccounts->mOnDisconnect();
 }
 

@@ -58,20 +58,20 @@ class TCommandManager;
 class TNetLibrary;
 
 struct TDataServiceOptions {
-    std::string programDir;            // the program folder; documents are relative to it
-    TServiceHost* host = nullptr;      // required: timers
+    std::string programDir;               // the program folder; documents are relative to it
+    TServiceHost* host = nullptr;         // required: timers
     TCommandManager* commands = nullptr;  // the keyboard wizard's list, fed as tables load
     // Network entry points. When both are empty the library is loaded from the program
     // folder; tests put a fake here.
     std::function<int32_t(const TMULSERVADDR*, TNetCallback)> initNet;
     std::function<int32_t(const void*)> netAsk;
-    TNetCallback callback = nullptr;   // given to InitNet; default TNetEventQueue::NetCallback
-    uint32_t randomSeed = 0;           // 0: seeded from the system
+    TNetCallback callback = nullptr;  // given to InitNet; default TNetEventQueue::NetCallback
+    uint32_t randomSeed = 0;          // 0: seeded from the system
     std::function<void(std::string_view)> trace;  // debug trace (rejected requests)
 };
 
 class TDataService {
-public:
+  public:
     using TCommList = TSecurityTable::TCommList;
 
     // Opens the documents and loads the network library. A missing or unparsable
@@ -138,7 +138,9 @@ public:
     void mAskCodeTable(int32_t exchange, bool serverTriggered) {
         FSecurities->mAskCodeTable(exchange, serverTriggered);
     }
-    void mAskFile(TDataUtilType kind, std::string_view fileName) { FCaches->mAskFile(kind, fileName); }
+    void mAskFile(TDataUtilType kind, std::string_view fileName) {
+        FCaches->mAskFile(kind, fileName);
+    }
     void mAskStkPlank(const TCommodity* security) { FLists->mAskStkPlank(security); }
     TServiceTimer* CodeTableTimer() const { return FStartup->CodeTableTimer(); }
     int32_t CodeTableTicks() const { return FStartup->CodeTableTicks(); }
@@ -182,8 +184,8 @@ public:
                       TSortType sortType, bool push, uint16_t reqID) {
         FLists->mAskTypeList(setIndex, start, count, sortField, sortType, push, reqID);
     }
-    void mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
-                            TSortType sortType, bool push, TDataUtilType kind, uint16_t reqID) {
+    void mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField, TSortType sortType,
+                            bool push, TDataUtilType kind, uint16_t reqID) {
         FLists->mAskTypeUpDownList(setIndex, count, sortField, sortType, push, kind, reqID);
     }
     void mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start, uint8_t count,
@@ -352,7 +354,7 @@ public:
     void SetLocalIP(std::string ip) { FAccounts->SetLocalIP(std::move(ip)); }
     static uint16_t ClientVersion() { return TAccountSync::ClientVersion(); }
 
-private:
+  private:
     explicit TDataService(TDataServiceOptions options);
     TStatus mOpen();
 

@@ -14,13 +14,21 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
-bool IsStock(TCommodityType t) { return t == ctSTOCK || t == ctSTOCKB; }
-bool IsFutureLike(TCommodityType t) { return t == ctOPTION || t == ctFUTURE || t == ctFTR_IDX; }
-bool HasSettle(TCommodityType t) { return IsFutureLike(t) || t == ctCOMM; }
+bool IsStock(TCommodityType t) {
+    return t == ctSTOCK || t == ctSTOCKB;
+}
+bool IsFutureLike(TCommodityType t) {
+    return t == ctOPTION || t == ctFUTURE || t == ctFTR_IDX;
+}
+bool HasSettle(TCommodityType t) {
+    return IsFutureLike(t) || t == ctCOMM;
+}
 bool HasFinanceData(const TCommodity& c) {
     return !c.mpCommFin.mpFinance.empty() && c.mpCommFin.mpFinance[0].m_wMarket != 0;
 }
-bool Traded(const TCommodity& c) { return c.msNew() > 0; }
+bool Traded(const TCommodity& c) {
+    return c.msNew() > 0;
+}
 
 // How a row turns its value into text.
 enum class TStyle : uint8_t {
@@ -32,13 +40,13 @@ enum class TStyle : uint8_t {
 
 // What decides the colour of a shown value.
 enum class TColorRule : uint8_t {
-    Column,        // the column's colour
-    LastVsClose,   // the last price against the previous close, whatever the value
-    VsClose,       // the value against the previous close
-    VsZero,        // the value (as shown) against zero
-    LastVs7Day,    // the last price against the close 7 days ago
-    LastVs30Day,   // the last price against the close 30 days ago
-    OneVsValue,    // 1 against the value: a ratio below 1 is the bullish side
+    Column,       // the column's colour
+    LastVsClose,  // the last price against the previous close, whatever the value
+    VsClose,      // the value against the previous close
+    VsZero,       // the value (as shown) against zero
+    LastVs7Day,   // the last price against the close 7 days ago
+    LastVs30Day,  // the last price against the close 30 days ago
+    OneVsValue,   // 1 against the value: a ratio below 1 is the bullish side
     Up,
     Down,
     Flat,
@@ -50,8 +58,8 @@ using TShown = bool (*)(const TCommodity&, double value);
 struct TFieldRow {
     TFieldID id;
     TStyle style;
-    int8_t decimals;   // Fixed
-    double divisor;    // Rounded
+    int8_t decimals;  // Fixed
+    double divisor;   // Rounded
     TColorRule color;
     bool missingFlat;  // "--" in white; else in the column's colour
     TRead read;
@@ -59,12 +67,24 @@ struct TFieldRow {
 };
 
 // Presence rules shared by several fields.
-bool Positive(const TCommodity&, double v) { return v > 0; }
-bool NonZero(const TCommodity&, double v) { return v != 0; }
-bool SetOrTraded(const TCommodity& c, double v) { return std::fabs(v) > 0 || Traded(c); }
-bool PositiveOrTradedZero(const TCommodity& c, double v) { return v > 0 || (v == 0 && Traded(c)); }
-bool WithFinance(const TCommodity& c, double) { return HasFinanceData(c); }
-bool Never(const TCommodity&, double) { return false; }
+bool Positive(const TCommodity&, double v) {
+    return v > 0;
+}
+bool NonZero(const TCommodity&, double v) {
+    return v != 0;
+}
+bool SetOrTraded(const TCommodity& c, double v) {
+    return std::fabs(v) > 0 || Traded(c);
+}
+bool PositiveOrTradedZero(const TCommodity& c, double v) {
+    return v > 0 || (v == 0 && Traded(c));
+}
+bool WithFinance(const TCommodity& c, double) {
+    return HasFinanceData(c);
+}
+bool Never(const TCommodity&, double) {
+    return false;
+}
 
 constexpr TFieldRow Price(TFieldID id, TRead read, TShown shown, TColorRule color) {
     return {id, TStyle::Price, 0, 1, color, true, read, shown};
@@ -92,107 +112,158 @@ constexpr TFieldRow kFields[] = {
     Custom(fidXH),
     Custom(fidName),
     Custom(fidCode),
-    Price(fidXJ, [](C c) -> double { return c.msNew(); }, Positive, TColorRule::LastVsClose),
-    Fixed(fidZhangFu, 2, [](C c) -> double { return c.msRisePercent(); }, SetOrTraded,
-          TColorRule::LastVsClose, true),
+    Price(
+        fidXJ, [](C c) -> double { return c.msNew(); }, Positive, TColorRule::LastVsClose),
+    Fixed(
+        fidZhangFu, 2, [](C c) -> double { return c.msRisePercent(); }, SetOrTraded,
+        TColorRule::LastVsClose, true),
     // Without a last price the difference would be minus the previous close.
-    Price(fidZhangDie, [](C c) -> double { return c.msRise(); },
-          [](C c, double) { return Traded(c); }, TColorRule::LastVsClose),
-    Rounded(fidZLJLR, 10000, [](C c) -> double { return c.msInflow(); },
-            [](C c, double) { return HasFundFlow(c) && c.mGetDayStat(0) != nullptr; },
-            TColorRule::VsZero, true),
-    Fixed(fid5DayZF, 2, [](C c) -> double { return c.ms7DayRisePercent(); }, SetOrTraded,
-          TColorRule::LastVs7Day, true),
-    Fixed(fid20DayZF, 2, [](C c) -> double { return c.ms30DayRisePercent(); }, SetOrTraded,
-          TColorRule::LastVs30Day, true),
+    Price(
+        fidZhangDie, [](C c) -> double { return c.msRise(); },
+        [](C c, double) { return Traded(c); }, TColorRule::LastVsClose),
+    Rounded(
+        fidZLJLR, 10000, [](C c) -> double { return c.msInflow(); },
+        [](C c, double) { return HasFundFlow(c) && c.mGetDayStat(0) != nullptr; },
+        TColorRule::VsZero, true),
+    Fixed(
+        fid5DayZF, 2, [](C c) -> double { return c.ms7DayRisePercent(); }, SetOrTraded,
+        TColorRule::LastVs7Day, true),
+    Fixed(
+        fid20DayZF, 2, [](C c) -> double { return c.ms30DayRisePercent(); }, SetOrTraded,
+        TColorRule::LastVs30Day, true),
     Custom(fidSSHY),
-    Fixed(fidZhangSu, 2, [](C c) -> double { return c.msRiseRate(); }, SetOrTraded,
-          TColorRule::VsZero, true),
-    Rounded(fidXS, 1, [](C c) -> double { return static_cast<double>(c.mi64ManualNewVol); }, Positive),
-    Rounded(fidZongShou, 1, [](C c) -> double { return static_cast<double>(c.mi64Volume()); }, Positive),
-    Fixed(fidLB, 2, [](C c) -> double { return c.msVolRate(); }, PositiveOrTradedZero),
-    Fixed(fidHSL, 2, [](C c) -> double { return c.msTurnover(); }, Positive),
-    Rounded(fidZE, 10000, [](C c) -> double { return static_cast<double>(c.mi64Amount()); }, Positive),
-    Price(fidZuoShou, [](C c) -> double { return c.msLastClose(); }, Positive, TColorRule::Flat),
-    Price(fidJK, [](C c) -> double { return c.msOpen(); }, Positive, TColorRule::VsClose),
-    Price(fidZG, [](C c) -> double { return c.msHigh(); }, Positive, TColorRule::VsClose),
-    Price(fidZuiDi, [](C c) -> double { return c.msLow(); }, Positive, TColorRule::VsClose),
-    Price(fidJJ, [](C c) -> double { return c.msAvg(); }, Positive, TColorRule::VsClose),
-    Fixed(fidZhenFu, 2, [](C c) -> double { return c.msSwingPercent(); }, PositiveOrTradedZero),
-    Price(fidWBuyJ, [](C c) -> double { return c.mGetBuyPrice(0); }, Positive, TColorRule::VsClose),
-    Price(fidWSellJ, [](C c) -> double { return c.mGetSellPrice(0); }, Positive, TColorRule::VsClose),
-    Rounded(fidNP, 1, [](C c) -> double { return static_cast<double>(c.mi64InnerVol()); }, Positive,
-            TColorRule::Down, true),
-    Rounded(fidWP, 1, [](C c) -> double { return static_cast<double>(c.mi64OuterVol()); }, Positive,
-            TColorRule::Up, true),
-    Fixed(fidNWB, 2, [](C c) -> double { return c.msInOutRate(); }, Positive, TColorRule::OneVsValue,
-          true),
-    Rounded(fidWC, 1, [](C c) -> double { return static_cast<double>(c.mnBuySellDiff()); },
-            [](C c, double v) { return v != 0 || (c.mnBuy() != 0 && c.mnSell() != 0); },
-            TColorRule::VsZero, true),
-    Fixed(fidWB, 2, [](C c) -> double { return c.msBuySellRate(); },
-          [](C c, double) { return c.mnBuy() >= 1 && c.mnSell() >= 1; }, TColorRule::VsZero, true),
-    Rounded(fidZGB, 10000,
-            [](C c) -> double { return static_cast<double>(c.mi64TotalIssued()) * c.mwVolUnit(); },
-            [](C c, double) { return IsStock(c.meCommType()) && c.mi64TotalIssued() > 0; }),
-    Rounded(fidLTGB, 10000,
-            [](C c) -> double { return static_cast<double>(c.mi64FloatIssued()) * c.mwVolUnit(); },
-            [](C c, double) { return IsStock(c.meCommType()) && c.mi64FloatIssued() > 0; }),
-    Rounded(fidLTAG, 1, [](C c) -> double { return c.msAShare(); }, Positive),
-    Rounded(fidLTBG, 1, [](C c) -> double { return c.msBShare(); }, Positive),
-    Fixed(fidLTBL, 2, [](C c) -> double { return c.msFloatPercent(); },
-          [](C, double v) { return v >= 0; }),
+    Fixed(
+        fidZhangSu, 2, [](C c) -> double { return c.msRiseRate(); }, SetOrTraded,
+        TColorRule::VsZero, true),
+    Rounded(
+        fidXS, 1, [](C c) -> double { return static_cast<double>(c.mi64ManualNewVol); }, Positive),
+    Rounded(
+        fidZongShou, 1, [](C c) -> double { return static_cast<double>(c.mi64Volume()); },
+        Positive),
+    Fixed(
+        fidLB, 2, [](C c) -> double { return c.msVolRate(); }, PositiveOrTradedZero),
+    Fixed(
+        fidHSL, 2, [](C c) -> double { return c.msTurnover(); }, Positive),
+    Rounded(
+        fidZE, 10000, [](C c) -> double { return static_cast<double>(c.mi64Amount()); }, Positive),
+    Price(
+        fidZuoShou, [](C c) -> double { return c.msLastClose(); }, Positive, TColorRule::Flat),
+    Price(
+        fidJK, [](C c) -> double { return c.msOpen(); }, Positive, TColorRule::VsClose),
+    Price(
+        fidZG, [](C c) -> double { return c.msHigh(); }, Positive, TColorRule::VsClose),
+    Price(
+        fidZuiDi, [](C c) -> double { return c.msLow(); }, Positive, TColorRule::VsClose),
+    Price(
+        fidJJ, [](C c) -> double { return c.msAvg(); }, Positive, TColorRule::VsClose),
+    Fixed(
+        fidZhenFu, 2, [](C c) -> double { return c.msSwingPercent(); }, PositiveOrTradedZero),
+    Price(
+        fidWBuyJ, [](C c) -> double { return c.mGetBuyPrice(0); }, Positive, TColorRule::VsClose),
+    Price(
+        fidWSellJ, [](C c) -> double { return c.mGetSellPrice(0); }, Positive, TColorRule::VsClose),
+    Rounded(
+        fidNP, 1, [](C c) -> double { return static_cast<double>(c.mi64InnerVol()); }, Positive,
+        TColorRule::Down, true),
+    Rounded(
+        fidWP, 1, [](C c) -> double { return static_cast<double>(c.mi64OuterVol()); }, Positive,
+        TColorRule::Up, true),
+    Fixed(
+        fidNWB, 2, [](C c) -> double { return c.msInOutRate(); }, Positive, TColorRule::OneVsValue,
+        true),
+    Rounded(
+        fidWC, 1, [](C c) -> double { return static_cast<double>(c.mnBuySellDiff()); },
+        [](C c, double v) { return v != 0 || (c.mnBuy() != 0 && c.mnSell() != 0); },
+        TColorRule::VsZero, true),
+    Fixed(
+        fidWB, 2, [](C c) -> double { return c.msBuySellRate(); },
+        [](C c, double) { return c.mnBuy() >= 1 && c.mnSell() >= 1; }, TColorRule::VsZero, true),
+    Rounded(
+        fidZGB, 10000,
+        [](C c) -> double { return static_cast<double>(c.mi64TotalIssued()) * c.mwVolUnit(); },
+        [](C c, double) { return IsStock(c.meCommType()) && c.mi64TotalIssued() > 0; }),
+    Rounded(
+        fidLTGB, 10000,
+        [](C c) -> double { return static_cast<double>(c.mi64FloatIssued()) * c.mwVolUnit(); },
+        [](C c, double) { return IsStock(c.meCommType()) && c.mi64FloatIssued() > 0; }),
+    Rounded(
+        fidLTAG, 1, [](C c) -> double { return c.msAShare(); }, Positive),
+    Rounded(
+        fidLTBG, 1, [](C c) -> double { return c.msBShare(); }, Positive),
+    Fixed(
+        fidLTBL, 2, [](C c) -> double { return c.msFloatPercent(); },
+        [](C, double v) { return v >= 0; }),
     Rounded(fidGDRS, 1, nullptr, Never),
     Rounded(fidRJCGS, 1, nullptr, Never),
-    Rounded(fidZSZ, 10000, [](C c) -> double { return static_cast<double>(c.mi64TotalValue()); },
-            Positive),
-    Rounded(fidLTSZ, 10000, [](C c) -> double { return static_cast<double>(c.mi64FloatValue()); },
-            Positive),
-    Fixed(fidDTSYL, 2, [](C c) -> double { return c.msPE(); },
-          [](C c, double v) { return v != 0 || (HasFinanceData(c) && Traded(c)); }),
+    Rounded(
+        fidZSZ, 10000, [](C c) -> double { return static_cast<double>(c.mi64TotalValue()); },
+        Positive),
+    Rounded(
+        fidLTSZ, 10000, [](C c) -> double { return static_cast<double>(c.mi64FloatValue()); },
+        Positive),
+    Fixed(
+        fidDTSYL, 2, [](C c) -> double { return c.msPE(); },
+        [](C c, double v) { return v != 0 || (HasFinanceData(c) && Traded(c)); }),
     Rounded(fidJTSYL, 1, nullptr, Never),
-    Fixed(fidSJL, 2, [](C c) -> double { return c.msPB(); },
-          [](C c, double v) { return v != 0 || (HasFinanceData(c) && Traded(c)); }),
-    Fixed(fidMGSY, 3, [](C c) -> double { return c.msEarnPS(); },
-          [](C c, double v) { return v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0); }),
-    Fixed(fidMGJZC, 3, [](C c) -> double { return c.msAssetPS(); },
-          [](C c, double v) { return v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0); }),
+    Fixed(
+        fidSJL, 2, [](C c) -> double { return c.msPB(); },
+        [](C c, double v) { return v != 0 || (HasFinanceData(c) && Traded(c)); }),
+    Fixed(
+        fidMGSY, 3, [](C c) -> double { return c.msEarnPS(); },
+        [](C c, double v) { return v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0); }),
+    Fixed(
+        fidMGJZC, 3, [](C c) -> double { return c.msAssetPS(); },
+        [](C c, double v) { return v != 0 || (HasFinanceData(c) && c.mi64TotalIssued() > 0); }),
     FinanceTenth(fidLRZE, [](C c) -> double { return c.msAllProfit(); }),
     FinanceTenth(fidJLR, [](C c) -> double { return c.msNetProfit(); }),
-    Fixed(fidJLRZZL, 3, [](C c) -> double { return c.msProfitInc(); }, WithFinance),
+    Fixed(
+        fidJLRZZL, 3, [](C c) -> double { return c.msProfitInc(); }, WithFinance),
     FinanceTenth(fidZCZJ, [](C c) -> double { return c.msAsset(); }),
     FinanceTenth(fidLDZC, [](C c) -> double { return c.msFloatAsset(); }),
     FinanceTenth(fidGDZC, [](C c) -> double { return c.msFixedAsset(); }),
     FinanceTenth(fidWXZC, [](C c) -> double { return c.msIntAsset(); }),
     FinanceTenth(fidZYYWSR, [](C c) -> double { return c.msMainIncome(); }),
-    Fixed(fidZYLRL, 2, [](C c) -> double { return c.msMainProfitRate(); },
-          [](C c, double) { return HasFinanceData(c) && c.msMainIncome() != 0; }),
-    Fixed(fidZJCSYL, 2, [](C c) -> double { return c.msRONA(); }, WithFinance),
-    Fixed(fidZCFZBL, 2, [](C c) -> double { return c.msAssetDebetRate(); },
-          [](C c, double) { return HasFinanceData(c) && c.msAllDebet() != 0; }),
+    Fixed(
+        fidZYLRL, 2, [](C c) -> double { return c.msMainProfitRate(); },
+        [](C c, double) { return HasFinanceData(c) && c.msMainIncome() != 0; }),
+    Fixed(
+        fidZJCSYL, 2, [](C c) -> double { return c.msRONA(); }, WithFinance),
+    Fixed(
+        fidZCFZBL, 2, [](C c) -> double { return c.msAssetDebetRate(); },
+        [](C c, double) { return HasFinanceData(c) && c.msAllDebet() != 0; }),
     FinanceTenth(fidFZHJ, [](C c) -> double { return c.msAllDebet(); }),
     FinanceTenth(fidGDQYHJ, [](C c) -> double { return c.msHolderEquity(); }),
     FinanceTenth(fidGJJ, [](C c) -> double { return c.msCapitalFund(); }),
-    Fixed(fidMGGJJ, 3, [](C c) -> double { return c.msAccuFundPS(); }, WithFinance),
-    Fixed(fidTZSYZB, 2, [](C c) -> double { return c.msIPIA(); },
-          [](C c, double) { return HasFinanceData(c) && c.msAllProfit() != 0; }),
+    Fixed(
+        fidMGGJJ, 3, [](C c) -> double { return c.msAccuFundPS(); }, WithFinance),
+    Fixed(
+        fidTZSYZB, 2, [](C c) -> double { return c.msIPIA(); },
+        [](C c, double) { return HasFinanceData(c) && c.msAllProfit() != 0; }),
     Custom(fidTag),
     Custom(fidLZG),
     Custom(fidZDFB),
-    Rounded(fidGPS, 1, [](C c) -> double { return c.mwMemberCnt; },
-            [](C c, double v) { return c.meCommType() == ctINDEX && v != 0; }),
-    Rounded(fidCC, 1, [](C c) -> double { return c.mcOpenInterest(); },
-            [](C c, double v) { return IsFutureLike(c.meCommType()) && (v != 0 || Traded(c)); }),
-    Rounded(fidZCC, 1, [](C c) -> double { return static_cast<double>(c.miPrevOpenInterest()); },
-            [](C c, double v) { return IsFutureLike(c.meCommType()) && (v > 0 || Traded(c)); }),
-    Rounded(fidZC, 1, [](C c) -> double { return static_cast<double>(c.miAddInterest()); },
-            [](C c, double v) { return IsFutureLike(c.meCommType()) && (v != 0 || Traded(c)); }),
-    Price(fidJSJ, [](C c) -> double { return c.msSettlePrice(); },
-          [](C c, double v) { return HasSettle(c.meCommType()) && v > 0; }, TColorRule::VsZero),
-    Price(fidZJSJ, [](C c) -> double { return c.msLastClose(); },
-          [](C c, double v) { return HasSettle(c.meCommType()) && v > 0; }, TColorRule::Flat),
-    Rounded(fidBuy1L, 1, [](C c) -> double { return static_cast<double>(c.mGetBuyVol(0)); }, NonZero),
-    Rounded(fidSell1L, 1, [](C c) -> double { return static_cast<double>(c.mGetSellVol(0)); }, NonZero),
+    Rounded(
+        fidGPS, 1, [](C c) -> double { return c.mwMemberCnt; },
+        [](C c, double v) { return c.meCommType() == ctINDEX && v != 0; }),
+    Rounded(
+        fidCC, 1, [](C c) -> double { return c.mcOpenInterest(); },
+        [](C c, double v) { return IsFutureLike(c.meCommType()) && (v != 0 || Traded(c)); }),
+    Rounded(
+        fidZCC, 1, [](C c) -> double { return static_cast<double>(c.miPrevOpenInterest()); },
+        [](C c, double v) { return IsFutureLike(c.meCommType()) && (v > 0 || Traded(c)); }),
+    Rounded(
+        fidZC, 1, [](C c) -> double { return static_cast<double>(c.miAddInterest()); },
+        [](C c, double v) { return IsFutureLike(c.meCommType()) && (v != 0 || Traded(c)); }),
+    Price(
+        fidJSJ, [](C c) -> double { return c.msSettlePrice(); },
+        [](C c, double v) { return HasSettle(c.meCommType()) && v > 0; }, TColorRule::VsZero),
+    Price(
+        fidZJSJ, [](C c) -> double { return c.msLastClose(); },
+        [](C c, double v) { return HasSettle(c.meCommType()) && v > 0; }, TColorRule::Flat),
+    Rounded(
+        fidBuy1L, 1, [](C c) -> double { return static_cast<double>(c.mGetBuyVol(0)); }, NonZero),
+    Rounded(
+        fidSell1L, 1, [](C c) -> double { return static_cast<double>(c.mGetSellVol(0)); }, NonZero),
     Custom(fidDeLei),
     Custom(fidPreAlert),
 };
@@ -208,16 +279,26 @@ static_assert(InFieldOrder(), "rows in TFieldID order");
 
 TColorRole ColorOf(TColorRule rule, const TCommodity& c, double shown) {
     switch (rule) {
-        case TColorRule::Column: return TColorRole::Column;
-        case TColorRule::LastVsClose: return UpDownOf(c.msLastClose(), c.msNew());
-        case TColorRule::VsClose: return UpDownOf(c.msLastClose(), shown);
-        case TColorRule::VsZero: return UpDownOf(0, shown);
-        case TColorRule::LastVs7Day: return UpDownOf(c.ms7DayClose(), c.msNew());
-        case TColorRule::LastVs30Day: return UpDownOf(c.ms30DayClose(), c.msNew());
-        case TColorRule::OneVsValue: return UpDownOf(shown, 1.0);
-        case TColorRule::Up: return TColorRole::Up;
-        case TColorRule::Down: return TColorRole::Down;
-        case TColorRule::Flat: return TColorRole::Flat;
+        case TColorRule::Column:
+            return TColorRole::Column;
+        case TColorRule::LastVsClose:
+            return UpDownOf(c.msLastClose(), c.msNew());
+        case TColorRule::VsClose:
+            return UpDownOf(c.msLastClose(), shown);
+        case TColorRule::VsZero:
+            return UpDownOf(0, shown);
+        case TColorRule::LastVs7Day:
+            return UpDownOf(c.ms7DayClose(), c.msNew());
+        case TColorRule::LastVs30Day:
+            return UpDownOf(c.ms30DayClose(), c.msNew());
+        case TColorRule::OneVsValue:
+            return UpDownOf(shown, 1.0);
+        case TColorRule::Up:
+            return TColorRole::Up;
+        case TColorRule::Down:
+            return TColorRole::Down;
+        case TColorRule::Flat:
+            return TColorRole::Flat;
     }
     return TColorRole::Column;
 }
@@ -237,7 +318,9 @@ void FormatCustom(TFieldID id, const TCommodity& c, const TFieldContext& ctx, TF
             out->SetExternal(c.mstrName());
             if (ctx.inWatchlist && !ctx.watchlistView) out->color = TColorRole::Watchlist;
             break;
-        case fidCode: out->SetExternal(c.mstrCode()); break;
+        case fidCode:
+            out->SetExternal(c.mstrCode());
+            break;
         case fidSSHY:
             // The first board's name, kept by that board.
             if (c.mPlanks.empty() || c.mPlanks.front() == nullptr) {
@@ -282,7 +365,8 @@ void FormatCustom(TFieldID id, const TCommodity& c, const TFieldContext& ctx, TF
         case fidPreAlert:
             if (ctx.hasAlert) out->icon = ciBell;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -353,15 +437,20 @@ void FormatField(TFieldID id, const TCommodity& c, const TFieldContext& ctx, TFi
     }
     double shown = v;
     switch (row.style) {
-        case TStyle::Price: out->SetFixed(v, c.mbyPrec()); break;
-        case TStyle::Fixed: out->SetFixed(v, row.decimals); break;
+        case TStyle::Price:
+            out->SetFixed(v, c.mbyPrec());
+            break;
+        case TStyle::Fixed:
+            out->SetFixed(v, row.decimals);
+            break;
         case TStyle::Rounded: {
             const int64_t n = std::llround(v / row.divisor);
             out->SetInt(n);
             shown = static_cast<double>(n);
             break;
         }
-        case TStyle::Custom: break;
+        case TStyle::Custom:
+            break;
     }
     out->color = ColorOf(row.color, c, shown);
 }

@@ -31,12 +31,19 @@ TColorRole UpDownOf(double reference, double value);
 
 // The pictures a cell can show after its text.
 enum TCellIcon : uint8_t {
-    ciNone, ciPen, ciNumber, ciStar, ciDoubleArrow, ciBell, ciCheckBox, ciCheckBoxChecked
+    ciNone,
+    ciPen,
+    ciNumber,
+    ciStar,
+    ciDoubleArrow,
+    ciBell,
+    ciCheckBox,
+    ciCheckBoxChecked
 };
 
 // What a cell needs to know beyond the security.
 struct TFieldContext {
-    int row = 0;                 // grid row, 1 for the first data row
+    int row = 0;  // grid row, 1 for the first data row
     TPLType plType = pltNormal;
     bool watchlistView = false;  // the list shows a watchlist (names keep their colour)
     bool inWatchlist = false;    // some watchlist holds the security
@@ -46,7 +53,7 @@ struct TFieldContext {
 // The face of one field: text, colour role and icon. Its text lies in the face itself or in
 // the security (names, codes), so it is read before either changes.
 class TFieldFace {
-public:
+  public:
     std::string_view Text() const {
         return ext_ != nullptr ? std::string_view(ext_, len_) : std::string_view(buf_, len_);
     }
@@ -64,7 +71,7 @@ public:
     void SetFixed(double v, int decimals);
     void SetInt(int64_t v);
 
-private:
+  private:
     char buf_[64] = {};
     const char* ext_ = nullptr;
     size_t len_ = 0;

@@ -31,7 +31,7 @@ struct TListenerList {
 
 // Membership of one listener; leaving happens when the token is dropped or reset.
 class TListenerToken {
-public:
+  public:
     TListenerToken() = default;
     ~TListenerToken() { Reset(); }
     TListenerToken(TListenerToken&& other) noexcept;
@@ -43,7 +43,7 @@ public:
     void Reset();
     bool Active() const { return id_ != 0 && !state_.expired(); }
 
-private:
+  private:
     friend class TListenerRegistry;
     TListenerToken(std::weak_ptr<TListenerList> state, uint64_t id)
         : state_(std::move(state)), id_(id) {}
@@ -53,7 +53,7 @@ private:
 };
 
 class TListenerRegistry {
-public:
+  public:
     TListenerRegistry();
     ~TListenerRegistry();
     TListenerRegistry(const TListenerRegistry&) = delete;
@@ -80,7 +80,7 @@ public:
     // Listeners that have not left.
     size_t Count() const;
 
-private:
+  private:
     void Compact();
 
     std::shared_ptr<TListenerList> state_;

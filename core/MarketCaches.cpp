@@ -18,10 +18,17 @@ struct TCachedFile {
 
 bool CachedFile(TDataUtilType kind, TCachedFile* out) {
     switch (kind) {
-        case utFinance: *out = {kFinanceFile, "FinanceCRC"}; return true;
-        case utPower: *out = {kPowerFile, "PowerCRC"}; return true;
-        case utRoll: *out = {kRollFile, "RollCRC"}; return true;
-        default: return false;
+        case utFinance:
+            *out = {kFinanceFile, "FinanceCRC"};
+            return true;
+        case utPower:
+            *out = {kPowerFile, "PowerCRC"};
+            return true;
+        case utRoll:
+            *out = {kRollFile, "RollCRC"};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -119,8 +126,10 @@ bool TMarketCaches::mCacheFileValid(TDataUtilType kind) const {
                    (bytes.size() - kPowerHeaderSize) % kPowerRecordSize == 0 &&
                    whole(config_.Marks().powerSize);
         }
-        case utRoll: return FileExists(ctx_.mPath(kRollFile));
-        default: return false;
+        case utRoll:
+            return FileExists(ctx_.mPath(kRollFile));
+        default:
+            return false;
     }
 }
 
@@ -129,10 +138,20 @@ void TMarketCaches::mAskFile(TDataUtilType kind, std::string_view fileName) {
     uint32_t* mark = nullptr;
     uint32_t version = 0;
     switch (kind) {
-        case utFinance: mark = &marks.finance; version = marks.financeVer; break;
-        case utPower: mark = &marks.power; version = marks.powerVer; break;
-        case utRoll: mark = &marks.roll; version = marks.rollVer; break;
-        default: return;
+        case utFinance:
+            mark = &marks.finance;
+            version = marks.financeVer;
+            break;
+        case utPower:
+            mark = &marks.power;
+            version = marks.powerVer;
+            break;
+        case utRoll:
+            mark = &marks.roll;
+            version = marks.rollVer;
+            break;
+        default:
+            return;
     }
     // The server answers an equal mark with no file; without a usable cache that would leave
     // the securities without the data for good, so such a cache forgets its mark.
@@ -147,7 +166,9 @@ bool TMarketCaches::mStoreFile(TDataUtilType kind, const TFileAnswer& answer) {
     TCachedFile f;
     if (!CachedFile(kind, &f)) return false;
     const TVersionMarks& marks = config_.Marks();
-    const uint32_t mark = kind == utFinance ? marks.finance : kind == utPower ? marks.power : marks.roll;
+    const uint32_t mark = kind == utFinance ? marks.finance
+                          : kind == utPower ? marks.power
+                                            : marks.roll;
     if (!answer.hasHead || answer.mark == mark) return false;
     const TStatus s = WriteFileAtomic(ctx_.mPath(f.file), answer.content, answer.contentLength);
     if (s.ok()) return true;

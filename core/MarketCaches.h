@@ -18,7 +18,7 @@ class TSecurityTable;
 class TServiceContext;
 
 class TMarketCaches {
-public:
+  public:
     TMarketCaches(TServiceContext& ctx, TConfigStore& config, TSecurityTable& securities);
     TMarketCaches(const TMarketCaches&) = delete;
     TMarketCaches& operator=(const TMarketCaches&) = delete;
@@ -37,7 +37,7 @@ public:
     void mLoadFinanceFile();
     void mLoadPowerFile();
 
-private:
+  private:
     // Whether the cached copy is whole, so its mark may be sent.
     bool mCacheFileValid(TDataUtilType kind) const;
 

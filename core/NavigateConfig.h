@@ -36,7 +36,7 @@ struct TNavButtonDef {
     std::string name;
     int64_t tag = -1;
     int groupIndex = 0;
-    int actionIndex = -1;  // -1: none
+    int actionIndex = -1;              // -1: none
     std::string color, selectedColor;  // as written; see NavColor (shell/NavigateBar.h)
     bool hasToolbar = false;           // the element has children
     std::vector<TNavBarItem> items;

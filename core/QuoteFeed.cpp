@@ -15,8 +15,7 @@ namespace {
 
 // The kinds that share the one quote subscription (the feed's tag).
 bool IsSubscriptionKind(uint8_t kind) {
-    return (kind >= utDynaInfo && kind <= utCJMX) || kind == utMultiStock ||
-           kind == utMultiCycle;
+    return (kind >= utDynaInfo && kind <= utCJMX) || kind == utMultiStock || kind == utMultiCycle;
 }
 
 // Kinds whose lists the feed keeps itself.
@@ -34,7 +33,7 @@ std::vector<std::string> FirstCodes(std::vector<std::string> codes) {
 
 // What the feed's own lists tell the listeners.
 class TQuoteFeed::TOwnConsumer : public TQuoteConsumer {
-public:
+  public:
     enum class TRole { Prime, Dyna, ZS, ZX, Boards, Selection };
     TOwnConsumer(TQuoteFeed& feed, TRole role) : feed_(feed), role_(role) {}
 
@@ -52,8 +51,11 @@ public:
                 }
                 break;
             }
-            case TRole::ZS: ctx.Notify([](TDataNotify& n) { n.mDispZSListInfo(); }); break;
-            default: break;
+            case TRole::ZS:
+                ctx.Notify([](TDataNotify& n) { n.mDispZSListInfo(); });
+                break;
+            default:
+                break;
         }
     }
 
@@ -70,12 +72,15 @@ public:
                 ctx.Notify([stock](TDataNotify& n) { n.mDispStkPlankList(stock); });
                 break;
             }
-            case TRole::Selection: ctx.Notify([](TDataNotify& n) { n.mDispConSelList(); }); break;
-            default: break;
+            case TRole::Selection:
+                ctx.Notify([](TDataNotify& n) { n.mDispConSelList(); });
+                break;
+            default:
+                break;
         }
     }
 
-private:
+  private:
     TQuoteFeed& feed_;
     TRole role_;
 };
@@ -88,18 +93,25 @@ TQuoteSubscription::TQuoteSubscription(TQuoteFeed& feed, TDataUtilType kind, TMa
     feed_.mAdd(this);
 }
 
-TQuoteSubscription::~TQuoteSubscription() { feed_.mRemove(this); }
+TQuoteSubscription::~TQuoteSubscription() {
+    feed_.mRemove(this);
+}
 
-uint32_t TQuoteSubscription::Tag() const { return MakeTag(kind_, index_, id_); }
+uint32_t TQuoteSubscription::Tag() const {
+    return MakeTag(kind_, index_, id_);
+}
 
 bool TQuoteSubscription::mMatches(uint32_t tag) const {
     const uint8_t kind = TagKind(tag);
     switch (match_) {
-        case TMatch::Kind: return kind == kind_;
-        case TMatch::KindAndID: return kind == kind_ && TagNumber(tag) == id_;
+        case TMatch::Kind:
+            return kind == kind_;
+        case TMatch::KindAndID:
+            return kind == kind_ && TagNumber(tag) == id_;
         case TMatch::IndexAndID:
             return kind == kind_ && TagSmall(tag) == index_ && TagNumber(tag) == id_;
-        case TMatch::Subscription: return IsSubscriptionKind(kind) && TagSmall(tag) == feed_.FTag;
+        case TMatch::Subscription:
+            return IsSubscriptionKind(kind) && TagSmall(tag) == feed_.FTag;
     }
     return false;
 }
@@ -214,12 +226,24 @@ TQuoteSubscription* TQuoteFeed::mRoute(uint32_t tag) const {
     return nullptr;
 }
 
-const std::vector<std::string>& TQuoteFeed::mDynaCodeList() const { return FDyna->Codes(); }
-const std::vector<std::string>& TQuoteFeed::mCommonList() const { return FSelection->Codes(); }
-uint16_t TQuoteFeed::mwCommonReqID() const { return FSelection->RequestID(); }
-const std::vector<std::string>& TQuoteFeed::mStkPlankList() const { return FBoards->Codes(); }
-const std::vector<std::string>& TQuoteFeed::mZXCodeList() const { return FZX->Codes(); }
-uint16_t TQuoteFeed::mwZXReqID() const { return FZX->RequestID(); }
+const std::vector<std::string>& TQuoteFeed::mDynaCodeList() const {
+    return FDyna->Codes();
+}
+const std::vector<std::string>& TQuoteFeed::mCommonList() const {
+    return FSelection->Codes();
+}
+uint16_t TQuoteFeed::mwCommonReqID() const {
+    return FSelection->RequestID();
+}
+const std::vector<std::string>& TQuoteFeed::mStkPlankList() const {
+    return FBoards->Codes();
+}
+const std::vector<std::string>& TQuoteFeed::mZXCodeList() const {
+    return FZX->Codes();
+}
+uint16_t TQuoteFeed::mwZXReqID() const {
+    return FZX->RequestID();
+}
 
 void TQuoteFeed::mSendCodeList(uint16_t type, uint16_t attr, uint32_t tag, uint16_t fieldWord,
                                const std::vector<std::string>& codes) {
@@ -284,8 +308,8 @@ void TQuoteFeed::mAskStkPlankList(const TCommodity* security) {
     if (security == nullptr) return;
     std::vector<std::string> boards;
     for (const TCommodity* b : security->mPlanks) boards.push_back(b->mstrFullCode());
-    const uint32_t tag = MakeTag(utStkPlank, static_cast<uint8_t>(security->miExc()),
-                                 security->mwID());
+    const uint32_t tag =
+        MakeTag(utStkPlank, static_cast<uint8_t>(security->miExc()), security->mwID());
     mSendCodeList(msg::kDynaList, 0, tag, 0, boards);
 }
 
@@ -307,8 +331,7 @@ void TQuoteFeed::mResetPrimeIndexes() {
 }
 
 void TQuoteFeed::mAskPrimeIndex() {
-    mSendCodeList(msg::kDynaList, msg::kAttrPage, MakeTag(utPrimeIndex, 0, 0), 0,
-                  FPrime->Codes());
+    mSendCodeList(msg::kDynaList, msg::kAttrPage, MakeTag(utPrimeIndex, 0, 0), 0, FPrime->Codes());
 }
 
 void TQuoteFeed::mAskZXList(int32_t listIndex, const std::vector<std::string>& codes, bool push) {

@@ -35,7 +35,7 @@ struct TMarketMarks {
 };
 
 class TQuoteFeed {
-public:
+  public:
     static constexpr size_t kMaxListCodes = 255;  // the count of a list request is one byte
 
     TQuoteFeed(TServiceContext& ctx, TSecurityTable& securities);
@@ -112,7 +112,7 @@ public:
     // The market was loaded anew: securities held by the index contributions are gone.
     void mForgetSecurities();
 
-private:
+  private:
     friend class TQuoteSubscription;
     class TOwnConsumer;
 
@@ -142,13 +142,14 @@ private:
     TSecurityTable& securities_;
     std::vector<TQuoteSubscription*> FLive;  // every subscription, the feed's own first
     // The feed's own lists and what they tell.
-    std::unique_ptr<TOwnConsumer> FPrimeTold, FDynaTold, FZSTold, FZXTold, FBoardsTold, FSelectionTold;
+    std::unique_ptr<TOwnConsumer> FPrimeTold, FDynaTold, FZSTold, FZXTold, FBoardsTold,
+        FSelectionTold;
     std::unique_ptr<TQuoteSubscription> FPrime, FDyna, FZS, FZX, FBoards, FSelection;
-    uint8_t FTag = 0;            // the quote subscription's tag
-    int32_t FZXIndex = 0;        // the watchlist whose page was asked last
+    uint8_t FTag = 0;                    // the quote subscription's tag
+    int32_t FZXIndex = 0;                // the watchlist whose page was asked last
     TCommodity* FBoardsStock = nullptr;  // whose boards the boards list holds
     std::vector<TPrimeIndex> FPrimeIdxes;
-    std::vector<std::string> FAskCodeList;   // codes asked one at a time, in order added
+    std::vector<std::string> FAskCodeList;  // codes asked one at a time, in order added
     std::unordered_map<std::string, int32_t> FAskCodeIndex;
     uint32_t FQuoteListGen = 0;  // counts replacements of the lists answers are read against
     uint8_t FAnswerKind = 0;     // the tag kind of the answer being applied

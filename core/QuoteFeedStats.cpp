@@ -48,8 +48,7 @@ void TQuoteFeed::mAskMktCurStat(uint16_t prefix) {
     if (ctx_.mSendRequest(msg::kMktCurStat, 0, prefix, body)) ++FMarketAskCount;
 }
 
-void TQuoteFeed::mAskCommDayStat(TDataUtilType kind, const std::string& fullCode,
-                                 int32_t days) {
+void TQuoteFeed::mAskCommDayStat(TDataUtilType kind, const std::string& fullCode, int32_t days) {
     uint32_t tag = 0;
     if (kind == utStkFund) {
         const std::vector<std::string>& list = mDynaCodeList();

@@ -92,7 +92,8 @@ void TQuoteLists::mAskStkPlank(const TCommodity* security) {
     if (security == nullptr) return;
     std::vector<uint8_t> body;
     TWireWriter w(&body);
-    EncodeStkPlankRequest(w, TStkPlankRequest{TCodeEntry{security->mwExcPre(), security->mstrCode()}});
+    EncodeStkPlankRequest(w,
+                          TStkPlankRequest{TCodeEntry{security->mwExcPre(), security->mstrCode()}});
     ctx_.mSendRequest(msg::kStkPlank, 0, StkPlankTag(security->miExc(), security->mwID()), body);
 }
 
@@ -123,7 +124,8 @@ bool TQuoteLists::mLoadTypeXML() {
                 rec.meCommType = cls >= 0 && cls < kCommodityTypeCount
                                      ? static_cast<TCommodityType>(cls)
                                      : ctSTOCK;
-                if (rec.mstrName == "美国原油" || rec.mstrName == "布伦特油") rec.meCommType = ctCOMM;
+                if (rec.mstrName == "美国原油" || rec.mstrName == "布伦特油")
+                    rec.meCommType = ctCOMM;
                 const int64_t mode = AttrInt(set, "mode", 0);
                 rec.mbPlateSet = mode == 3 || mode == 4;
                 FCommSetList.push_back(std::move(rec));
@@ -204,7 +206,7 @@ int32_t TQuoteLists::mGetPlankByTabAndSubIdx(int32_t tab, int32_t subIndex) cons
 }
 
 void TQuoteLists::mFindPlankByCode(std::string_view code, int32_t* setIndex,
-                                    int32_t* parentSet) const {
+                                   int32_t* parentSet) const {
     *setIndex = -1;
     *parentSet = -1;
     for (int32_t tab : FPlankTabIdxes) {
@@ -295,7 +297,8 @@ void TQuoteLists::mFillPlanks(TCommodity* security, const Refs& refs, int count)
             if (FCommSetList[sets[0]].mcID != e.parentId) continue;
             const size_t at = size_t{e.subIndex} + 1;
             if (at < sets.size() && sets[at] < static_cast<int32_t>(FCommSetList.size())) {
-                if (TCommodity* board = securities_.mGetCommByCode(FCommSetList[sets[at]].mstrCode)) {
+                if (TCommodity* board =
+                        securities_.mGetCommByCode(FCommSetList[sets[at]].mstrCode)) {
                     security->mPlanks.push_back(board);
                 }
             }

@@ -28,7 +28,7 @@ class TSecurityTable;
 class TServiceContext;
 
 class TQuoteLists {
-public:
+  public:
     TQuoteLists(TServiceContext& ctx, TConfigStore& config, TSecurityTable& securities,
                 TQuoteFeed& quotes);
     TQuoteLists(const TQuoteLists&) = delete;
@@ -87,8 +87,8 @@ public:
                       TSortType sortType, bool push, uint16_t reqID);
     // A ranking page from the first row (kind utIntegrate or utCompositeSort); answered by
     // mDispMarketUpDownInfo or mDispMarketUpDownInfo2.
-    void mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
-                            TSortType sortType, bool push, TDataUtilType kind, uint16_t reqID);
+    void mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField, TSortType sortType,
+                            bool push, TDataUtilType kind, uint16_t reqID);
     // Members of board set `setIndex` of the plank tab whose first set is `parentSet`.
     void mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start, uint8_t count,
                              uint8_t sortField, TSortType sortType, bool push, uint16_t reqID);
@@ -102,7 +102,7 @@ public:
     // Member count, rising and falling members and leader of board set `setIndex`.
     void mAskPlankZDFB(int32_t setIndex, int32_t parentSet);
 
-private:
+  private:
     template <class Refs>
     void mFillPlanks(TCommodity* security, const Refs& refs, int count) const;
     void mHandleStkPlank(uint32_t tag, TRecordSpan<TPlankRef> refs);
@@ -123,7 +123,7 @@ private:
     int32_t FOilTabIdx = -1;
     std::vector<bool> FStkPlankAnswered;  // exchanges answered since the last ask
     int32_t FExcStkPlankLoaded = 0;
-    std::vector<int32_t> FZXGSetSlots;    // set indexes used by watchlists, reused on reload
+    std::vector<int32_t> FZXGSetSlots;  // set indexes used by watchlists, reused on reload
     size_t FZXGSetsUsed = 0;
     std::vector<TClsRightMnuRec> FCRMItems;
 };

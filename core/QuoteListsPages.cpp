@@ -11,13 +11,19 @@
 
 namespace {
 
-uint8_t SortByte(uint8_t field, TSortType type) { return type == stNoSort ? 0 : field; }
-uint8_t DescendingByte(TSortType type) { return type == stDescend ? 1 : 0; }
-uint16_t PageAttr(bool push) { return msg::kAttrPage | (push ? msg::kAttrPush : 0); }
+uint8_t SortByte(uint8_t field, TSortType type) {
+    return type == stNoSort ? 0 : field;
+}
+uint8_t DescendingByte(TSortType type) {
+    return type == stDescend ? 1 : 0;
+}
+uint16_t PageAttr(bool push) {
+    return msg::kAttrPage | (push ? msg::kAttrPush : 0);
+}
 
 // The body of a sorted page of a set (33008).
-std::vector<uint8_t> TypeListBody(uint32_t setId, uint16_t start, uint16_t fieldWord,
-                                  uint8_t count, uint8_t sortField, TSortType sortType) {
+std::vector<uint8_t> TypeListBody(uint32_t setId, uint16_t start, uint16_t fieldWord, uint8_t count,
+                                  uint8_t sortField, TSortType sortType) {
     TTypeListRequest q;
     q.setId = setId;
     q.start = start;
@@ -33,27 +39,26 @@ std::vector<uint8_t> TypeListBody(uint32_t setId, uint16_t start, uint16_t field
 
 }  // namespace
 
-void TQuoteLists::mAskTypeList(int32_t setIndex, uint16_t start, uint8_t count,
-                                uint8_t sortField, TSortType sortType, bool push,
-                                uint16_t reqID) {
+void TQuoteLists::mAskTypeList(int32_t setIndex, uint16_t start, uint8_t count, uint8_t sortField,
+                               TSortType sortType, bool push, uint16_t reqID) {
     if (setIndex < 0 || setIndex >= static_cast<int32_t>(FCommSetList.size())) return;
     ctx_.mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(utPriceList, 0, reqID),
-                 TypeListBody(FCommSetList[setIndex].mcID, start, kCommListFieldWord, count,
-                              sortField, sortType));
+                      TypeListBody(FCommSetList[setIndex].mcID, start, kCommListFieldWord, count,
+                                   sortField, sortType));
 }
 
 void TQuoteLists::mAskTypeUpDownList(int32_t setIndex, uint8_t count, uint8_t sortField,
-                                      TSortType sortType, bool push, TDataUtilType kind,
-                                      uint16_t reqID) {
+                                     TSortType sortType, bool push, TDataUtilType kind,
+                                     uint16_t reqID) {
     if (setIndex < 0 || setIndex >= static_cast<int32_t>(FCommSetList.size())) return;
     // The rankings of the overview panels: the top of the set, without the field word.
     ctx_.mSendRequest(msg::kTypeList, PageAttr(push), MakeTag(kind, 0, reqID),
-                 TypeListBody(FCommSetList[setIndex].mcID, 0, 0, count, sortField, sortType));
+                      TypeListBody(FCommSetList[setIndex].mcID, 0, 0, count, sortField, sortType));
 }
 
 void TQuoteLists::mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint16_t start,
-                                       uint8_t count, uint8_t sortField, TSortType sortType,
-                                       bool push, uint16_t reqID) {
+                                      uint8_t count, uint8_t sortField, TSortType sortType,
+                                      bool push, uint16_t reqID) {
     const int32_t sets = static_cast<int32_t>(FCommSetList.size());
     if (setIndex < 0 || setIndex >= sets || parentSet < 0 || parentSet >= sets) return;
     TPlankMemberRequest q;
@@ -69,10 +74,9 @@ void TQuoteLists::mAskPlankMemberList(int32_t setIndex, int32_t parentSet, uint1
     ctx_.mSendRequest(msg::kPlankMember, PageAttr(push), MakeTag(utPriceList, 0, reqID), body);
 }
 
-void TQuoteLists::mAskCommTypeList(int32_t setIndex, int32_t parentSet,
-                                    const TCommodity* security, uint8_t count,
-                                    uint8_t sortField, TSortType sortType, bool push,
-                                    TDataUtilType kind, uint16_t reqID) {
+void TQuoteLists::mAskCommTypeList(int32_t setIndex, int32_t parentSet, const TCommodity* security,
+                                   uint8_t count, uint8_t sortField, TSortType sortType, bool push,
+                                   TDataUtilType kind, uint16_t reqID) {
     if (security == nullptr) return;
     const int32_t sets = static_cast<int32_t>(FCommSetList.size());
     const bool has_set = setIndex >= 0 && setIndex < sets;
@@ -116,11 +120,10 @@ void TQuoteLists::mAskPlankZDFB(int32_t setIndex, int32_t parentSet) {
     ctx_.mSendRequest(msg::kPlankMember, msg::kAttrPage, tag, body);
 }
 
-void TQuoteLists::mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body,
-                               size_t length) {
+void TQuoteLists::mHandlePage(uint16_t type, uint32_t tag, const uint8_t* body, size_t length) {
     const bool holds_security = type == msg::kCommTypeList;
-    const TPageAnswer a = holds_security ? DecodeCommTypePageAnswer(body, length)
-                                         : DecodePageAnswer(body, length);
+    const TPageAnswer a =
+        holds_security ? DecodeCommTypePageAnswer(body, length) : DecodePageAnswer(body, length);
     if (!a.valid) return;
     const uint8_t kind = TagKind(tag);
     if (holds_security && kind == utCommClass && TagSmall(tag) != quotes_.mbyTag()) return;

@@ -24,7 +24,7 @@ class TQuoteFeed;
 
 // What the holder of a subscription is told.
 class TQuoteConsumer {
-public:
+  public:
     virtual ~TQuoteConsumer() = default;
     // One item of an answer was applied to `security`; `before` holds its totals before this
     // quote for the chart kinds (utDynaInfo .. utCJMX), zeros for the others.
@@ -35,7 +35,7 @@ public:
 };
 
 class TQuoteSubscription {
-public:
+  public:
     // How an answer's tag must match: by kind alone, by kind and request number, by kind,
     // list index (tag bits 16-23) and request number, or (the quote subscription) by one of
     // its kinds and the feed's current subscription tag.
@@ -56,9 +56,10 @@ public:
     // the codes it replaces are dropped.
     void mAsk(std::vector<std::string> codes, bool push);
 
-private:
+  private:
     friend class TQuoteFeed;
-    TQuoteSubscription(TQuoteFeed& feed, TDataUtilType kind, TMatch match, TQuoteConsumer& consumer);
+    TQuoteSubscription(TQuoteFeed& feed, TDataUtilType kind, TMatch match,
+                       TQuoteConsumer& consumer);
     bool mMatches(uint32_t tag) const;
     // Forgets the resolved securities of an earlier market or list; once per answer, before
     // mSecurityAt.

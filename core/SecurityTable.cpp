@@ -84,7 +84,8 @@ std::string TSecurityTable::GetCommKBType(std::string_view fullCode) const {
             if (letters == "SG" || letters == "JM") return "贵金属";
             if (letters == "NX" || letters == "IC" || letters == "OM") return "石油";
             return {};
-        default: return std::string(CommodityTypeName(c->meCommType()));
+        default:
+            return std::string(CommodityTypeName(c->meCommType()));
     }
 }
 
@@ -182,8 +183,8 @@ void TSecurityTable::mFillCommodity(TCommodity* c, const TCodeItemFields& f, int
     c->Setms365DayClose(f.close365Day);
     // An index past the exchange's sets falls back to the first set rather than to none.
     const size_t sets = exc->mpTradeTime.size();
-    c->mTradeTime = sets == 0 ? nullptr
-                              : &exc->mpTradeTime[f.tradeTimeIndex < sets ? f.tradeTimeIndex : 0];
+    c->mTradeTime =
+        sets == 0 ? nullptr : &exc->mpTradeTime[f.tradeTimeIndex < sets ? f.tradeTimeIndex : 0];
     c->mExcInfo = exc;
 }
 
@@ -239,8 +240,8 @@ void TSecurityTable::mAskCodeTable(int32_t exchange, bool serverTriggered) {
 }
 
 TSecurityTable::TTableResult TSecurityTable::mApplyCodeTable(uint32_t tag,
-                                                            const TCodeTableAnswer& answer,
-                                                            int32_t* exchange_out) {
+                                                             const TCodeTableAnswer& answer,
+                                                             int32_t* exchange_out) {
     const int32_t exchange = TagNumber(tag);
     *exchange_out = exchange;
     const bool server_triggered = TagSmall(tag) != 0;
@@ -266,8 +267,8 @@ TSecurityTable::TTableResult TSecurityTable::mApplyCodeTable(uint32_t tag,
         fields.push_back(std::move(f));
     }
     if (!ok) return TTableResult::Incomplete;
-    const TStatus s = WriteFileAtomic(ctx_.mPath(CodeTableFileName(exc->mwPrefix)),
-                                      EncodeCodeTableFile(items));
+    const TStatus s =
+        WriteFileAtomic(ctx_.mPath(CodeTableFileName(exc->mwPrefix)), EncodeCodeTableFile(items));
     if (!s.ok()) {
         const std::string text = s.ToString();
         ctx_.Notify([&](TDataNotify& n) { n.mRaiseError(text); });

@@ -25,7 +25,7 @@ class TConfigStore;
 class TServiceContext;
 
 class TSecurityTable {
-public:
+  public:
     using TCommList = std::vector<std::unique_ptr<TCommodity>>;
 
     TSecurityTable(TServiceContext& ctx, TConfigStore& config);
@@ -97,7 +97,7 @@ public:
     // The user's marks of "custom.xml" onto the securities.
     void mApplyStockTags();
 
-private:
+  private:
     void mFreeMarket();
     void mFillCommodity(TCommodity* c, const TCodeItemFields& f, int32_t exchange);
     void mAddCommCmds(int32_t exchange);

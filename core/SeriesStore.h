@@ -13,7 +13,7 @@ class TSecurityTable;
 class TServiceContext;
 
 class TSeriesStore {
-public:
+  public:
     TSeriesStore(TServiceContext& ctx, TSecurityTable& securities, TQuoteFeed& quotes);
     TSeriesStore(const TSeriesStore&) = delete;
     TSeriesStore& operator=(const TSeriesStore&) = delete;
@@ -21,7 +21,7 @@ public:
     // The series answers (33005, 33006, 33007) join the table here.
     void mRegisterAnswers(TAnswerTable& table);
 
-private:
+  private:
     TServiceContext& ctx_;
     TSecurityTable& securities_;
     TQuoteFeed& quotes_;

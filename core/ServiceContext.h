@@ -22,26 +22,26 @@ class TCommandManager;
 // Bits of the status word (miStatus).
 namespace dsbit {
 constexpr int32_t kConnected = 0x0001;
-constexpr int32_t kTypeXML = 0x0002;      // security-set tree loaded
-constexpr int32_t kMarketBase = 0x0004;   // exchanges loaded
-constexpr int32_t kCodeTables = 0x0008;   // every code table arrived
-constexpr int32_t kPlankClasses = 0x0010; // boards of every plank tab arrived
+constexpr int32_t kTypeXML = 0x0002;       // security-set tree loaded
+constexpr int32_t kMarketBase = 0x0004;    // exchanges loaded
+constexpr int32_t kCodeTables = 0x0008;    // every code table arrived
+constexpr int32_t kPlankClasses = 0x0010;  // boards of every plank tab arrived
 constexpr int32_t kFinance = 0x0020;
 constexpr int32_t kPower = 0x0040;
-constexpr int32_t kZXGs = 0x0080;         // watchlists downloaded
-constexpr int32_t kCatalog = 0x0100;      // strategy catalogue downloaded
-constexpr int32_t kStkPlank = 0x0200;     // stock-to-board membership of SH and SZ
+constexpr int32_t kZXGs = 0x0080;      // watchlists downloaded
+constexpr int32_t kCatalog = 0x0100;   // strategy catalogue downloaded
+constexpr int32_t kStkPlank = 0x0200;  // stock-to-board membership of SH and SZ
 constexpr int32_t kLoggedIn = 0x0400;
 constexpr int32_t kLoggingIn = 0x0800;
-constexpr int32_t kReload = 0x1000;       // local data must be (re)loaded
-constexpr int32_t kServerInit = 0x2000;   // a server re-initialisation is running
+constexpr int32_t kReload = 0x1000;      // local data must be (re)loaded
+constexpr int32_t kServerInit = 0x2000;  // a server re-initialisation is running
 constexpr int32_t kDisconnectMask = 0x2FFF;
 }  // namespace dsbit
 
 constexpr size_t kAskBufSize = 8192;
 
 class TServiceContext {
-public:
+  public:
     using TNetAsk = std::function<int32_t(const void*)>;
     using TTrace = std::function<void(std::string_view)>;
 
@@ -88,7 +88,7 @@ public:
         return nextRequestID_++;
     }
 
-private:
+  private:
     std::string programDir_;
     TServiceHost& host_;
     TCommandManager* commands_;

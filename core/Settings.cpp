@@ -12,9 +12,13 @@ pugi::xml_node Element(TXmlDocument& doc, const char* name) {
 
 }  // namespace
 
-bool TSettingsSection::Exists() const { return static_cast<bool>(document_.Child(element_)); }
+bool TSettingsSection::Exists() const {
+    return static_cast<bool>(document_.Child(element_));
+}
 
-TStatus TSettingsSection::Save() const { return document_.Save(); }
+TStatus TSettingsSection::Save() const {
+    return document_.Save();
+}
 
 bool TSettingsSection::ReadBool(const char* key, bool def) const {
     return AttrBool(document_.Child(element_), key, def);

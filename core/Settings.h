@@ -17,7 +17,7 @@
 class TXmlDocument;
 
 class TSettingsSection {
-public:
+  public:
     TSettingsSection(TXmlDocument& document, const char* element)
         : document_(document), element_(element) {}
 
@@ -26,7 +26,7 @@ public:
     // Writes the whole document atomically.
     TStatus Save() const;
 
-protected:
+  protected:
     // Booleans read "1", "0", "true" and "false" in any case and are written "true"/"false";
     // missing or malformed values give the default.
     bool ReadBool(const char* key, bool def) const;
@@ -37,7 +37,7 @@ protected:
     void WriteInt(const char* key, int64_t value);
     void WriteText(const char* key, std::string_view value);
 
-private:
+  private:
     TXmlDocument& document_;
     const char* element_;
 };

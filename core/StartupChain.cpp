@@ -167,14 +167,16 @@ void TStartupChain::mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answe
     int32_t exchange = -1;
     const TSecurityTable::TTableResult r = f_.securities.mApplyCodeTable(tag, answer, &exchange);
     switch (r) {
-        case TSecurityTable::TTableResult::NoExchange: return;
+        case TSecurityTable::TTableResult::NoExchange:
+            return;
         case TSecurityTable::TTableResult::Incomplete:
             ctx_.Notify([](TDataNotify& n) { n.mDispCodeTable(); });
             return;
         case TSecurityTable::TTableResult::Changed:
             f_.quotes.mForgetMarketMarks(f_.securities.mGetExcInfo(exchange)->mwPrefix);
             break;
-        case TSecurityTable::TTableResult::Unchanged: break;
+        case TSecurityTable::TTableResult::Unchanged:
+            break;
     }
     mOnCodeTableArrived(exchange);
 }

@@ -45,7 +45,7 @@ struct TStartupFamilies {
 };
 
 class TStartupChain {
-public:
+  public:
     TStartupChain(TServiceContext& ctx, TStartupFamilies families);
     ~TStartupChain();
     TStartupChain(const TStartupChain&) = delete;
@@ -64,15 +64,15 @@ public:
     int32_t CodeTableTicks() const { return FCodeTableTicks; }
 
     // ---- The chain's answers ----
-    void mHandleTypeXML(const TTypeXmlAnswer& answer);                    // 33001
-    void mHandleMarketInfo(const TMarketBaseAnswer& answer);              // 33002
-    void mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer);  // 33003
-    void mHandleServerInit(const std::vector<uint16_t>& prefixes);       // 33011
-    void mHandleFile(uint32_t tag, const TFileAnswer& answer);           // 33013
+    void mHandleTypeXML(const TTypeXmlAnswer& answer);                                // 33001
+    void mHandleMarketInfo(const TMarketBaseAnswer& answer);                          // 33002
+    void mHandleCodeTable(uint32_t tag, const TCodeTableAnswer& answer);              // 33003
+    void mHandleServerInit(const std::vector<uint16_t>& prefixes);                    // 33011
+    void mHandleFile(uint32_t tag, const TFileAnswer& answer);                        // 33013
     void mHandlePlankSubClass(uint32_t tag, const std::vector<TBoardEntry>& boards);  // 33018
     void mHandleMktStkPlank(uint32_t tag, TRecordSpan<TPlankRefRecord> records);      // 33030
 
-private:
+  private:
     void mReloadLocal();
     void mOnCodeTableArrived(int32_t exchange);
     void mOnAllCodeTables();

@@ -7,7 +7,7 @@
 #include <utility>
 
 class [[nodiscard]] TStatus {
-public:
+  public:
     enum class Kind { Ok, NotFound, Corruption, IOError, InvalidArgument, Unavailable };
 
     TStatus() = default;
@@ -30,7 +30,7 @@ public:
     // "Corruption: short code table" and the like, for traces and dialogs.
     std::string ToString() const;
 
-private:
+  private:
     TStatus(Kind kind, std::string msg) : kind_(kind), message_(std::move(msg)) {}
 
     Kind kind_ = Kind::Ok;

@@ -10,7 +10,7 @@
 #include "Settings.h"
 
 class TUserSettings : public TSettingsSection {
-public:
+  public:
     explicit TUserSettings(TXmlDocument& custom) : TSettingsSection(custom, "User") {}
 
     // The account name last used; "" none.

@@ -13,13 +13,13 @@ namespace {
 
 // Scrolls the grid without the paging that a user's scroll starts.
 class TInternalScroll {
-public:
+  public:
     explicit TInternalScroll(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
     ~TInternalScroll() { flag_ = was_; }
     TInternalScroll(const TInternalScroll&) = delete;
     TInternalScroll& operator=(const TInternalScroll&) = delete;
 
-private:
+  private:
     bool& flag_;
     bool was_;
 };
@@ -32,8 +32,10 @@ bool TPriceListFrame::mIsLocalList() const {
         case ctHold:
         case ctStkPlankList:
         case ctInteZXList:
-        case ctConSelList: return true;
-        default: return false;
+        case ctConSelList:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -280,7 +282,8 @@ void TPriceListFrame::mFinishFill(bool askedFund) {
         Grid_->SetRow(0);
         SetCommodity(nullptr);
     } else {
-        if (Grid_->Row() == 0 && Grid_->Comm(Grid_->TopRow()) != nullptr) Grid_->SetRow(Grid_->TopRow());
+        if (Grid_->Row() == 0 && Grid_->Comm(Grid_->TopRow()) != nullptr)
+            Grid_->SetRow(Grid_->TopRow());
         if (TCommodity* c = Grid_->Comm(Grid_->Row())) SetCommodity(c);
     }
     if (askedFund) {

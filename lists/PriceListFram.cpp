@@ -26,11 +26,9 @@ const QColor kHalf(64, 64, 64);
 const QColor kSortTint(0, 62, 113);
 const QColor kSortTintSelected(0, 40, 32);
 
-
 }  // namespace
 
-TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
-                                 TChildType type)
+TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind, TChildType type)
     : TZtoBaseFrame(parent, type, host), ds_(host.DataService()), mePLType(kind), FCurCt(type) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -90,7 +88,8 @@ void TPriceListFrame::LoadImages() {
     mPen = LoadPicture(u"Img/Pen.ico"_s);
     mXq = LoadPicture(u"Img/Xq.ico"_s);
     for (int n = 1; n <= 9; ++n) {
-        mNumber[static_cast<size_t>(n - 1)] = LoadPicture(u"Img/"_s + QString::number(n) + u".ico"_s);
+        mNumber[static_cast<size_t>(n - 1)] =
+            LoadPicture(u"Img/"_s + QString::number(n) + u".ico"_s);
     }
     if (ListKind(mePLType).checkBoxes) {
         mCheckBox = LoadPicture(u"Img/CheckBox_16.ico"_s);
@@ -150,8 +149,8 @@ void TPriceListFrame::mSetGridCols() {
         if (total > 0 && std::abs(total - gridWidth) >= 2) {
             int used = 0;
             for (size_t i = 0; i + 1 < cols.size(); ++i) {
-                const int w = static_cast<int>(std::lround(
-                    static_cast<double>(cols[i].field.miWidth) * gridWidth / total));
+                const int w = static_cast<int>(
+                    std::lround(static_cast<double>(cols[i].field.miWidth) * gridWidth / total));
                 cols[i].field.miWidth = w;
                 used += w;
             }
@@ -162,7 +161,7 @@ void TPriceListFrame::mSetGridCols() {
     // Highlights are keyed by column; the columns just moved.
     mLights.mClear();
     miSortCol = SortType() == stNoSort && SortField() == fidXH ? Grid_->mColumnOf(fidXH)
-                                                                : Grid_->mColumnOf(SortField());
+                                                               : Grid_->mColumnOf(SortField());
     Grid_->SetSortMark(miSortCol, SortType(), &mArrowDown, &mArrowUp);
     Grid_->SetUnderline(SortType() == stNoSort ? -1 : miSortCol);
     mUpdateScrollBars();
@@ -185,9 +184,12 @@ void TPriceListFrame::mCellFace(int col, int row, const TCommodity& c, TCellFace
 
 QColor TPriceListFrame::CellBackground(int col, int row) const {
     switch (mLights.mLevel(col, row)) {
-        case THighLights::hlHigh: return kHigh;
-        case THighLights::hlHalf: return kHalf;
-        default: break;
+        case THighLights::hlHigh:
+            return kHigh;
+        case THighLights::hlHalf:
+            return kHalf;
+        default:
+            break;
     }
     const bool selected = row == Grid_->Row();
     if (SortType() != stNoSort && col == miSortCol) return selected ? kSortTintSelected : kSortTint;
@@ -197,18 +199,31 @@ QColor TPriceListFrame::CellBackground(int col, int row) const {
 const QPixmap* TPriceListFrame::mIconPixmap(const TCellFace& face) const {
     const QPixmap* p = nullptr;
     switch (face.icon) {
-        case ciPen: p = &mPen; break;
+        case ciPen:
+            p = &mPen;
+            break;
         case ciNumber:
             if (face.iconNumber >= 1 && face.iconNumber <= 9) {
                 p = &mNumber[static_cast<size_t>(face.iconNumber - 1)];
             }
             break;
-        case ciStar: p = &mStar; break;
-        case ciDoubleArrow: p = &mDoubleArrow; break;
-        case ciBell: p = &mBell; break;
-        case ciCheckBox: p = &mCheckBox; break;
-        case ciCheckBoxChecked: p = &mCheckBoxChecked; break;
-        case ciNone: break;
+        case ciStar:
+            p = &mStar;
+            break;
+        case ciDoubleArrow:
+            p = &mDoubleArrow;
+            break;
+        case ciBell:
+            p = &mBell;
+            break;
+        case ciCheckBox:
+            p = &mCheckBox;
+            break;
+        case ciCheckBoxChecked:
+            p = &mCheckBoxChecked;
+            break;
+        case ciNone:
+            break;
     }
     return p != nullptr && !p->isNull() ? p : nullptr;
 }

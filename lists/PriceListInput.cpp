@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kWheelStep = 120;
 
-
 }  // namespace
 
 void TPriceListFrame::ConnectGrid() {
@@ -135,11 +134,15 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     const int top = Grid_->TopRow();
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: mOpenCurrent(ctKLine); break;
+        case Qt::Key_Enter:
+            mOpenCurrent(ctKLine);
+            break;
         case Qt::Key_PageUp:
             if (top > 1) Grid_->SetTopRow(std::max(1, top - capa));
             break;
-        case Qt::Key_PageDown: Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa)); break;
+        case Qt::Key_PageDown:
+            Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa));
+            break;
         case Qt::Key_Home:
         case Qt::Key_End: {
             // First or last row of the whole list (Ctrl or not); a page not yet received is
@@ -150,7 +153,9 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             mSelectRow(home ? 1 : Grid_->RowCount() - 1);
             break;
         }
-        case Qt::Key_Left: Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1)); break;
+        case Qt::Key_Left:
+            Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1));
+            break;
         case Qt::Key_Right:
             Grid_->SetLeftCol(std::min(Grid_->ColCount() - 1, Grid_->LeftCol() + 1));
             break;
@@ -166,15 +171,18 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             break;
         }
         case Qt::Key_Z:
-            if (!(shift & Qt::AltModifier) || Commodity() == nullptr || FrameType() == ctZXG) return;
+            if (!(shift & Qt::AltModifier) || Commodity() == nullptr || FrameType() == ctZXG)
+                return;
             mAddToZXG(0, Commodity()->mstrFullCode());
             break;
-        default: return;
+        default:
+            return;
     }
     key = 0;
 }
 
-void TPriceListFrame::mMouseWheel(int delta, const QPoint& /*pos*/, Qt::KeyboardModifiers /*shift*/) {
+void TPriceListFrame::mMouseWheel(int delta, const QPoint& /*pos*/,
+                                  Qt::KeyboardModifiers /*shift*/) {
     mScrollByWheel(delta);
 }
 

@@ -88,14 +88,14 @@ uint8_t TAccountStore::ResetPassword(uint8_t kind, const std::string& key, uint3
         // here refuses the reset.
         if (expires <= now) return drop().ok() ? code::kNoCode : code::kStoreError;
         if (!ConstantTimeEqual(CodeHash(salt, value), hash)) {
-            const TStatus counted =
-                attempts + 1 >= limits_.codeAttempts
-                    ? drop()
-                    : db_->Prepare("UPDATE codes SET attempts = attempts + 1"
-                                   " WHERE kind = ?1 AND key = ?2")
-                          .Bind(1, int64_t{kind})
-                          .Bind(2, ckey)
-                          .Run();
+            const TStatus counted = attempts + 1 >= limits_.codeAttempts
+                                        ? drop()
+                                        : db_->Prepare(
+                                                 "UPDATE codes SET attempts = attempts + 1"
+                                                 " WHERE kind = ?1 AND key = ?2")
+                                              .Bind(1, int64_t{kind})
+                                              .Bind(2, ckey)
+                                              .Run();
             return counted.ok() ? code::kWrongCode : code::kStoreError;
         }
         if (!drop().ok()) return code::kStoreError;  // a code serves once

@@ -238,7 +238,8 @@ bool TAccountStore::Trusted(const std::string& name_key, const std::string& addr
 
 void TAccountStore::Trust(const std::string& name_key, const std::string& address, int64_t now) {
     // Trust that cannot be stored only means the next login from here is throttled as usual.
-    (void)db_->Prepare("INSERT OR REPLACE INTO trusted(name_key, address, last_at) VALUES(?1, ?2, ?3)")
+    (void)db_
+        ->Prepare("INSERT OR REPLACE INTO trusted(name_key, address, last_at) VALUES(?1, ?2, ?3)")
         .Bind(1, name_key)
         .Bind(2, address)
         .Bind(3, now)
@@ -268,11 +269,12 @@ bool TAccountStore::RegistrationsExhausted(const std::string& address, int64_t n
 void TAccountStore::CountRegistration(const std::string& address, int64_t now) {
     // A window starts with the first registration after the last one ended.
     // A count that cannot be stored lets one more registration through; the next one counts again.
-    (void)db_->Prepare(
-           "INSERT INTO registrations(address, count, first_at) VALUES(?1, 1, ?2)"
-           " ON CONFLICT(address) DO UPDATE SET"
-           "  count = CASE WHEN ?2 - first_at >= ?3 THEN 1 ELSE count + 1 END,"
-           "  first_at = CASE WHEN ?2 - first_at >= ?3 THEN ?2 ELSE first_at END")
+    (void)db_
+        ->Prepare(
+            "INSERT INTO registrations(address, count, first_at) VALUES(?1, 1, ?2)"
+            " ON CONFLICT(address) DO UPDATE SET"
+            "  count = CASE WHEN ?2 - first_at >= ?3 THEN 1 ELSE count + 1 END,"
+            "  first_at = CASE WHEN ?2 - first_at >= ?3 THEN ?2 ELSE first_at END")
         .Bind(1, address)
         .Bind(2, now)
         .Bind(3, int64_t{limits_.registerWindowSeconds})
@@ -314,9 +316,10 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         f.count = 0;
     }
     // A counter that cannot be stored leaves the earlier one; the caller refuses either way.
-    (void)db_->Prepare(
-           "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
-           " VALUES(?1, ?2, ?3, ?4, ?5)")
+    (void)db_
+        ->Prepare(
+            "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
+            " VALUES(?1, ?2, ?3, ?4, ?5)")
         .Bind(1, std::string(scope))
         .Bind(2, key)
         .Bind(3, f.count)

@@ -75,7 +75,8 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     LogLine("building the market (seed " + std::to_string(options.seed) + ")");
     const auto building = std::chrono::steady_clock::now();
     auto market = std::make_unique<TMarket>(MarketOptionsFor(options), clock());
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - building);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - building);
     LogLine("market ready in " + std::to_string(ms.count()) + " ms" +
             (market->BuiltFromCache() ? " (daily history from market.cache)" : ""));
     app->gate_ = std::make_unique<TMarketGate>(std::move(market));

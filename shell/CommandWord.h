@@ -12,21 +12,21 @@
 // The commands of bits 24-27.
 enum class TCommand : uint8_t {
     None = 0,
-    QuoteBoard = 1,            // the quote board of the set, with the sort
-    BoardAtSecurity = 2,       // the quote board at the security, keeping set and sort
-    Trend = 3,                 // the intraday chart of the security, keeping set and sort
-    KLine = 4,                 // the K-line chart of the security, keeping set and sort
-    CompanyInfo = 5,           // company information of the view's security
-    SwitchChart = 6,           // intraday <-> K-line of the view's security
-    Watchlist = 7,             // the watchlist view of the list, with the sort
-    WatchlistAtSecurity = 8,   // the watchlist view at the security, keeping set and sort
-    HotBoards = 9,             // hot boards of the set, with the sort
+    QuoteBoard = 1,           // the quote board of the set, with the sort
+    BoardAtSecurity = 2,      // the quote board at the security, keeping set and sort
+    Trend = 3,                // the intraday chart of the security, keeping set and sort
+    KLine = 4,                // the K-line chart of the security, keeping set and sort
+    CompanyInfo = 5,          // company information of the view's security
+    SwitchChart = 6,          // intraday <-> K-line of the view's security
+    Watchlist = 7,            // the watchlist view of the list, with the sort
+    WatchlistAtSecurity = 8,  // the watchlist view at the security, keeping set and sort
+    HotBoards = 9,            // hot boards of the set, with the sort
     Panorama = 10,
-    Selection = 11,            // condition selection
+    Selection = 11,  // condition selection
     OilList = 12,
-    TradeDetails = 13,         // trade details of the view's security
-    Broker = 14,               // the broker's trading program (not part of this build)
-    CompositeRanking = 15,     // composite ranking of the set in bits 16-23
+    TradeDetails = 13,      // trade details of the view's security
+    Broker = 14,            // the broker's trading program (not part of this build)
+    CompositeRanking = 15,  // composite ranking of the set in bits 16-23
 };
 
 struct TCommandWord {
@@ -35,9 +35,9 @@ struct TCommandWord {
     TCommand command = TCommand::None;
     TSortType sortType = stNoSort;
     TFieldID sortField = fidXH;
-    int32_t setIndex = 0;   // bits 12-23
-    int32_t exchange = 0;   // bits 16-23
-    int32_t security = 0;   // bits 0-15
+    int32_t setIndex = 0;  // bits 12-23
+    int32_t exchange = 0;  // bits 16-23
+    int32_t security = 0;  // bits 0-15
 
     static bool Valid(uint32_t word) { return word <= kMaxWord; }
     static TCommandWord Decode(uint32_t word) {
@@ -46,7 +46,8 @@ struct TCommandWord {
         const uint32_t sort = word & 0x03;
         w.sortType = sort <= stAscend ? static_cast<TSortType>(sort) : stNoSort;
         const uint32_t field = (word >> 2) & 0xFF;
-        w.sortField = field < static_cast<uint32_t>(kFieldIDCount) ? static_cast<TFieldID>(field) : fidXH;
+        w.sortField =
+            field < static_cast<uint32_t>(kFieldIDCount) ? static_cast<TFieldID>(field) : fidXH;
         w.setIndex = static_cast<int32_t>((word >> 12) & 0xFFF);
         w.exchange = static_cast<int32_t>((word >> 16) & 0xFF);
         w.security = static_cast<int32_t>(word & 0xFFFF);

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kLeft = 150;
 constexpr int kEditWidth = 300;
-}
+}  // namespace
 
 TFindPwdForm::TFindPwdForm(QWidget* owner, TDataService& ds)
     : TZtoBaseDialogForm(owner, u"找回密码"_s), ds_(ds), token_(ds.mAddListener(*this)) {
@@ -113,8 +113,8 @@ void TFindPwdForm::mSubmit() {
 }
 
 void TFindPwdForm::mDispResetPassByKey(int32_t result, std::string_view userName) {
-    mDispResetPassByKey(result,
-                        QString::fromUtf8(userName.data(), static_cast<qsizetype>(userName.size())));
+    mDispResetPassByKey(
+        result, QString::fromUtf8(userName.data(), static_cast<qsizetype>(userName.size())));
 }
 
 void TFindPwdForm::mDispResetPassByKey(int result, const QString& userName) {
@@ -124,6 +124,6 @@ void TFindPwdForm::mDispResetPassByKey(int result, const QString& userName) {
         return;
     }
     ::mShowHint(this, result == 6 ? u"验证码错误，请重新获取验证码。"_s
-                                : u"修改密码失败，请重新获取验证码。"_s);
+                                  : u"修改密码失败，请重新获取验证码。"_s);
     edtMobileMail_->setFocus();
 }

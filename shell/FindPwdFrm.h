@@ -17,7 +17,7 @@ class TDataService;
 
 class TFindPwdForm : public TZtoBaseDialogForm, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     TFindPwdForm(QWidget* owner, TDataService& ds);
 
     // Answers of the data service.
@@ -35,7 +35,7 @@ public:
     QLabel* lblCodeHint() const { return lblCodeHint_; }
     uint8_t mbyBindType() const { return mbyBindType_; }
 
-private:
+  private:
     QLineEdit* AddEdit(const QString& placeholder, int maxLength, int y);
 
     TDataService& ds_;

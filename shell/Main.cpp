@@ -135,10 +135,14 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
         navButtonRow_, pnlToolBar_,
         [this](int action, qint64 tag) {
             switch (action) {
-                case 0: return navigator_->mCmdAvailable(static_cast<uint32_t>(tag));
-                case 1: return tag >= 0 && navigator_->mHasView(ctInfo);
-                case 2: return true;
-                default: return false;
+                case 0:
+                    return navigator_->mCmdAvailable(static_cast<uint32_t>(tag));
+                case 1:
+                    return tag >= 0 && navigator_->mHasView(ctInfo);
+                case 2:
+                    return true;
+                default:
+                    return false;
             }
         },
         [this](int action, qint64 tag) { navigator_->mNavAction(action, tag); });
@@ -194,7 +198,9 @@ TMainFrm::~TMainFrm() {
     if (tray_) tray_->hide();
 }
 
-TZtoBaseFrame* TMainFrm::mCurrChild() const { return navigator_->mCurrChild(); }
+TZtoBaseFrame* TMainFrm::mCurrChild() const {
+    return navigator_->mCurrChild();
+}
 
 void TMainFrm::mDispPrimIndex() {
     indexBar_->Refresh(ds_);
@@ -206,7 +212,9 @@ void TMainFrm::mAfterInit() {
     mDispPrimIndex();
 }
 
-void TMainFrm::mDispLogin(int32_t result) { ShowAccountLabels(result == 0); }
+void TMainFrm::mDispLogin(int32_t result) {
+    ShowAccountLabels(result == 0);
+}
 
 void TMainFrm::mShowHint(std::string_view text) {
     ::mShowHint(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -215,8 +223,9 @@ void TMainFrm::mShowHint(std::string_view text) {
 void TMainFrm::mCopyData(int identifier, const QString& text) {
     if (identifier != 1128 || text.trimmed().isEmpty()) return;
     const QByteArray input = text.trimmed().toUtf8();
-    commands_.mPrepareMatchData(std::string_view(input.constData(), static_cast<size_t>(input.size())),
-                                TMatchType::mtSelectComm);
+    commands_.mPrepareMatchData(
+        std::string_view(input.constData(), static_cast<size_t>(input.size())),
+        TMatchType::mtSelectComm);
     if (commands_.miMatchNum() == 0) return;
     navigator_->mGotoTrend(commands_.mGetMatch(0).mpCmdItem->mstrCode);
 }
@@ -237,7 +246,8 @@ void TMainFrm::showEvent(QShowEvent* event) {
 
 void TMainFrm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (const QScreen* s = screen()) startup_->mWindowResized(width(), s->availableGeometry().width());
+    if (const QScreen* s = screen())
+        startup_->mWindowResized(width(), s->availableGeometry().width());
 }
 
 QWidget* TMainFrm::BuildTitleBar() {
@@ -361,8 +371,7 @@ void TMainFrm::BuildTray() {
     tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger ||
-                    reason == QSystemTrayIcon::DoubleClick) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     RestoreFromTray();
                 }
             });
@@ -398,7 +407,9 @@ void TMainFrm::RestoreFromTray() {
     tray_->hide();
 }
 
-void TMainFrm::mActivateFromOtherInstance() { RestoreFromTray(); }
+void TMainFrm::mActivateFromOtherInstance() {
+    RestoreFromTray();
+}
 
 void TMainFrm::ToggleMaximized() {
     if (isMaximized()) {

@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 
@@ -48,7 +47,7 @@ struct TKBWizEntry;
 
 class TMainFrm : public QWidget, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& credentials,
              TCommandManager& commands, const TViewFactory& views, const QString& startAccount);
     ~TMainFrm() override;
@@ -84,7 +83,7 @@ public:
     QLabel* lblUserCenter() const { return lblUserCenter_; }
     QSystemTrayIcon* TrayIconZt() const { return tray_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,7 +92,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     // MainKeys.cpp: hooks and the keyboard wizard.
     bool OnKeyHook(QWindow* window, QEvent* event);
     bool OnMouseHook(QWindow* window, QEvent* event);

@@ -46,15 +46,21 @@ bool TakesMouse(TChildType kind) {
 
 }  // namespace
 
-void TMainFrm::mActiveKeyHook(bool on) { mKeyHook->SetActive(on); }
-void TMainFrm::mActiveMouseHook(bool on) { mMouseHook->SetActive(on); }
-void TMainFrm::mFocusKBWizEdit() { KBWizEdit_->setFocus(Qt::OtherFocusReason); }
+void TMainFrm::mActiveKeyHook(bool on) {
+    mKeyHook->SetActive(on);
+}
+void TMainFrm::mActiveMouseHook(bool on) {
+    mMouseHook->SetActive(on);
+}
+void TMainFrm::mFocusKBWizEdit() {
+    KBWizEdit_->setFocus(Qt::OtherFocusReason);
+}
 
 void TMainFrm::wheelEvent(QWheelEvent* event) {
     // A turn that no control used reaches the window: the view on screen gets it.
     if (mCurrChild()) {
         mCurrChild()->mMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint(),
-                                 event->modifiers());
+                                  event->modifiers());
     }
     event->accept();
 }
@@ -77,11 +83,17 @@ bool TMainFrm::OnKeyHook(QWindow* window, QEvent* event) {
             case Qt::Key_Up:
             case Qt::Key_Down:
             case Qt::Key_PageUp:
-            case Qt::Key_PageDown: return KBWizPanel_->mListKey(key);
+            case Qt::Key_PageDown:
+                return KBWizPanel_->mListKey(key);
             case Qt::Key_Return:
-            case Qt::Key_Enter: mRunKBWizSelection(); return true;
-            case Qt::Key_Escape: mResetKBWiz(); return true;
-            default: break;
+            case Qt::Key_Enter:
+                mRunKBWizSelection();
+                return true;
+            case Qt::Key_Escape:
+                mResetKBWiz();
+                return true;
+            default:
+                break;
         }
     }
 
@@ -117,11 +129,21 @@ bool TMainFrm::mGlobalKey(int key, Qt::KeyboardModifiers shift, bool inputFocuse
     }
     if (!plain) return false;
     switch (key) {
-        case Qt::Key_F1: navigator_->mCmdExec(TCommandWord::Of(TCommand::TradeDetails)); return true;
-        case Qt::Key_F3: navigator_->mOpenChart(ctKLine, ds_.mGetCommByCode("SH000001"), -1); return true;
-        case Qt::Key_F4: navigator_->mOpenChart(ctKLine, ds_.mGetCommByCode("SZ399001"), -1); return true;
-        case Qt::Key_F5: navigator_->mCmdExec(TCommandWord::Of(TCommand::SwitchChart)); return true;
-        case Qt::Key_F6: navigator_->mCmdExec(TCommandWord::Of(TCommand::Watchlist)); return true;
+        case Qt::Key_F1:
+            navigator_->mCmdExec(TCommandWord::Of(TCommand::TradeDetails));
+            return true;
+        case Qt::Key_F3:
+            navigator_->mOpenChart(ctKLine, ds_.mGetCommByCode("SH000001"), -1);
+            return true;
+        case Qt::Key_F4:
+            navigator_->mOpenChart(ctKLine, ds_.mGetCommByCode("SZ399001"), -1);
+            return true;
+        case Qt::Key_F5:
+            navigator_->mCmdExec(TCommandWord::Of(TCommand::SwitchChart));
+            return true;
+        case Qt::Key_F6:
+            navigator_->mCmdExec(TCommandWord::Of(TCommand::Watchlist));
+            return true;
         case Qt::Key_F8: {
             const int period = mCurrChild() && mCurrChild()->FrameType() == ctKLine
                                    ? (mCurrChild()->mPeriod() + 1) % 10
@@ -129,9 +151,14 @@ bool TMainFrm::mGlobalKey(int key, Qt::KeyboardModifiers shift, bool inputFocuse
             navigator_->mOpenChart(ctKLine, navigator_->mCurrentSecurity(), period);
             return true;
         }
-        case Qt::Key_F10: navigator_->mCmdExec(TCommandWord::Of(TCommand::CompanyInfo)); return true;
-        case Qt::Key_F12: navigator_->mCmdExec(TCommandWord::Of(TCommand::Broker)); return true;
-        default: break;
+        case Qt::Key_F10:
+            navigator_->mCmdExec(TCommandWord::Of(TCommand::CompanyInfo));
+            return true;
+        case Qt::Key_F12:
+            navigator_->mCmdExec(TCommandWord::Of(TCommand::Broker));
+            return true;
+        default:
+            break;
     }
     if (inputFocused) return false;
     const bool claimed = mCurrChild() && mCurrChild()->mClaimsKey(key, shift);
@@ -158,7 +185,8 @@ bool TMainFrm::mGlobalKey(int key, Qt::KeyboardModifiers shift, bool inputFocuse
             navigator_->mGoTo(a);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -182,10 +210,17 @@ bool TMainFrm::OnMouseHook(QWindow* window, QEvent* event) {
                 mCurrChild()->mMouseMove(global);
             }
             break;
-        case QEvent::MouseButtonPress: mCurrChild()->mMouseDown(me->button(), global); break;
-        case QEvent::MouseButtonRelease: mCurrChild()->mMouseUp(me->button(), global); break;
-        case QEvent::MouseButtonDblClick: mCurrChild()->mDoubleClick(global); break;
-        default: break;
+        case QEvent::MouseButtonPress:
+            mCurrChild()->mMouseDown(me->button(), global);
+            break;
+        case QEvent::MouseButtonRelease:
+            mCurrChild()->mMouseUp(me->button(), global);
+            break;
+        case QEvent::MouseButtonDblClick:
+            mCurrChild()->mDoubleClick(global);
+            break;
+        default:
+            break;
     }
     return false;  // the controls under the pointer still get their clicks
 }

@@ -13,7 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 QPixmap ItemPicture(const TNavBarItem& item) {
     return item.picture.empty() ? QPixmap() : LoadPicture(Text(item.picture));
@@ -63,7 +65,8 @@ void TNavigateBar::mBuild(const std::vector<TNavButtonDef>& buttons) {
             if (area) area->addWidget(bar);
             bar->hide();
         }
-        const bool ownAction = b->ActionIndex() >= 0 && (!mAvailable || mAvailable(b->ActionIndex(), b->Tag()));
+        const bool ownAction =
+            b->ActionIndex() >= 0 && (!mAvailable || mAvailable(b->ActionIndex(), b->Tag()));
         const bool hasItems = bar && !bar->children().isEmpty();
         b->setVisible(ownAction || hasItems || b->Tag() == kLookOnlyTag);
         if (row) row->addWidget(b);
@@ -133,7 +136,8 @@ QWidget* TNavigateBar::mBuildToolbar(const TNavButtonDef& button) {
                     a->setCheckable(true);
                     group->addAction(a);
                 }
-                connect(a, &QAction::triggered, this, [this, maction, mtag] { mRun(maction, mtag); });
+                connect(a, &QAction::triggered, this,
+                        [this, maction, mtag] { mRun(maction, mtag); });
             }
             const bool own = tag != -1 && ok(action, tag);
             if (menu->isEmpty() && !own) {
@@ -150,7 +154,8 @@ QWidget* TNavigateBar::mBuildToolbar(const TNavButtonDef& button) {
             const int w = width > 0 ? width : b->sizeHint().width();
             b->setGeometry(x, 1, w, h);
             x += w;
-            if (own) connect(b, &TGlowButton::clicked, this, [this, action, tag] { mRun(action, tag); });
+            if (own)
+                connect(b, &TGlowButton::clicked, this, [this, action, tag] { mRun(action, tag); });
         }
     }
     bar->setMinimumWidth(x);

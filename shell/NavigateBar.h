@@ -25,7 +25,7 @@ class TGlowButton;
 
 class TNavigateBar : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr qint64 kLookOnlyTag = -100001;
     using TAction = std::function<void(int actionIndex, qint64 tag)>;
     using TAvailable = std::function<bool(int actionIndex, qint64 tag)>;
@@ -45,7 +45,7 @@ public:
     // The tool bar on show, or nullptr.
     QWidget* CurrentToolbar() const;
 
-private:
+  private:
     QWidget* mBuildToolbar(const TNavButtonDef& button);
     void mRun(int actionIndex, qint64 tag);
 

@@ -21,14 +21,20 @@ const char* kDefaultSecurity = "SH600000";
 
 QString SharedName(int slot) {
     switch (slot) {
-        case ctPriceList: return u"GlobalPriceListFrame"_s;
-        case ctTrend: return u"GlobalZSFrame"_s;
-        case ctKLine: return u"GlobalASFrame"_s;
-        default: return QString();
+        case ctPriceList:
+            return u"GlobalPriceListFrame"_s;
+        case ctTrend:
+            return u"GlobalZSFrame"_s;
+        case ctKLine:
+            return u"GlobalASFrame"_s;
+        default:
+            return QString();
     }
 }
 
-size_t SharedIndex(int slot) { return slot == ctPriceList ? 0 : slot == ctTrend ? 1 : 2; }
+size_t SharedIndex(int slot) {
+    return slot == ctPriceList ? 0 : slot == ctTrend ? 1 : 2;
+}
 
 }  // namespace
 
@@ -70,7 +76,9 @@ void TNavigator::mSetCurrChild(TZtoBaseFrame* view) {
     window_.viewPanel->update();
 }
 
-bool TNavigator::mHasView(TChildType kind) const { return views_.mHas(kind); }
+bool TNavigator::mHasView(TChildType kind) const {
+    return views_.mHas(kind);
+}
 
 TZtoBaseFrame* TNavigator::mSharedView(TChildType kind) {
     const int slot = TViewFactory::SharedSlot(kind);
@@ -107,7 +115,9 @@ void TNavigator::mReleaseTabView(TZtoBaseFrame* view) {
     view->deleteLater();
 }
 
-void TNavigator::mTabSelected(TZtoBaseFrame* view) { mSetCurrChild(view); }
+void TNavigator::mTabSelected(TZtoBaseFrame* view) {
+    mSetCurrChild(view);
+}
 
 void TNavigator::mSetViewCaption(const TZtoBaseFrame& view, const QString& caption) {
     mVTabControl->mSetCaption(view, caption);
@@ -249,8 +259,11 @@ void TNavigator::mNavAction(int actionIndex, qint64 tag) {
                 mGoTo(a);
             }
             break;
-        case 2: window_.leftTabs->mClickTab(static_cast<int>(tag)); break;
-        default: break;
+        case 2:
+            window_.leftTabs->mClickTab(static_cast<int>(tag));
+            break;
+        default:
+            break;
     }
 }
 
@@ -275,10 +288,11 @@ void TNavigator::mKBWizExec(const TKBWizEntry& entry) {
             const TCommodity* c = ds_.mGetCommByCode(item.mstrCode);
             if (c == nullptr) return;
             // The security view on screen shows the new security; else the K-line chart.
-            const TChildType kind = cur && (cur->FrameType() == ctTrend || cur->FrameType() == ctKLine ||
-                                            cur->FrameType() == ctF10 || cur->FrameType() == ctCJMX)
-                                        ? cur->FrameType()
-                                        : ctKLine;
+            const TChildType kind =
+                cur && (cur->FrameType() == ctTrend || cur->FrameType() == ctKLine ||
+                        cur->FrameType() == ctF10 || cur->FrameType() == ctCJMX)
+                    ? cur->FrameType()
+                    : ctKLine;
             if (kind == ctF10 || kind == ctCJMX) {
                 TGoToArgs a;
                 a.kind = kind;
@@ -294,10 +308,13 @@ void TNavigator::mKBWizExec(const TKBWizEntry& entry) {
             return;
         }
         case cdtFormula:
-            if (cur && cur->FrameType() == ctKLine) cur->mShowIndicator(QString::fromStdString(entry.key));
+            if (cur && cur->FrameType() == ctKLine)
+                cur->mShowIndicator(QString::fromStdString(entry.key));
             return;
-        case cdtPlank: return;
-        case cdtHotKey: break;
+        case cdtPlank:
+            return;
+        case cdtHotKey:
+            break;
     }
     if (item.miID != 0) {
         mCmdExec(static_cast<uint32_t>(item.miID));

@@ -40,7 +40,7 @@ struct TNavigatorWindow {
 };
 
 class TNavigator : public TViewHost, private TVirtualTabOwner {
-public:
+  public:
     TNavigator(TDataService& ds, const TViewFactory& views, TNavigatorWindow window);
     ~TNavigator() override;
     TNavigator(const TNavigator&) = delete;
@@ -95,7 +95,7 @@ public:
     TVirtualTabControl* VTabControl() const { return mVTabControl.get(); }
     TNavHistory* NavHistory() const { return mNavHistory.get(); }
 
-private:
+  private:
     // A handler of the command table (NavigatorCommands.cpp).
     friend struct TCommandHandlers;
 

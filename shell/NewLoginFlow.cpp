@@ -15,11 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
+std::string Utf8(const QString& s) {
+    return s.toStdString();
+}
 
 }  // namespace
 
-void TNewLoginForm::ShowMessage(const QString& text) { ::mShowHint(this, text); }
+void TNewLoginForm::ShowMessage(const QString& text) {
+    ::mShowHint(this, text);
+}
 
 void TNewLoginForm::mPrepareShow() {
     if (ds_.miStatus() & dsbit::kLoggedIn) return;
@@ -227,7 +231,8 @@ void TNewLoginForm::OnReConnectTick() {
 void TNewLoginForm::mDispConnectFailed() {
     if (!ConnectTimer.isActive()) return;
     mCancelLogin();
-    mDoReLogin(u"无法连接到服务器"_s, std::min(limits_.refusedRetrySeconds, limits_.reconnectSeconds));
+    mDoReLogin(u"无法连接到服务器"_s,
+               std::min(limits_.refusedRetrySeconds, limits_.reconnectSeconds));
 }
 
 void TNewLoginForm::mFinishStartup() {

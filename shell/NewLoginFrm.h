@@ -42,7 +42,7 @@ struct TLoginLimits {
 
 class TNewLoginForm : public QDialog, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     // `startAccount`: the "account:name:digest" start parameter, or empty.
     TNewLoginForm(QWidget* owner, TDataService& ds, TCredentialStore& credentials,
                   const QString& startAccount);
@@ -103,17 +103,17 @@ public:
 
     QTimer ConnectTimer, LoginTimer, ReConnectTimer, RegTimer;
 
-signals:
+  signals:
     // The close image was used (the main window switches its mouse hook back on).
     void closedByUser();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // NewLoginFrm.cpp: layout and pictures.
     void BuildWidgets();
     void SetRemember(bool on);
@@ -163,7 +163,7 @@ private:
     TImageButton* imgGuest_ = nullptr;
     TImageButton* imgClose_ = nullptr;
     QLabel* lblHint_ = nullptr;
-    TNewRegForm* regForm_ = nullptr;     // while the registration window is open
+    TNewRegForm* regForm_ = nullptr;       // while the registration window is open
     TFindPwdForm* findPwdForm_ = nullptr;  // while the reset window is open
     TListenerToken token_;
 };
@@ -171,7 +171,7 @@ private:
 // The login button: shows a caption over the loading progress and acts as a button.
 class TLoginButton : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TLoginButton(QWidget* parent);
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
@@ -179,15 +179,15 @@ public:
     int Value() const { return value_; }
     void Click() { emit clicked(); }
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString text_;
     int value_ = 0;
 };

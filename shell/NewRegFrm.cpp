@@ -41,7 +41,9 @@ QLabel* SmallLabel(const QString& text, QWidget* parent, const QColor& color) {
 }  // namespace
 
 TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ds_(ds), token_(ds.mAddListener(*this)) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      ds_(ds),
+      token_(ds.mAddListener(*this)) {
     setWindowTitle(u"注册"_s);
     setFixedSize(kWidth, kHeight);
     mBackBmp = LoadPicture(u"Img/RegBkg.bmp"_s);
@@ -51,9 +53,10 @@ TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
     close->move(kWidth - 30, 10);
     connect(close, &TImageButton::clicked, this, &QDialog::reject);
 
-    BuildRow(fAccount, u"账号"_s,
-             u"由字母或汉字开头，6-12位字母（不区分大小写）、汉字（占3位）、数字、下划线（不能出现在末尾）"_s,
-             kRowTop);
+    BuildRow(
+        fAccount, u"账号"_s,
+        u"由字母或汉字开头，6-12位字母（不区分大小写）、汉字（占3位）、数字、下划线（不能出现在末尾）"_s,
+        kRowTop);
     BuildRow(fPassword, u"密码"_s, u"6-16位（数字、字母），区分大小写"_s, kRowTop + kRowStep);
     BuildRow(fConfirm, u"确认密码"_s, QString(), kRowTop + 2 * kRowStep);
     BuildRow(fMobile, u"手机号码"_s,
@@ -131,8 +134,12 @@ void TNewRegForm::BuildRow(TField f, const QString& caption, const QString& hint
     row.hint->hide();
 }
 
-QString TNewRegForm::AccountText() const { return Edit(fAccount)->text().trimmed(); }
-QString TNewRegForm::PasswordText() const { return Edit(fPassword)->text().trimmed(); }
+QString TNewRegForm::AccountText() const {
+    return Edit(fAccount)->text().trimmed();
+}
+QString TNewRegForm::PasswordText() const {
+    return Edit(fPassword)->text().trimmed();
+}
 
 void TNewRegForm::Fail(TField f, const QString& message, bool fromButton) {
     TRow& row = fields_[f];
@@ -250,9 +257,9 @@ void TNewRegForm::mRegister() {
     for (TField f : {fMobile, fEmail}) {
         if (!fields_[f].edit->text().trimmed().isEmpty() && !Check(f, true)) return;
     }
-    const TStatus s = ds_.mAskRegister(
-        AccountText().toStdString(), PasswordText().toStdString(), 0, 0, 0, "",
-        Edit(fEmail)->text().trimmed().toStdString(), Edit(fMobile)->text().trimmed().toStdString());
+    const TStatus s = ds_.mAskRegister(AccountText().toStdString(), PasswordText().toStdString(), 0,
+                                       0, 0, "", Edit(fEmail)->text().trimmed().toStdString(),
+                                       Edit(fMobile)->text().trimmed().toStdString());
     if (!s.ok()) ::mShowHint(this, u"配置文件损坏，请重新安装Zentaro！"_s);
 }
 

@@ -21,7 +21,7 @@ class TDataService;
 
 class TNewRegForm : public QDialog, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     enum TField { fAccount, fPassword, fConfirm, fMobile, fEmail, kFieldCount };
 
     TNewRegForm(QWidget* owner, TDataService& ds);
@@ -45,12 +45,12 @@ public:
     // Runs the register button.
     void mRegister();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct TRow {
         QLineEdit* edit = nullptr;
         QLabel* mark = nullptr;

@@ -21,7 +21,7 @@ namespace {
 
 // Element "Upgrade" of "config.xml": the key a pending upgrade is verified with.
 class TUpgradeSettings : public TSettingsSection {
-public:
+  public:
     explicit TUpgradeSettings(TXmlDocument& config) : TSettingsSection(config, "Upgrade") {}
     std::string PublicKey() const { return ReadText("PublicKey"); }
 };

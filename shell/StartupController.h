@@ -38,7 +38,7 @@ struct TStartupWindow {
 
 class TStartupController : public QObject, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     TStartupController(TDataService& ds, TQtServiceHost& host, TCredentialStore& credentials,
                        const QString& startAccount, TStartupWindow window);
     ~TStartupController() override;
@@ -62,7 +62,7 @@ public:
 
     QTimer InitTimer, PMDTimer, PrimeIndexTimer, InfoAskTimer, PreAlertTimer;
 
-private:
+  private:
     void OnInitTimer();
     void OnInfoAskTimer();
     void ShowLoginModal();

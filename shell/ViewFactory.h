@@ -21,7 +21,7 @@ class TViewHost;
 class TZtoBaseFrame;
 
 class TViewFactory {
-public:
+  public:
     // Returns a new view of `kind` with `parent` as its parent widget.
     using TMaker = std::function<TZtoBaseFrame*(QWidget* parent, TViewHost& host, TChildType kind)>;
 
@@ -34,7 +34,7 @@ public:
     // itself for a shared kind; -1 when views of `kind` are made per tab.
     static int SharedSlot(TChildType kind);
 
-private:
+  private:
     std::array<TMaker, kChildTypeCount> makers_{};
 };
 

@@ -34,7 +34,7 @@ struct TGoToArgs {
 };
 
 class TViewHost {
-public:
+  public:
     virtual ~TViewHost() = default;
 
     virtual TDataService& DataService() = 0;

@@ -17,7 +17,8 @@ TDrawModeType DrawModeOf(const TCommodity& c) {
             if (c.HasMarketOpenInterest()) return dmtFurtrue;
             if (c.HasMarketVOL()) return dmtOil;
             return dmtMetal;
-        case cbtIndex: return dmtIndex;
+        case cbtIndex:
+            return dmtIndex;
     }
     return dmtNone;
 }

@@ -8,11 +8,41 @@
 class TCommodity;
 
 enum TChildType : uint8_t {
-    ctHomePage, ctPriceList, ctTrend, ctKLine, ctF10, ctZXG, ctUserCenter, ctInfo, ctCJMX,
-    ctHold, ctMaster, ctTJXG, ctPool, ctSJXG, ctNewBrow, ctIntegrate, ctHotPlate,
-    ctMarketInfo, ctStockInfo, ctTrendGraphics, ctKLineGraphics, ctAssoList, ctStkPlankList,
-    ctPlateList, ctMultiOil, ctMemberList, ctInteFutureList, ctIntePlateList, ctInteZXList,
-    ctConSelList, ctVideo, ctBaseCaptical, ctCompositeSort, ctMoreShares, ctStockPlan
+    ctHomePage,
+    ctPriceList,
+    ctTrend,
+    ctKLine,
+    ctF10,
+    ctZXG,
+    ctUserCenter,
+    ctInfo,
+    ctCJMX,
+    ctHold,
+    ctMaster,
+    ctTJXG,
+    ctPool,
+    ctSJXG,
+    ctNewBrow,
+    ctIntegrate,
+    ctHotPlate,
+    ctMarketInfo,
+    ctStockInfo,
+    ctTrendGraphics,
+    ctKLineGraphics,
+    ctAssoList,
+    ctStkPlankList,
+    ctPlateList,
+    ctMultiOil,
+    ctMemberList,
+    ctInteFutureList,
+    ctIntePlateList,
+    ctInteZXList,
+    ctConSelList,
+    ctVideo,
+    ctBaseCaptical,
+    ctCompositeSort,
+    ctMoreShares,
+    ctStockPlan
 };
 constexpr int kChildTypeCount = ctStockPlan + 1;
 
@@ -29,7 +59,14 @@ enum class TZSGraphCoord : uint8_t { cordPrice, cordOcc, cordLimit };
 
 // How the charts draw a security.
 enum TDrawModeType : uint8_t {
-    dmtNone, dmtStock, dmtFurtrue, dmtMetal, dmtOil, dmtIndex, dmtHK, dmtUSA
+    dmtNone,
+    dmtStock,
+    dmtFurtrue,
+    dmtMetal,
+    dmtOil,
+    dmtIndex,
+    dmtHK,
+    dmtUSA
 };
 // Stocks by market (Hong Kong, US, the rest), future-like kinds by what their exchange
 // reports (open interest: futures; volume: oil; else metals), indexes.

@@ -45,7 +45,7 @@ class TDataService;
 
 class TZtoBaseFrame : public QWidget, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     TZtoBaseFrame(QWidget* parent, TChildType type, TViewHost& host);
     ~TZtoBaseFrame() override;
     TZtoBaseFrame(const TZtoBaseFrame&) = delete;
@@ -108,7 +108,8 @@ public:
     // ---- Input from the main window's hooks (screen positions) ----
     virtual void mMouseMove(const QPoint& /*pos*/) {}
     // `delta` in eighths of a degree (120 a notch).
-    virtual void mMouseWheel(int /*delta*/, const QPoint& /*pos*/, Qt::KeyboardModifiers /*shift*/) {}
+    virtual void mMouseWheel(int /*delta*/, const QPoint& /*pos*/,
+                             Qt::KeyboardModifiers /*shift*/) {}
     virtual void mMouseDown(Qt::MouseButton /*button*/, const QPoint& /*pos*/) {}
     virtual void mMouseUp(Qt::MouseButton /*button*/, const QPoint& /*pos*/) {}
     virtual void mDoubleClick(const QPoint& /*pos*/) {}
@@ -126,7 +127,7 @@ public:
     // The user-centre view reloads its page after a login or logout.
     virtual void mReload() {}
 
-private:
+  private:
     TViewHost& mHost;
     int64_t miID_;
     QString mstrName_;

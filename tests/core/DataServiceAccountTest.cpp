@@ -27,7 +27,7 @@ struct Recorder : TDataNotify {
 };
 
 class DataServiceAccountTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zt_dsacc_" + std::to_string(::getpid()) + "_" +
@@ -153,17 +153,17 @@ TEST_F(DataServiceAccountTest, LoginAnswers) {
 
 TEST_F(DataServiceAccountTest, OtherAccountAnswers) {
     const std::vector<uint8_t> taken{1, 0, 0};
-    Answer(msg::kAccUsed, 2, taken);                     // the tag's low byte is the kind
+    Answer(msg::kAccUsed, 2, taken);  // the tag's low byte is the kind
     Answer(msg::kRegister, 0, {0, 0, 0});
-    Answer(msg::kGetCode, 0, {0, 0});                    // shorter than 3 bytes: ignored
+    Answer(msg::kGetCode, 0, {0, 0});  // shorter than 3 bytes: ignored
     Answer(msg::kGetCode, 0, {0, 0, 0});
     std::vector<uint8_t> reset;
     TWireWriter w(&reset);
     EncodeResetPassAnswer(w, 0, "trader01");
     Answer(msg::kResetPass, 0, reset);
     Answer(msg::kResetPass, 0, std::vector<uint8_t>(reset.begin(), reset.begin() + 35));
-    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"used 2 1", "register 0", "code 0",
-                                                    "reset 0 trader01"}));
+    EXPECT_EQ(rec_.calls,
+              (std::vector<std::string>{"used 2 1", "register 0", "code 0", "reset 0 trader01"}));
 }
 
 TEST_F(DataServiceAccountTest, KeyRequestsCarryKindInTagAndBody) {

@@ -8,7 +8,7 @@
 namespace {
 
 class DataServiceConfigTest : public DataServiceFixture {
-protected:
+  protected:
     // Replaces element `name` of config.xml and recreates the service.
     void SetConfigElement(const std::string& name, const std::string& xml) {
         std::string config = dir_.Read("config.xml");
@@ -64,7 +64,8 @@ TEST_F(DataServiceConfigTest, ShippedConfigurationIsConsistent) {
     EXPECT_FALSE(ds_->CRMItems().empty());
     EXPECT_EQ(AttrInt(ds_->Config().ZSNode(), "AuctionStart"), 915);
     EXPECT_EQ(AttrInt(ds_->Config().ZSNode(), "AuctionEnd"), 925);
-    EXPECT_TRUE(ds_->Config().UINode() && ds_->Config().ASNode() && ds_->Config().OverlyNode() && ds_->Config().CommIndexNode());
+    EXPECT_TRUE(ds_->Config().UINode() && ds_->Config().ASNode() && ds_->Config().OverlyNode() &&
+                ds_->Config().CommIndexNode());
     // Hot keys and formulas reach the wizard.
     cmds_.mPrepareMatchData("MACD", TMatchType::mtAnalyze);
     EXPECT_GE(cmds_.miMatchNum(), 1);
@@ -74,10 +75,11 @@ TEST_F(DataServiceConfigTest, ShippedConfigurationIsConsistent) {
 }
 
 TEST_F(DataServiceConfigTest, InfoListInsertsByIdAndPlankTabsListTheirParent) {
-    SetConfigElement("URLs",
-                     "<URLs><Home>h</Home><Download>ignored</Download>"
-                     "<Info id=\"0\" name=\"a\">ua</Info><Info id=\"1\" name=\"b\">ub</Info>"
-                     "<Info id=\"0\" name=\"c\">uc</Info><Info id=\"9\" name=\"d\">ud</Info></URLs>");
+    SetConfigElement(
+        "URLs",
+        "<URLs><Home>h</Home><Download>ignored</Download>"
+        "<Info id=\"0\" name=\"a\">ua</Info><Info id=\"1\" name=\"b\">ub</Info>"
+        "<Info id=\"0\" name=\"c\">uc</Info><Info id=\"9\" name=\"d\">ud</Info></URLs>");
     ds_->mBeforeInit();
     std::vector<std::string> names;
     for (const TUrlRec& r : ds_->WebAddresses().FInfoURLs) names.push_back(r.strName);
@@ -85,11 +87,12 @@ TEST_F(DataServiceConfigTest, InfoListInsertsByIdAndPlankTabsListTheirParent) {
     EXPECT_EQ(ds_->WebAddresses().FInfoURLs[0].strURL, "uc");
     EXPECT_EQ(ds_->WebAddresses().FWebHome, "h");
 
-    SetConfigElement("PLTabs",
-                     "<PLTabs><Tab type=\"1\"><S csID=\"20\"/><S csID=\"21\"/><S csID=\"22\"/></Tab>"
-                     "<Tab type=\"2\"><S csID=\"23\"/><S csID=\"24\"/></Tab>"
-                     "<Tab type=\"7\"><S csID=\"0\"/></Tab>"
-                     "<Tab type=\"0\"><S csID=\"0\"/><S csID=\"999\"/><S csID=\"1\"/></Tab></PLTabs>");
+    SetConfigElement(
+        "PLTabs",
+        "<PLTabs><Tab type=\"1\"><S csID=\"20\"/><S csID=\"21\"/><S csID=\"22\"/></Tab>"
+        "<Tab type=\"2\"><S csID=\"23\"/><S csID=\"24\"/></Tab>"
+        "<Tab type=\"7\"><S csID=\"0\"/></Tab>"
+        "<Tab type=\"0\"><S csID=\"0\"/><S csID=\"999\"/><S csID=\"1\"/></Tab></PLTabs>");
     StartToCodeTables();
     using V = std::vector<int32_t>;
     ASSERT_EQ(ds_->PLTabs().size(), 4u);

@@ -7,7 +7,7 @@
 namespace {
 
 class DataServiceFieldsTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartToCodeTables();
@@ -26,8 +26,9 @@ protected:
 
 TEST(FieldTest, AttributesAndDefaults) {
     pugi::xml_document doc;
-    doc.load_string("<f id=\"4\" name=\"涨幅%\" type=\"0\" fontStyles=\"1001\" netID=\"4\" isDyna=\"1\"/>"
-                    "<g id=\"72\"/><h name=\"no id\"/>");
+    doc.load_string(
+        "<f id=\"4\" name=\"涨幅%\" type=\"0\" fontStyles=\"1001\" netID=\"4\" isDyna=\"1\"/>"
+        "<g id=\"72\"/><h name=\"no id\"/>");
     TField f;
     ASSERT_TRUE(FieldFromXml(doc.child("f"), &f));
     EXPECT_EQ(f.meID, fidZhangFu);

@@ -33,7 +33,7 @@ TPowerFileRecord Event(uint32_t time, float give) {
 }
 
 class DataServiceFinanceTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartToCodeTables();
@@ -94,8 +94,8 @@ TEST_F(DataServiceFinanceTest, DamagedFinanceFileLeavesShAndSzWithout) {
 
 TEST_F(DataServiceFinanceTest, RightsEventsResetPerNamedSecurity) {
     const std::vector<uint8_t> file = EncodePowerFile(
-        {Sec("SH600000"), Event(1700000000, 0.3f), Event(1710000000, 0.1f),
-         Sec("SH999999"), Event(1700000000, 9.0f),  // unknown: its events are skipped
+        {Sec("SH600000"), Event(1700000000, 0.3f), Event(1710000000, 0.1f), Sec("SH999999"),
+         Event(1700000000, 9.0f),  // unknown: its events are skipped
          Sec("SZ000001"), Event(1705000000, 0.2f)});
     Answer(utPower, 7, 1, file);
     ASSERT_EQ(C("SH600000")->mpCommPower.miCount(), 2);
@@ -141,8 +141,8 @@ TEST_F(DataServiceFinanceTest, ShortAnswersAndTheTicker) {
 TEST_F(DataServiceFinanceTest, BrokenStartupStopsAfterTheLoad) {
     ds_->mDisconnect();
     Answer(utFinance, 3, 1, EncodeFinanceFile({Fin(kPrefixSZ, "000001", 1.0f)}));
-    EXPECT_TRUE(C("SZ000001")->HasFinance());  // loaded
-    EXPECT_EQ(ds_->Config().Marks().finance, 0u);          // but no mark kept
+    EXPECT_TRUE(C("SZ000001")->HasFinance());      // loaded
+    EXPECT_EQ(ds_->Config().Marks().finance, 0u);  // but no mark kept
     EXPECT_FALSE(ds_->miStatus() & dsbit::kFinance);
     EXPECT_TRUE(net_.Of(33013).empty());
 }

@@ -15,7 +15,7 @@
 #include "core/ProtoStartup.h"
 
 class DataServiceFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override {
         notifyToken_.Reset();

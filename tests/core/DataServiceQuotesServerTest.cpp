@@ -13,7 +13,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class QuotesServerTest : public ServerFixture {
-protected:
+  protected:
     // Shares of an exchange in code-table order, from position `skip` on.
     Strings Shares(int32_t exchange, size_t n, size_t skip = 0) {
         Strings out;
@@ -40,7 +40,8 @@ protected:
         return n;
     }
     bool ToldEach(const Strings& codes) const {
-        return std::all_of(codes.begin(), codes.end(), [&](const std::string& c) { return Told(c) > 0; });
+        return std::all_of(codes.begin(), codes.end(),
+                           [&](const std::string& c) { return Told(c) > 0; });
     }
     size_t Pages() const {
         const auto& q = term_->notify().quotes;
@@ -49,13 +50,14 @@ protected:
         }));
     }
     size_t Received(uint16_t type, uint32_t tag) const {
-        return static_cast<size_t>(std::count_if(received().begin(), received().end(), [&](const TCMDHEAD& h) {
-            return h.m_wCmdType == type && h.m_nExpandInfo == tag;
-        }));
+        return static_cast<size_t>(std::count_if(
+            received().begin(), received().end(),
+            [&](const TCMDHEAD& h) { return h.m_wCmdType == type && h.m_nExpandInfo == tag; }));
     }
     size_t Received(uint16_t type) const {
-        return static_cast<size_t>(std::count_if(received().begin(), received().end(),
-                                                 [&](const TCMDHEAD& h) { return h.m_wCmdType == type; }));
+        return static_cast<size_t>(
+            std::count_if(received().begin(), received().end(),
+                          [&](const TCMDHEAD& h) { return h.m_wCmdType == type; }));
     }
 };
 
@@ -79,7 +81,8 @@ TEST_F(QuotesServerTest, SubscribeReplaceAndCancelThePush) {
     ds().mAskDynaInfo(utDynaInfo, last, true);
     const uint32_t last_tag = MakeTag(utDynaInfo, ds().Quotes().mbyTag(), 0);
     notify().quotes.clear();
-    ASSERT_TRUE(PumpUntil([&] { return ToldEach(last) && Received(msg::kDynaList, last_tag) >= 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return ToldEach(last) && Received(msg::kDynaList, last_tag) >= 2; }));
     EXPECT_GE(Received(msg::kDynaList, dropped_tag), 1u);
     EXPECT_EQ(ToldAny(dropped), 0u);
     EXPECT_EQ(ToldAny(first), 0u);

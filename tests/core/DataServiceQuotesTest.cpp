@@ -13,7 +13,7 @@ using Strings = std::vector<std::string>;
 
 // A background consumer: records what its subscription tells it, in the fixture's notation.
 class TRecordingConsumer : public TQuoteConsumer {
-public:
+  public:
     explicit TRecordingConsumer(std::vector<std::string>* out, std::string name)
         : out_(out), name_(std::move(name)) {}
     void mOnQuote(TCommodity* c, const TSavedCmdtRecord&) override {
@@ -21,13 +21,13 @@ public:
     }
     void mOnQuotes() override { out_->push_back(name_); }
 
-private:
+  private:
     std::vector<std::string>* out_;
     std::string name_;
 };
 
 class DataServiceQuotesTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartAll();
@@ -61,7 +61,8 @@ void ExpectSent(const TSentRequest& r, uint16_t attr, uint32_t tag, uint16_t wor
 TEST_F(DataServiceQuotesTest, ListRequestsCarryTheirKindTagAndCodes) {
     const uint8_t tag0 = ds_->Quotes().mbyTag();
     ds_->mAskDynaInfo(utTrend, Strings{"SH600000", "SZ000001"}, true);
-    ExpectSent(Last(), 4, 0x06000000u | uint32_t(uint8_t(tag0 + 1)) << 16, 0, {"SH600000", "SZ000001"});
+    ExpectSent(Last(), 4, 0x06000000u | uint32_t(uint8_t(tag0 + 1)) << 16, 0,
+               {"SH600000", "SZ000001"});
     ds_->mAskDynaInfo(utKLine, std::string("SH600519"), false);
     ExpectSent(Last(), 0, 0x07000000u | uint32_t(uint8_t(tag0 + 2)) << 16, 0, {"SH600519"});
     EXPECT_EQ(ds_->Quotes().mDynaCodeList(), Strings{"SH600519"});
@@ -119,50 +120,71 @@ TEST_F(DataServiceQuotesTest, AnswersReachTheViewOfTheirKind) {
         Strings events;
         bool takes_time;
     } cases[] = {
-        {"headline indexes", [&] { ds_->mAskPrimeIndex(); return 0x03000000u; }, "SH000001",
-         {"mDispPrimIndex", "mDispDynaInfo SH000001"}, false},
+        {"headline indexes",
+         [&] {
+             ds_->mAskPrimeIndex();
+             return 0x03000000u;
+         },
+         "SH000001",
+         {"mDispPrimIndex", "mDispDynaInfo SH000001"},
+         false},
         {"quote subscription",
          [&] {
              ds_->mAskDynaInfo(utDynaInfo, Strings{"SH600000"}, true);
              return MakeTag(utDynaInfo, ds_->Quotes().mbyTag(), 0);
          },
-         "SH600000", {"mDispDynaInfo+ SH600000"}, true},
+         "SH600000",
+         {"mDispDynaInfo+ SH600000"},
+         true},
         {"watchlist",
          [&] {
              ds_->mAskZXList(AddWatchlist({"SZ000001"}), true);
-             return MakeTag(utPriceList, static_cast<uint8_t>(ds_->Quotes().miZXIndex()), ds_->Quotes().mwZXReqID());
+             return MakeTag(utPriceList, static_cast<uint8_t>(ds_->Quotes().miZXIndex()),
+                            ds_->Quotes().mwZXReqID());
          },
-         "SZ000001", {"mDispZXList " + std::to_string(ds_->ZXGs().size())}, false},
+         "SZ000001",
+         {"mDispZXList " + std::to_string(ds_->ZXGs().size())},
+         false},
         {"index list",
          [&] {
              ds_->mAskZhiShuListInfo(utZSList, {"SZ399001"});
              return 0x10000000u;
          },
-         "SZ399001", {"mDispZSListInfo"}, false},
+         "SZ399001",
+         {"mDispZSListInfo"},
+         false},
         {"condition selection",
          [&] {
              ds_->mAskCommList({Comm("SH600519")}, utTJXG);
              return MakeTag(utTJXG, 0, ds_->Quotes().mwCommonReqID());
          },
-         "SH600519", {"mDispConSelList"}, false},
+         "SH600519",
+         {"mDispConSelList"},
+         false},
         {"boards of a stock",
          [&] {
              Comm("SZ000001")->mPlanks = {Comm("B$880102")};
              return 0x11010000u;  // SZ, index 0
          },
-         "B$880102", {"mDispStkPlankList SZ000001"}, false},
+         "B$880102",
+         {"mDispStkPlankList SZ000001"},
+         false},
         {"alerts",
          [&] {
              alerts->mAsk({"SH510300"}, true);
              return alerts->Tag();
          },
-         "SH510300", {"alerts SH510300", "alerts"}, true},
+         "SH510300",
+         {"alerts SH510300", "alerts"},
+         true},
         {"mock trading",
          [&] {
              mock->mAsk({"SH600000"}, false);
              return mock->Tag();
          },
-         "SH600000", {"mock SH600000", "mock"}, true},
+         "SH600000",
+         {"mock SH600000", "mock"},
+         true},
     };
     float price = 20;
     for (const Case& k : cases) {
@@ -255,7 +277,7 @@ TEST_F(DataServiceQuotesTest, HeldSubscriptionsAnswerOnlyWhileHeld) {
 
 // A consumer that lets its subscription go while it is told about the first item.
 class TDroppingConsumer : public TQuoteConsumer {
-public:
+  public:
     std::unique_ptr<TQuoteSubscription> held;
     int quotes = 0, batches = 0;
     void mOnQuote(TCommodity*, const TSavedCmdtRecord&) override {
@@ -303,7 +325,8 @@ TEST_F(DataServiceQuotesTest, ItemsPastABadPositionAreNotRead) {
 TEST_F(DataServiceQuotesTest, ExchangeAwaitingItsTableIsNotQuoted) {
     const int32_t zx = AddWatchlist({"SH600000", "SZ000001"});
     ds_->mAskZXList(zx, true);
-    const uint32_t zx_tag = MakeTag(utPriceList, static_cast<uint8_t>(zx), ds_->Quotes().mwZXReqID());
+    const uint32_t zx_tag =
+        MakeTag(utPriceList, static_cast<uint8_t>(zx), ds_->Quotes().mwZXReqID());
     ds_->mAskDynaInfo(utDynaInfo, Strings{"SH600000", "SZ000001"}, true);
     const uint32_t tag = MakeTag(utDynaInfo, ds_->Quotes().mbyTag(), 0);
     Deliver(msg::kServerInit, 0, {0x53, 0x48});  // SH re-initialises
@@ -373,7 +396,7 @@ TEST_F(DataServiceQuotesTest, SingleCodeAnswerKeepsItsPosition) {
 
 // A view that subscribes anew while it is told about a quote.
 class ResubscribingNotify : public TRecordingNotify {
-public:
+  public:
     TDataService* ds = nullptr;
     void mDispDynaInfo(TCommodity* c, const TSavedCmdtRecord& before) override {
         TRecordingNotify::mDispDynaInfo(c, before);
@@ -387,7 +410,8 @@ TEST_F(DataServiceQuotesTest, ResubscribingInsideANotificationStopsTheOldAnswer)
     notifyToken_.Reset();
     const TListenerToken token = ds_->mAddListener(notify);
     ds_->mAskDynaInfo(utDynaInfo, Strings{"SH600000", "SH600519"}, true);
-    AnswerList(MakeTag(utDynaInfo, ds_->Quotes().mbyTag(), 0), 2, {{0, QuoteItem(12)}, {1, QuoteItem(13)}});
+    AnswerList(MakeTag(utDynaInfo, ds_->Quotes().mbyTag(), 0), 2,
+               {{0, QuoteItem(12)}, {1, QuoteItem(13)}});
     EXPECT_FLOAT_EQ(Comm("SH600000")->msNew(), 12.0f);
     // Position 1 now names SH000001 of the new list; the old item must not land there.
     EXPECT_NE(Comm("SH000001")->msNew(), 13.0f);

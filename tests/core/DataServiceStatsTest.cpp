@@ -33,7 +33,7 @@ TDayStatRecord Stat(uint16_t buy_large, uint16_t sell_large) {
 }
 
 class DataServiceStatsTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartAll();
@@ -42,10 +42,12 @@ protected:
     }
     TCommodity* Comm(const std::string& code) const { return ds_->mGetCommByCode(code); }
     void Snapshot(uint16_t prefix, uint32_t mark, const std::vector<TDYNAITEM>& items) {
-        Deliver(msg::kMktDyna, prefix, Body([&](TWireWriter& w) { EncodeMktDynaAnswer(w, prefix, mark, items); }));
+        Deliver(msg::kMktDyna, prefix,
+                Body([&](TWireWriter& w) { EncodeMktDynaAnswer(w, prefix, mark, items); }));
     }
     void Statistics(uint16_t prefix, uint32_t mark, const std::vector<TDayStatRecord>& recs) {
-        Deliver(msg::kMktCurStat, prefix, Body([&](TWireWriter& w) { EncodeMktCurStatAnswer(w, mark, recs); }));
+        Deliver(msg::kMktCurStat, prefix,
+                Body([&](TWireWriter& w) { EncodeMktCurStatAnswer(w, mark, recs); }));
     }
 };
 
@@ -65,13 +67,19 @@ TEST_F(DataServiceStatsTest, RequestsToTheByte) {
         uint32_t tag;
         Bytes body;
     } cases[] = {
-        {"SH snapshot", [&] { ds_->mAskMktDynaInfo(kPrefixSH); }, msg::kMktDyna, 0x4853,
+        {"SH snapshot",
+         [&] { ds_->mAskMktDynaInfo(kPrefixSH); },
+         msg::kMktDyna,
+         0x4853,
          {0x53, 0x48, 0, 0, 0, 0}},
-        {"SZ statistics with its mark", [&] { ds_->mAskMktCurStat(kPrefixSZ); }, msg::kMktCurStat,
-         0x5A53, {0x53, 0x5A, 4, 3, 2, 1}},
-        {"day statistics of a list row",
-         [&] { ds_->mAskCommDayStat(utPriceList, "SZ399001", 3); }, msg::kCommDayStat,
-         0x04040001, with({0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF}, {0x53, 0x5A, 6, '3', '9', '9', '0', '0', '1'})},
+        {"SZ statistics with its mark",
+         [&] { ds_->mAskMktCurStat(kPrefixSZ); },
+         msg::kMktCurStat,
+         0x5A53,
+         {0x53, 0x5A, 4, 3, 2, 1}},
+        {"day statistics of a list row", [&] { ds_->mAskCommDayStat(utPriceList, "SZ399001", 3); },
+         msg::kCommDayStat, 0x04040001,
+         with({0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF}, {0x53, 0x5A, 6, '3', '9', '9', '0', '0', '1'})},
         {"day statistics of the subscription",
          [&] { ds_->mAskCommDayStat(utStkFund, "SH600519", 1); }, msg::kCommDayStat,
          0x17000100u | uint32_t{tag} << 16, with({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, moutai)},
@@ -79,8 +87,11 @@ TEST_F(DataServiceStatsTest, RequestsToTheByte) {
          msg::kCommMulDayStat, 0x04000002, moutai},
         {"earlier days of the subscription", [&] { ds_->mAskCommMulDayStat("SH600519", false); },
          msg::kCommMulDayStat, 0x17000100u | uint32_t{tag} << 16, moutai},
-        {"contribution, descending", [&] { ds_->mAskMktIndexOfUp(kPrefixSZ, 1, true); },
-         msg::kIndexOfUp, 11, {0x53, 0x5A, 0, 0, 15, 1}},
+        {"contribution, descending",
+         [&] { ds_->mAskMktIndexOfUp(kPrefixSZ, 1, true); },
+         msg::kIndexOfUp,
+         11,
+         {0x53, 0x5A, 0, 0, 15, 1}},
     };
     for (const Case& k : cases) {
         net_.Clear();
@@ -93,10 +104,10 @@ TEST_F(DataServiceStatsTest, RequestsToTheByte) {
     }
     EXPECT_EQ(ds_->Quotes().mMarketAskCount(), 2);
     net_.Clear();
-    ds_->mAskMktDynaInfo(kPrefixPlank);                   // only SH and SZ
-    ds_->mAskCommDayStat(utStkFund, "SH600000", 1);       // not subscribed
-    ds_->mAskCommDayStat(utDynaInfo, "SH600519", 1);      // no such kind
-    ds_->mAskCommMulDayStat("SH999999", true);            // unknown
+    ds_->mAskMktDynaInfo(kPrefixPlank);               // only SH and SZ
+    ds_->mAskCommDayStat(utStkFund, "SH600000", 1);   // not subscribed
+    ds_->mAskCommDayStat(utDynaInfo, "SH600519", 1);  // no such kind
+    ds_->mAskCommMulDayStat("SH999999", true);        // unknown
     EXPECT_TRUE(net_.sent.empty());
     EXPECT_EQ(ds_->Quotes().mMarketAskCount(), 2);
 }
@@ -107,8 +118,9 @@ TEST_F(DataServiceStatsTest, SnapshotAndStatisticsFillTheMarket) {
     ds_->mAskMktDynaInfo(kPrefixSZ);
     Comm("SH600000")->Setmi64Amount(0);
     // Five items for four securities: the fifth has no one to go to.
-    Snapshot(kPrefixSH, 77, {QuoteItem(3100, 9, 900), QuoteItem(10.5f, 10, 1000), QuoteItem(0),
-                             QuoteItem(4.1f), QuoteItem(99)});
+    Snapshot(kPrefixSH, 77,
+             {QuoteItem(3100, 9, 900), QuoteItem(10.5f, 10, 1000), QuoteItem(0), QuoteItem(4.1f),
+              QuoteItem(99)});
     EXPECT_FLOAT_EQ(Comm("SH000001")->msNew(), 3100.0f);
     EXPECT_FLOAT_EQ(Comm("SH600000")->msNew(), 10.5f);
     EXPECT_EQ(Comm("SH600000")->mi64Amount(), 1000);
@@ -163,7 +175,9 @@ TEST_F(DataServiceStatsTest, DayStatisticsOfOneSecurity) {
     moutai->Setmi64Amount(5'000'000);
     ds_->mAskDynaInfo(utStkFund, Strings{"SZ000001", "SH600519"}, false);
     const uint8_t tag = ds_->Quotes().mbyTag();
-    const Bytes two = Body([](TWireWriter& w) { EncodeCommDayStatAnswer(w, {Stat(300, 200), Stat(9, 9)}); });
+    const Bytes two = Body([](TWireWriter& w) {
+        EncodeCommDayStatAnswer(w, {Stat(300, 200), Stat(9, 9)});
+    });
     // List row: exchange in bits 18-23, item in bits 16-17.
     Deliver(msg::kCommDayStat, 0x04000000u | 2u << 16 | moutai->mwID(), two);
     ASSERT_NE(moutai->mGetDayStat(2), nullptr);
@@ -177,7 +191,7 @@ TEST_F(DataServiceStatsTest, DayStatisticsOfOneSecurity) {
 
     notify_.quotes.clear();
     Deliver(msg::kCommDayStat, 0x17000100u | uint32_t(uint8_t(tag + 1)) << 16, two);  // stale
-    Deliver(msg::kCommDayStat, 0x17000104u | uint32_t{tag} << 16, two);  // no item 4
+    Deliver(msg::kCommDayStat, 0x17000104u | uint32_t{tag} << 16, two);               // no item 4
     Deliver(msg::kCommDayStat, 0x17000900u | uint32_t{tag} << 16, two);  // no position 9
     EXPECT_TRUE(notify_.quotes.empty());
     // A body without a whole record still tells the view.
@@ -196,7 +210,8 @@ TEST_F(DataServiceStatsTest, EarlierDaysFillItemsOneToThreeAndAskToday) {
         days.push_back(r);
     }
     const uint32_t tag = 0x04000000u | 1u << 16 | pingan->mwID();  // exchange in bits 16-23
-    Deliver(msg::kCommMulDayStat, tag, Body([&](TWireWriter& w) { EncodeCommMulDayStatAnswer(w, days); }));
+    Deliver(msg::kCommMulDayStat, tag,
+            Body([&](TWireWriter& w) { EncodeCommMulDayStatAnswer(w, days); }));
     for (int i = 1; i <= 3; ++i) {
         ASSERT_NE(pingan->mGetDayStat(i), nullptr) << i;
         EXPECT_EQ(pingan->mGetDayStat(i)->mi64TotalAmt, 1000 * i);
@@ -217,7 +232,8 @@ TEST_F(DataServiceStatsTest, EarlierDaysFillItemsOneToThreeAndAskToday) {
 
 TEST_F(DataServiceStatsTest, IndexContributionKeepsFifteen) {
     std::vector<TIndexOfUpEntry> entries;
-    for (uint16_t i = 0; i < 20; ++i) entries.push_back({static_cast<uint16_t>(i % 4), int16_t(100 - i)});
+    for (uint16_t i = 0; i < 20; ++i)
+        entries.push_back({static_cast<uint16_t>(i % 4), int16_t(100 - i)});
     Deliver(msg::kIndexOfUp, 1, Body([&](TWireWriter& w) { EncodeIndexOfUpAnswer(w, entries); }));
     ASSERT_EQ(ds_->ArrIndexOfUp().size(), 15u);
     EXPECT_EQ(ds_->ArrIndexOfUp()[1].comm, Comm("SH600000"));

@@ -6,7 +6,7 @@
 namespace {
 
 class DataServiceZXGTest : public DataServiceFixture {
-protected:
+  protected:
     void Login(const std::string& name) { ds_->SetmUserInfo(TUserInfo{name, "digest", 0}); }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
@@ -26,7 +26,8 @@ TEST_F(DataServiceZXGTest, FirstStartDefaults) {
     for (const std::string user : {"", "alice"}) {
         Login(user);
         ds_->mLoadZXGs();
-        EXPECT_EQ(Names(), (std::vector<std::string>{"我的自选", "自选1", "自选2", "自选3", "自选4", "自选5"}));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"我的自选", "自选1", "自选2", "自选3", "自选4",
+                                                     "自选5"}));
         for (size_t i = 0; i < ds_->ZXGs().size(); ++i) {
             const TCusPlank& l = ds_->ZXGs()[i];
             EXPECT_EQ(l.miID, static_cast<int32_t>(i));
@@ -36,7 +37,8 @@ TEST_F(DataServiceZXGTest, FirstStartDefaults) {
             EXPECT_EQ(l.mbCloud, i == 0 && !user.empty()) << user << " " << i;
         }
         // Stored under the user's Item; loading again reads them back unchanged.
-        const pugi::xml_node item = ChildByAttr(ds_->Config().CustomXML().Child("ZXGs"), "UserName", user);
+        const pugi::xml_node item =
+            ChildByAttr(ds_->Config().CustomXML().Child("ZXGs"), "UserName", user);
         ASSERT_TRUE(item);
         EXPECT_EQ(std::distance(item.children("ZXG").begin(), item.children("ZXG").end()), 6);
         const size_t sets = ds_->CommSetList().size();

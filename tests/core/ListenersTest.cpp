@@ -13,15 +13,16 @@ namespace {
 
 // Records every mDispMktDyna under its name and runs `during` once from inside it.
 class TNamedListener : public TDataNotify {
-public:
-    TNamedListener(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  public:
+    TNamedListener(std::vector<std::string>* log, std::string name)
+        : log_(log), name_(std::move(name)) {}
     void mDispMktDyna() override {
         log_->push_back(name_);
         if (during) std::exchange(during, nullptr)();
     }
     std::function<void()> during;
 
-private:
+  private:
     std::vector<std::string>* log_;
     std::string name_;
 };

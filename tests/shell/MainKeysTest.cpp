@@ -2,10 +2,11 @@
 // the main window opens the wizard, Enter opens the security, Esc and a click elsewhere
 // close it; hot keys, function keys, Backspace, Esc and Home navigate; the 1128 message
 // opens the intraday chart. Until the charts exist a security opens on the quote board.
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 class MainKeysTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server_ = new TTestServer;
         if (server_->Available()) server_->Start();
@@ -115,7 +116,8 @@ TEST_F(MainKeysTest, WizardFindsBySecurityCodeAndPinyinAndOpensTheBoardThere) {
     Type(QString::fromStdString(py).toLower());
     bool listed = false;
     for (int page = 0; page < 50 && !listed; ++page) {
-        for (const QString& r : Rows()) listed = listed || r.contains(QString::fromStdString(stock->mstrName()));
+        for (const QString& r : Rows())
+            listed = listed || r.contains(QString::fromStdString(stock->mstrName()));
         if (!listed) Key(Qt::Key_PageDown);
     }
     EXPECT_TRUE(listed);
@@ -221,7 +223,8 @@ TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     Main()->Nav().mCmdExec(TCommandWord::ListWord(TCommand::QuoteBoard, 2, fidZhangFu, stDescend));
     TCommodity* index = Security("SH000001");
     ASSERT_NE(index, nullptr);
-    Main()->Nav().mCmdExec(TCommandWord::SecurityWord(TCommand::BoardAtSecurity, index->miExc(), index->mwID()));
+    Main()->Nav().mCmdExec(
+        TCommandWord::SecurityWord(TCommand::BoardAtSecurity, index->miExc(), index->mwID()));
     EXPECT_EQ(board->Last().commodity, index);
     EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortType, stDescend);
@@ -263,7 +266,8 @@ TEST_F(MainKeysTest, KeysAfterAMarketReloadDoNotReachFreedSecurities) {
     TTestView* board = Current();
     TCommodity* stock = FirstShanghaiStock();
     ASSERT_NE(stock, nullptr);
-    Main()->Nav().mCmdExec(TCommandWord::SecurityWord(TCommand::BoardAtSecurity, stock->miExc(), stock->mwID()));
+    Main()->Nav().mCmdExec(
+        TCommandWord::SecurityWord(TCommand::BoardAtSecurity, stock->miExc(), stock->mwID()));
     ASSERT_EQ(board->Commodity(), stock);
     const size_t opens = board->opens.size();
     // A new start-up chain frees every security; the view still holds the old pointer.

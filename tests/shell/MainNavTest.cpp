@@ -1,9 +1,10 @@
 // Navigation of the main window without a server: views open in tabs, families share a tab,
 // the history walks back and forward through its last 30 entries, and command words open
 // what they name (or nothing when this build has no such view).
+#include <gtest/gtest.h>
+
 #include <QPointer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 class MainNavTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t_ = std::make_unique<TTerminal>(UnusedPort(), QString(), &views_.factory);
         Main()->Nav().mOpenHomePage();
@@ -79,7 +80,7 @@ TEST_F(MainNavTest, FamiliesShareATabAndSharedViewsSurviveIt) {
     Open(ctTrend);
     TTestView* trend = Current();
     EXPECT_EQ(Tabs()->Count(), 3);
-    EXPECT_EQ(board->stops, 1);      // the view left stops its data
+    EXPECT_EQ(board->stops, 1);  // the view left stops its data
     EXPECT_EQ(board->unselects, 1);
     EXPECT_TRUE(board->isHidden());
 
@@ -161,18 +162,19 @@ TEST_F(MainNavTest, CommandWords) {
         TFieldID field;
         TSortType sort;
     };
-    for (const Decoded& d :
-         {Decoded{16785425, TCommand::QuoteBoard, 2, fidZhangFu, stDescend},
-          Decoded{117440512, TCommand::Watchlist, 0, fidXH, stNoSort},
-          Decoded{151076881, TCommand::HotBoards, 20, fidZhangFu, stDescend},
-          Decoded{0x01FFF3FF, TCommand::QuoteBoard, 0xFFF, fidXH, stNoSort}}) {  // field 255, sort 3
+    for (const Decoded& d : {Decoded{16785425, TCommand::QuoteBoard, 2, fidZhangFu, stDescend},
+                             Decoded{117440512, TCommand::Watchlist, 0, fidXH, stNoSort},
+                             Decoded{151076881, TCommand::HotBoards, 20, fidZhangFu, stDescend},
+                             Decoded{0x01FFF3FF, TCommand::QuoteBoard, 0xFFF, fidXH,
+                                     stNoSort}}) {  // field 255, sort 3
         const TCommandWord w = TCommandWord::Decode(d.word);
         EXPECT_EQ(w.command, d.command) << d.word;
         EXPECT_EQ(w.setIndex, d.set) << d.word;
         EXPECT_EQ(w.sortField, d.field) << d.word;
         EXPECT_EQ(w.sortType, d.sort) << d.word;
     }
-    const TCommandWord sec = TCommandWord::Decode(TCommandWord::SecurityWord(TCommand::BoardAtSecurity, 1, 513));
+    const TCommandWord sec =
+        TCommandWord::Decode(TCommandWord::SecurityWord(TCommand::BoardAtSecurity, 1, 513));
     EXPECT_EQ(sec.exchange, 1);
     EXPECT_EQ(sec.security, 513);
 
@@ -182,14 +184,14 @@ TEST_F(MainNavTest, CommandWords) {
         int kind;  // -1: nothing opens
         int32_t set;
     };
-    for (const Case& c : {Case{TCommandWord::ListWord(TCommand::QuoteBoard, 5, fidZhangFu, stAscend), ctPriceList, 5},
-                          Case{(7u << 24) | (3u << 12), ctZXG, 3},
-                          Case{(15u << 24) | (4u << 16), ctCompositeSort, 4},
-                          Case{151076881, -1, 0},          // hot boards
-                          Case{10u << 24, -1, 0},          // panorama
-                          Case{14u << 24, -1, 0},          // broker program
-                          Case{0, -1, 0},
-                          Case{0x11000000, -1, 0}}) {      // above 0x0FFFFFFF
+    for (const Case& c :
+         {Case{TCommandWord::ListWord(TCommand::QuoteBoard, 5, fidZhangFu, stAscend), ctPriceList,
+               5},
+          Case{(7u << 24) | (3u << 12), ctZXG, 3},
+          Case{(15u << 24) | (4u << 16), ctCompositeSort, 4}, Case{151076881, -1, 0},  // hot boards
+          Case{10u << 24, -1, 0},                                                      // panorama
+          Case{14u << 24, -1, 0},                      // broker program
+          Case{0, -1, 0}, Case{0x11000000, -1, 0}}) {  // above 0x0FFFFFFF
         Open(ctHomePage);
         const int tabs = Tabs()->Count();
         Main()->Nav().mCmdExec(c.word);

@@ -1,8 +1,9 @@
 // The main window without a server: network events, the end of start-up, and which of its
 // parts and views hear the data service.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <cstring>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
@@ -30,7 +31,7 @@ void Tell(TTerminal& t, F&& tell) {
 }
 
 class TRecordingView : public TZtoBaseFrame {
-public:
+  public:
     TRecordingView(TMainFrm* main, TChildType type) : TZtoBaseFrame(main, type, main->Nav()) {}
     QStringList calls;
     void mDispTrendInfo(TCommodity*) override { calls << u"trend"_s; }

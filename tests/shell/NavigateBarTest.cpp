@@ -1,12 +1,13 @@
 // The navigation bar built from "Navigate" of the shipped "config.xml": buttons and tool
 // bars, items left out when their target has no view, and items running their commands.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ShellTestEnv.h"
 #include "TestViews.h"
@@ -91,7 +92,8 @@ TEST(NavigateBarTest, Colours) {
     EXPECT_EQ(NavColor("#FF8000"), QColor(255, 128, 0));
     EXPECT_EQ(NavColor(" 255 "), QColor(255, 0, 0));  // Windows colours are 0x00BBGGRR
     EXPECT_EQ(NavColor("16711680"), QColor(0, 0, 255));
-    for (const char* bad : {"red", "-1", "16777216", ""}) EXPECT_FALSE(NavColor(bad).isValid()) << bad;
+    for (const char* bad : {"red", "-1", "16777216", ""})
+        EXPECT_FALSE(NavColor(bad).isValid()) << bad;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -9,7 +10,6 @@
 #include "ModalCatcher.h"
 #include "shell/ImageButton.h"
 #include "shell/ProgramFolder.h"
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +34,8 @@ TTestProgramFolder::TTestProgramFolder(quint16 port) {
     for (const QString& f : {u"custom.xml"_s, u"libNetDLL.so"_s}) {
         QFile::copy(build.filePath(f), dir_.filePath(f));
     }
-    for (const QString& d : {u"CFG"_s, u"Img"_s, u"TopButton"_s, u"Web"_s, u"CD"_s,
-                             u"Finance"_s, u"Info"_s}) {
+    for (const QString& d :
+         {u"CFG"_s, u"Img"_s, u"TopButton"_s, u"Web"_s, u"CD"_s, u"Finance"_s, u"Info"_s}) {
         CopyTree(build.filePath(d), dir_.filePath(d));
     }
     QFile in(build.filePath(u"config.xml"_s));
@@ -60,7 +60,9 @@ bool TTestServer::Available() const {
 #endif
 }
 
-TTestServer::~TTestServer() { Stop(); }
+TTestServer::~TTestServer() {
+    Stop();
+}
 
 bool TTestServer::Start(quint16 port) {
 #ifdef ZT_SERVER_PATH
@@ -73,11 +75,11 @@ bool TTestServer::Start(quint16 port) {
     // long; a small market with a short history and cheap hashing serve the same flows.
     // The clock is a fixed mid-morning at real speed: the default follows the wall clock,
     // and a test run during the call auction or the lunch break would see no trades.
-    process_->start(QStringLiteral(ZT_SERVER_PATH),
-                    {u"--port"_s, QString::number(port), u"--data"_s, data_->path(),
-                     u"--kdf-iterations"_s, u"1000"_s, u"--universe"_s, u"100"_s,
-                     u"--history-start"_s, u"20261101"_s, u"--clock"_s,
-                     u"replay:2026-12-10T10:00@1"_s});
+    process_->start(
+        QStringLiteral(ZT_SERVER_PATH),
+        {u"--port"_s, QString::number(port), u"--data"_s, data_->path(), u"--kdf-iterations"_s,
+         u"1000"_s, u"--universe"_s, u"100"_s, u"--history-start"_s, u"20261101"_s, u"--clock"_s,
+         u"replay:2026-12-10T10:00@1"_s});
     if (!process_->waitForStarted(10000)) return false;
     if (port != 0) {
         // A fixed port: the server is up once it accepts.

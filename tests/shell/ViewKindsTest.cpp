@@ -21,8 +21,8 @@ TEST(ViewKindsTest, DrawModeByKindMarketAndExchange) {
         uint16_t attr;  // the exchange's capabilities
         TDrawModeType mode;
     } cases[] = {
-        {ctSTOCK, "SH", 0x0003, dmtStock},   {ctSTOCK, "HK", 0x0003, dmtHK},
-        {ctSTOCK, "NY", 0x0003, dmtUSA},     {ctINDEX, "SH", 0x0003, dmtIndex},
+        {ctSTOCK, "SH", 0x0003, dmtStock},    {ctSTOCK, "HK", 0x0003, dmtHK},
+        {ctSTOCK, "NY", 0x0003, dmtUSA},      {ctINDEX, "SH", 0x0003, dmtIndex},
         {ctFUTURE, "SF", 0x040F, dmtFurtrue}, {ctCOMM, "NX", 0x0001, dmtOil},
         {ctCOMM, "SG", 0x0000, dmtMetal},
     };

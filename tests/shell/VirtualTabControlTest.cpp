@@ -1,9 +1,10 @@
 // The view tabs on screen: buttons 101 pixels apart, the "more" overflow with its menu,
 // the selected tab kept in sight, and the closing rules.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ShellTestEnv.h"
 #include "TestViews.h"
@@ -15,7 +16,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 class VirtualTabControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t_ = std::make_unique<TTerminal>(UnusedPort(), QString(), &views_.factory);
         ASSERT_TRUE(t_->ShowMain());
@@ -32,16 +33,16 @@ protected:
         QTest::mouseClick(Tabs()->Tab(tab).TabBtn, Qt::LeftButton, {}, QPoint(x, 10));
     }
 
-    TTestViews views_{ctPriceList, ctTrend, ctZXG, ctUserCenter, ctIntegrate, ctHotPlate,
-                      ctMultiOil, ctVideo, ctStockPlan, ctCompositeSort};
+    TTestViews views_{ctPriceList, ctTrend,    ctZXG,   ctUserCenter, ctIntegrate,
+                      ctHotPlate,  ctMultiOil, ctVideo, ctStockPlan,  ctCompositeSort};
     std::unique_ptr<TTerminal> t_;
 };
 
 TEST_F(VirtualTabControlTest, OverflowGoesToTheMoreMenuAndTheSelectedTabStaysInSight) {
     // The panel is 798 pixels wide: with the "more" mark and 10 pixels of room, tabs up to
     // x = 707 (the eighth) show.
-    const TChildType kinds[] = {ctPriceList, ctTrend, ctZXG, ctUserCenter, ctIntegrate,
-                                ctHotPlate, ctMultiOil, ctVideo, ctStockPlan};
+    const TChildType kinds[] = {ctPriceList, ctTrend,    ctZXG,   ctUserCenter, ctIntegrate,
+                                ctHotPlate,  ctMultiOil, ctVideo, ctStockPlan};
     for (TChildType k : kinds) Open(k);
     ASSERT_EQ(Tabs()->Count(), 10);
     for (int i = 0; i < 8; ++i) {
