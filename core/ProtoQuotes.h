@@ -62,7 +62,9 @@ struct TDayStatRecord {
 };
 // Statistics of one earlier day (33033).
 struct TMulDayStatRecord {
-    uint32_t amount;  // turnover, unsigned
+    // Turnover of the span, packed like TDayStatRecord's: weeks of a large cap's turnover
+    // pass what a word of yuan holds.
+    uint32_t amount;
     uint16_t buyRatios[3];
     uint16_t sellRatios[3];
 };

@@ -8,6 +8,7 @@
 #include "QuoteFeed.h"
 #include "SecurityTable.h"
 #include "ServiceContext.h"
+#include "WireCodec.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ void TQuoteFeed::mHandleCommMulDayStat(uint32_t tag, const uint8_t* body, size_t
     const size_t n = std::min<size_t>(records.size(), kMulDayItems);
     for (size_t i = 0; i < n; ++i) {
         const TMulDayStatRecord rec = records[i];
-        FillDayStat(c, static_cast<int>(i) + 1, rec.amount, rec.buyRatios, rec.sellRatios);
+        FillDayStat(c, static_cast<int>(i) + 1, UnpackQuantity(rec.amount), rec.buyRatios,
+                    rec.sellRatios);
     }
     // Today's item is asked again so that it stands beside the earlier days.
     mAskCommDayStat(static_cast<TDataUtilType>(TagKind(tag)), c->mstrFullCode(), 1);

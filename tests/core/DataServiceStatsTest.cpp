@@ -6,6 +6,7 @@
 
 #include "DataServiceFixture.h"
 #include "QuoteTestUtil.h"
+#include "core/WireCodec.h"
 
 namespace {
 
@@ -204,7 +205,9 @@ TEST_F(DataServiceStatsTest, EarlierDaysFillItemsOneToThreeAndAskToday) {
     std::vector<TMulDayStatRecord> days;
     for (uint32_t d = 0; d < 4; ++d) {
         TMulDayStatRecord r{};
-        r.amount = 1000 * (d + 1);
+        // Packed like the one-day turnover; the third is a month of a large cap's turnover,
+        // past what a word of yuan holds.
+        r.amount = d == 2 ? PackQuantity(int64_t{78'000'000'000}) : PackQuantity(1000 * (d + 1));
         r.buyRatios[1] = static_cast<uint16_t>(100 + d);
         r.sellRatios[0] = 7;
         days.push_back(r);
@@ -214,7 +217,8 @@ TEST_F(DataServiceStatsTest, EarlierDaysFillItemsOneToThreeAndAskToday) {
             Body([&](TWireWriter& w) { EncodeCommMulDayStatAnswer(w, days); }));
     for (int i = 1; i <= 3; ++i) {
         ASSERT_NE(pingan->mGetDayStat(i), nullptr) << i;
-        EXPECT_EQ(pingan->mGetDayStat(i)->mi64TotalAmt, 1000 * i);
+        EXPECT_EQ(pingan->mGetDayStat(i)->mi64TotalAmt,
+                  i == 3 ? UnpackQuantity(PackQuantity(int64_t{78'000'000'000})) : 1000 * i);
         EXPECT_EQ(pingan->mGetDayStat(i)->mBuyOrderRatios[1], 99 + i);
         EXPECT_EQ(pingan->mGetDayStat(i)->mSellOrderRatios[0], 7);
     }
