@@ -112,7 +112,8 @@ void TStartupChain::mHandleTypeXML(const TTypeXmlAnswer& answer) {
         TXmlDocument check;
         const std::string_view text(reinterpret_cast<const char*>(answer.document),
                                     answer.documentLength);
-        TStatus s = check.LoadText(text, kTypeXmlFile);
+        TStatus s = CheckDownloadSize(kTypeXmlFile, text.size(), kMaxTypeXmlBytes);
+        if (s.ok()) s = check.LoadText(text, kTypeXmlFile);
         if (s.ok()) s = WriteFileAtomic(ctx_.mPath(kTypeXmlFile), text);
         if (s.ok()) {
             marks.typeXml = answer.mark;
@@ -133,7 +134,8 @@ void TStartupChain::mHandleMarketInfo(const TMarketBaseAnswer& answer) {
     TVersionMarks& marks = f_.config.Marks();
     if (answer.hasContent && answer.mark != marks.marketBase) {
         std::vector<TExcInfo> check;
-        TStatus s = DecodeMarketBase(answer.content, answer.contentLength, &check);
+        TStatus s = CheckDownloadSize(kMarketBaseFile, answer.contentLength, kMaxMarketBaseBytes);
+        if (s.ok()) s = DecodeMarketBase(answer.content, answer.contentLength, &check);
         if (s.ok()) {
             s = WriteFileAtomic(ctx_.mPath(kMarketBaseFile), answer.content, answer.contentLength);
         }
