@@ -54,6 +54,9 @@ void TStartupChain::mInitial() {
     if (ctx_.mCanBreakInit()) return;
     f_.accounts.mLoadCatalog();
     f_.accounts.mLoadZXGs();
+    // Watched from the first request: a server that never answers the type document or the
+    // market base usefully must end in the same hint as one that withholds code tables.
+    mStartWatchdog();
     mAskTypeXML();
 }
 

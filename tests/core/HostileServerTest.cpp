@@ -54,13 +54,14 @@ TEST(HostileServerTest, GarbledStartupAnswersEndInTheWatchdogsHint) {
         TNetTerminal term(server.port());
         ASSERT_TRUE(term.status().ok()) << term.status().ToString();
         ASSERT_TRUE(term.Connect());
-        ASSERT_TRUE(term.PumpUntil([&] { return term.connected() && server.requests() >= 3; }));
-        // Each watchdog tick asks the missing tables again; every answer is as bad.
-        for (int tick = 0; tick < kCodeTableWatchdogTicks && term.notify().restartHints.empty();
+        ASSERT_TRUE(term.PumpUntil([&] { return term.connected() && server.requests() >= 1; }));
+        // Each watchdog tick asks the missing tables again; every answer is as bad. A step
+        // that does get through starts the count again, so allow for twice the ticks.
+        for (int tick = 0; tick < 2 * kCodeTableWatchdogTicks && term.notify().restartHints.empty();
              ++tick) {
             const uint64_t asked = server.requests();
             term.host().Advance(kCodeTableWatchdogMs);
-            term.PumpUntil([&] { return server.requests() > asked; }, 2000);
+            term.PumpUntil([&] { return server.requests() > asked; }, 500);
         }
         EXPECT_EQ(term.afterInits(), 0);
         ASSERT_EQ(term.notify().restartHints.size(), 1u);
