@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
+
 #include "AtomicFile.h"
 #include "TextCodec.h"
 
@@ -132,4 +134,12 @@ TStatus WriteAuthFile(const std::string& folder, std::string_view user_name,
     // The file carries the password digest: only its owner may read it.
     return WriteFileAtomic(JoinPath(folder, kAuthFileName), AuthFileText(user_name, digest),
                            TFileMode::Private);
+}
+
+TStatus RemoveAuthFile(const std::string& folder) {
+    const std::string path = JoinPath(folder, kAuthFileName);
+    if (std::remove(path.c_str()) != 0 && FileExists(path)) {
+        return TStatus::IOError(path + ": cannot be removed");
+    }
+    return TStatus::OK();
 }

@@ -41,6 +41,11 @@ std::string AuthFileText(std::string_view user_name, std::string_view digest);
 TStatus WriteAuthFile(const std::string& folder, std::string_view user_name,
                       std::string_view digest);
 
+// Removes "Auth.dat" from `folder` (OK when there is none). The file is needed only while
+// the program runs; removed at exit, and at start when a killed run left it behind, the
+// digest does not stay on disk.
+TStatus RemoveAuthFile(const std::string& folder);
+
 // Leading and trailing blanks (space, tab, CR, LF) removed.
 std::string TrimBlanks(std::string_view text);
 

@@ -166,6 +166,15 @@ void TConfigStore::mReadMarks() {
 void TConfigStore::mStoreMark16(const char* child, uint16_t mark) {
     pugi::xml_node n = ChildOrNew(ChildOrNew(mCustomXML.root(), "CRCs"), child);
     SetAttr(n, "value", int64_t{mark});
+    mSaveMarks(mCustomXML);
+}
+
+void TConfigStore::mSaveMarks(const TXmlDocument& doc) {
+    // A mark is stored right after its file was written, and goes to disk at once: a
+    // program that is killed later must not ask every cached file again at its next start.
+    // A failed save only costs one more download, so it is traced.
+    const TStatus s = doc.Save();
+    if (!s.ok()) ctx_.Trace(s.ToString());
 }
 
 void TConfigStore::mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size) {
@@ -173,6 +182,7 @@ void TConfigStore::mStoreMark32(const char* child, uint32_t mark, uint32_t versi
     WriteMark32(n, "value", mark);
     WriteMark32(n, "version", version);
     SetAttr(n, "size", static_cast<int64_t>(size));
+    mSaveMarks(mCustomXML);
 }
 
 std::vector<uint32_t> TConfigStore::CodeTableMarks(size_t exchanges) const {
@@ -194,6 +204,7 @@ void TConfigStore::mStoreCodeTableMark(int32_t exchange, uint32_t mark) {
         SetAttr(n, "id", int64_t{exchange});
     }
     SetAttr(n, "value", int64_t{mark});
+    mSaveMarks(mCodeXML);
 }
 
 std::vector<TStockTag> TConfigStore::StockTags() const {

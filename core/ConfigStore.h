@@ -7,7 +7,7 @@
 // Opening fails for a missing or unparsable "config.xml" or "custom.xml", and for user
 // documents that exist but do not parse (saving over them would lose the user's data);
 // caches the server refills start empty instead. "custom.xml" and "CD/CodeCRCs.xml" are
-// saved when the service ends.
+// saved when a version mark is stored and when the service ends.
 //
 // Main thread; owned by TDataService.
 #pragma once
@@ -102,6 +102,8 @@ class TConfigStore {
     const TVersionMarks& Marks() const { return FMarks; }
     // Reads the marks of "custom.xml".
     void mReadMarks();
+    // Each store saves its document ("custom.xml" or "CD/CodeCRCs.xml") at once; call it
+    // only after the file the mark stands for is on disk.
     void mStoreMark16(const char* child, uint16_t mark);
     // Also records the size of the cached copy the mark stands for.
     void mStoreMark32(const char* child, uint32_t mark, uint32_t version, size_t size);
@@ -118,6 +120,8 @@ class TConfigStore {
     void mSetScopeContent(const std::string& tabName, const std::string& names);
 
   private:
+    void mSaveMarks(const TXmlDocument& doc);
+
     TServiceContext& ctx_;
     TXmlDocument mTypeXML, mConfigXML, mCustomXML, mCodeXML, mCatalogXML, mPreAlertXML, mStkInfoXML;
     std::vector<TSERVADDR> FAllAddr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AccountAuth.h"
 #include "AtomicFile.h"
 #include "NetEventQueue.h"
 #include "NetLibrary.h"
@@ -60,6 +61,9 @@ TStatus TDataService::mOpen() {
     }
     TStatus s = FConfig->mOpen();
     if (!s.ok()) return s;
+    // A run that was killed left the last account's digest behind; no account is set yet.
+    s = RemoveAuthFile(ctx_.ProgramDir());
+    if (!s.ok()) ctx_.Trace(s.ToString());
 
     mpAddr.assign(kMulServAddrSize, 0);
     if (FOptions.randomSeed != 0) {
@@ -96,6 +100,8 @@ TDataService::~TDataService() {
         FConfig->mSaveOnExit();
         const TStatus ctlg = FAccounts->mSaveCtlgToXML();
         if (!ctlg.ok()) ctx_.Trace(ctlg.ToString());
+        const TStatus auth = RemoveAuthFile(ctx_.ProgramDir());
+        if (!auth.ok()) ctx_.Trace(auth.ToString());
     }
     if (FStartup) mDisconnect();
     // The families go in reverse of their making; the library last, after the disconnect.

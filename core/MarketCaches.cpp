@@ -14,18 +14,19 @@ namespace {
 struct TCachedFile {
     const char* file;
     const char* markName;
+    size_t limit;  // the most a downloaded copy may weigh
 };
 
 bool CachedFile(TDataUtilType kind, TCachedFile* out) {
     switch (kind) {
         case utFinance:
-            *out = {kFinanceFile, "FinanceCRC"};
+            *out = {kFinanceFile, "FinanceCRC", kMaxFinanceBytes};
             return true;
         case utPower:
-            *out = {kPowerFile, "PowerCRC"};
+            *out = {kPowerFile, "PowerCRC", kMaxPowerBytes};
             return true;
         case utRoll:
-            *out = {kRollFile, "RollCRC"};
+            *out = {kRollFile, "RollCRC", kMaxRollBytes};
             return true;
         default:
             return false;
@@ -170,7 +171,8 @@ bool TMarketCaches::mStoreFile(TDataUtilType kind, const TFileAnswer& answer) {
                           : kind == utPower ? marks.power
                                             : marks.roll;
     if (!answer.hasHead || answer.mark == mark) return false;
-    const TStatus s = WriteFileAtomic(ctx_.mPath(f.file), answer.content, answer.contentLength);
+    TStatus s = CheckDownloadSize(f.file, answer.contentLength, f.limit);
+    if (s.ok()) s = WriteFileAtomic(ctx_.mPath(f.file), answer.content, answer.contentLength);
     if (s.ok()) return true;
     const std::string text = s.ToString();
     ctx_.Notify([&](TDataNotify& n) { n.mRaiseError(text); });

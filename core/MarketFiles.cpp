@@ -179,3 +179,10 @@ std::vector<uint8_t> EncodePowerFile(const std::vector<TPowerFileRecord>& record
     }
     return out;
 }
+
+TStatus CheckDownloadSize(const char* file, size_t size, size_t limit) {
+    if (size <= limit) return TStatus::OK();
+    return TStatus::InvalidArgument(std::string(file) + ": the server sent " +
+                                    std::to_string(size) + " bytes, more than the " +
+                                    std::to_string(limit) + " allowed; not saved");
+}

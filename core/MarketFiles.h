@@ -66,6 +66,17 @@ struct TPowerFileRecord {
 TStatus DecodePowerFile(const uint8_t* data, size_t size, std::vector<TPowerFileRecord>* out);
 std::vector<uint8_t> EncodePowerFile(const std::vector<TPowerFileRecord>& records);
 
+// The most a downloaded copy of each file may weigh; a larger one is refused before anything
+// is written, since the program would load it whole at every start. Each is many times
+// what a full market needs.
+constexpr size_t kMaxTypeXmlBytes = 1u << 20;      // a few kilobytes in practice
+constexpr size_t kMaxMarketBaseBytes = 64u << 10;  // a few hundred bytes
+constexpr size_t kMaxFinanceBytes = 32u << 20;     // 238 bytes per security
+constexpr size_t kMaxPowerBytes = 32u << 20;       // 38 bytes per security and event
+constexpr size_t kMaxRollBytes = 1u << 20;         // ticker lines
+// InvalidArgument naming `file` when `size` exceeds `limit`.
+TStatus CheckDownloadSize(const char* file, size_t size, size_t limit);
+
 // Other file names the service keeps in its folder.
 inline constexpr const char* kMarketBaseFile = "marketbase.dat";
 inline constexpr const char* kTypeXmlFile = "classdict.xml";

@@ -54,6 +54,9 @@ void TStartupChain::mInitial() {
     if (ctx_.mCanBreakInit()) return;
     f_.accounts.mLoadCatalog();
     f_.accounts.mLoadZXGs();
+    // Watched from the first request: a server that never answers the type document or the
+    // market base usefully must end in the same hint as one that withholds code tables.
+    mStartWatchdog();
     mAskTypeXML();
 }
 
@@ -112,7 +115,8 @@ void TStartupChain::mHandleTypeXML(const TTypeXmlAnswer& answer) {
         TXmlDocument check;
         const std::string_view text(reinterpret_cast<const char*>(answer.document),
                                     answer.documentLength);
-        TStatus s = check.LoadText(text, kTypeXmlFile);
+        TStatus s = CheckDownloadSize(kTypeXmlFile, text.size(), kMaxTypeXmlBytes);
+        if (s.ok()) s = check.LoadText(text, kTypeXmlFile);
         if (s.ok()) s = WriteFileAtomic(ctx_.mPath(kTypeXmlFile), text);
         if (s.ok()) {
             marks.typeXml = answer.mark;
@@ -133,7 +137,8 @@ void TStartupChain::mHandleMarketInfo(const TMarketBaseAnswer& answer) {
     TVersionMarks& marks = f_.config.Marks();
     if (answer.hasContent && answer.mark != marks.marketBase) {
         std::vector<TExcInfo> check;
-        TStatus s = DecodeMarketBase(answer.content, answer.contentLength, &check);
+        TStatus s = CheckDownloadSize(kMarketBaseFile, answer.contentLength, kMaxMarketBaseBytes);
+        if (s.ok()) s = DecodeMarketBase(answer.content, answer.contentLength, &check);
         if (s.ok()) {
             s = WriteFileAtomic(ctx_.mPath(kMarketBaseFile), answer.content, answer.contentLength);
         }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -43,6 +44,7 @@ namespace {
 
 constexpr int kTitleHeight = 32;
 constexpr int kStatusHeight = 26;
+constexpr int kErrorShownMs = 20000;
 
 QLabel* TitleLink(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -179,6 +181,7 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     startup.navigateBar = mNavigateBar;
     startup.showAccount = [this](bool loggedIn) { ShowAccountLabels(loggedIn); };
     startup.closeNow = [this] { mCloseNow(); };
+    startup.showError = [this](const QString& text) { ShowError(text); };
     startup_ = std::make_unique<TStartupController>(ds_, host, credentials, startAccount,
                                                     std::move(startup));
     ShowAccountLabels(false);
@@ -218,6 +221,19 @@ void TMainFrm::mDispLogin(int32_t result) {
 
 void TMainFrm::mShowHint(std::string_view text) {
     ::mShowHint(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TMainFrm::mRaiseError(std::string_view text) {
+    ShowError(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TMainFrm::ShowError(const QString& text) {
+    // The line keeps the latest error only: a flood of them costs one label, not windows.
+    const QString shown = text.size() > 160 ? text.left(160) + u"…"_s : text;
+    lblError_->setText(shown);
+    lblError_->setToolTip(text);
+    lblError_->show();
+    errorTimer_->start();
 }
 
 void TMainFrm::mCopyData(int identifier, const QString& text) {
@@ -350,6 +366,19 @@ QWidget* TMainFrm::BuildStatusLine() {
     PMDPanel_ = new QWidget(line);
     PMDPanel_->setObjectName(u"PMDPanel"_s);
     row->addWidget(PMDPanel_, 1);
+
+    // What went wrong last (a refused download, a connection dropped for too much data).
+    lblError_ = new QLabel(line);
+    lblError_->setObjectName(u"ErrorLine"_s);
+    lblError_->setFont(TZtTheme::UiFont(TZtTheme::FontSize(3)));
+    lblError_->setStyleSheet(u"QLabel{color:#FF5050}"_s);
+    lblError_->hide();
+    row->addWidget(lblError_);
+    row->addSpacing(10);
+    errorTimer_ = new QTimer(this);
+    errorTimer_->setSingleShot(true);
+    errorTimer_->setInterval(kErrorShownMs);
+    connect(errorTimer_, &QTimer::timeout, lblError_, &QWidget::hide);
 
     // The market's own clock: a replayed or always-open market need not run on today's date.
     lblMarketClock_ = new QLabel(line);

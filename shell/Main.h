@@ -28,6 +28,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class TCredentialStore;
 class TDataService;
 class TImageButton;
@@ -63,6 +64,9 @@ class TMainFrm : public QWidget, public TDataNotify {
     void mDispPrimIndex() override;
     void mDispLogin(int32_t result) override;
     void mShowHint(std::string_view text) override;
+    // The data service's error notification: shown in the status line for a while.
+    void mRaiseError(std::string_view text) override;
+    void ShowError(const QString& text);
     void mAfterInit() override;
 
     TNavigator& Nav() const { return *navigator_; }
@@ -79,6 +83,7 @@ class TMainFrm : public QWidget, public TDataNotify {
     QLabel* lblLogin() const { return lblLogin_; }
     QLabel* lblLogout() const { return lblLogout_; }
     QLabel* lblMarketClock() const { return lblMarketClock_; }
+    QLabel* lblError() const { return lblError_; }
     QLabel* lblRegister() const { return lblRegister_; }
     QLabel* lblUserCenter() const { return lblUserCenter_; }
     QSystemTrayIcon* TrayIconZt() const { return tray_; }
@@ -136,6 +141,8 @@ class TMainFrm : public QWidget, public TDataNotify {
     QLineEdit* KBWizEdit_ = nullptr;
     QWidget* statusLine_ = nullptr;
     QLabel* lblMarketClock_ = nullptr;
+    QLabel* lblError_ = nullptr;
+    QTimer* errorTimer_ = nullptr;  // hides lblError_ again
     QWidget* navButtonRow_ = nullptr;
     TImageButton* btnHome_ = nullptr;
     TImageButton* btnLeft_ = nullptr;

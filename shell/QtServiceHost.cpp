@@ -1,5 +1,6 @@
 #include "QtServiceHost.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -54,7 +55,21 @@ void TQtServiceHost::SetNetReceiver(std::function<void(const TNetEvent&)> receiv
 void TQtServiceHost::DrainNetEvents() {
     // A handler may open a modal window whose event loop drains again; both loops take from
     // the same pending list, so events are still handled once each and in arrival order.
+    // One drain handles a bounded share and then yields to painting and input: a server
+    // that sends faster than the answers are handled must not freeze the window.
+    QElapsedTimer spent;
+    spent.start();
+    int handled = 0;
     while (receiver_) {
+        if (handled >= kMaxEventsPerDrain || spent.elapsed() >= kDrainBudgetMs) {
+            if (!pending_.empty() || queue_.size() > 0) {
+                QMetaObject::invokeMethod(this, &TQtServiceHost::DrainNetEvents,
+                                          Qt::QueuedConnection);
+            }
+            return;
+        }
+        // The queue is taken only once the last batch is handled, so at most two batches'
+        // worth of answers wait in memory (see TNetEventQueue's limit).
         if (pending_.empty()) {
             std::vector<TNetEvent> events = queue_.TakeAll();
             if (events.empty()) break;
@@ -62,6 +77,7 @@ void TQtServiceHost::DrainNetEvents() {
         }
         const TNetEvent event = std::move(pending_.front());
         pending_.pop_front();
+        ++handled;
         receiver_(event);
     }
 }

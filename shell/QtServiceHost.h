@@ -26,8 +26,13 @@ class TQtServiceHost : public QObject, public TServiceHost {
     // Installs the process's network event queue; every event is handed to `receiver` on
     // the main thread, oldest first. Events that arrive while there is no receiver wait.
     void SetNetReceiver(std::function<void(const TNetEvent&)> receiver);
-    // Handles whatever is queued now (also called by the queued wake-up).
+    // Handles what is queued, at most kMaxEventsPerDrain events or kDrainBudgetMs of work
+    // per call; a drain that stops early queues the next one (also called by the wake-up).
     void DrainNetEvents();
+    static constexpr int kMaxEventsPerDrain = 64;
+    static constexpr int kDrainBudgetMs = 12;
+    // The queue the library's events wait in (tests fill it and read its bounds).
+    TNetEventQueue& Queue() { return queue_; }
 
   private:
     TNetEventQueue queue_;

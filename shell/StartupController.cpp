@@ -117,8 +117,13 @@ void TStartupController::mHandleNetEvent(const TNetEvent& event) {
             } else {
                 ds_.mDisconnect();
             }
+            if (event.overflow && window_.showError) {
+                window_.showError(QString::fromUtf16(kFloodHint));
+            }
             // The countdown may show the login window modally: run it after this event.
-            QTimer::singleShot(0, this, [this] { loginForm_->mDoReLogin(u"连接中断"_s); });
+            QTimer::singleShot(0, this, [this, flood = event.overflow] {
+                loginForm_->mDoReLogin(flood ? QString::fromUtf16(kFloodHint) : u"连接中断"_s);
+            });
             break;
         default:
             break;

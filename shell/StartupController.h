@@ -34,6 +34,7 @@ struct TStartupWindow {
     TNavigateBar* navigateBar = nullptr;
     std::function<void(bool loggedIn)> showAccount;  // the title bar's account labels
     std::function<void()> closeNow;  // leaving the first login window ends the program
+    std::function<void(const QString&)> showError;  // the status line's error text
 };
 
 class TStartupController : public QObject, public TDataNotify {
@@ -59,6 +60,10 @@ class TStartupController : public QObject, public TDataNotify {
     // ---- TDataNotify ----
     void mAfterInit() override;
     void mRestartLogin(std::string_view hint) override;
+
+    // Hint of the login window when the connection was dropped for answers arriving faster
+    // than they are handled.
+    static constexpr const char16_t* kFloodHint = u"服务器数据过多，连接中断";
 
     QTimer InitTimer, PMDTimer, PrimeIndexTimer, InfoAskTimer, PreAlertTimer;
 

@@ -9,6 +9,7 @@
 #include "QtServiceHost.h"
 #include "SignalWatcher.h"
 #include "SingleInstance.h"
+#include "StartAccount.h"
 #include "ZtTheme.h"
 #include "ZtoHintDialogFrm.h"
 #include "core/DataService.h"
@@ -20,13 +21,38 @@ TStartParameters ParseStartParameters(const QStringList& arguments) {
     TStartParameters p;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
+        const bool hasNext = i + 1 < arguments.size();
         if (a == u"ZtStart"_s) {
             p.regularStart = true;
         } else if (a.size() >= 9 && a.startsWith(u"account"_s)) {
             p.startAccount = a;
+        } else if (a == u"--account-fd"_s && hasNext) {
+            bool ok = false;
+            const int fd = arguments[++i].toInt(&ok);
+            p.accountFd = ok && fd >= 0 ? fd : -1;
+        } else if (a == u"--account-file"_s && hasNext) {
+            p.accountFile = arguments[++i];
         }
     }
     return p;
+}
+
+bool TakeHandedAccount(TStartParameters* parameters, QString* error) {
+    QString text;
+    if (parameters->accountFd >= 0) {
+        text = ReadAccountFromDescriptor(parameters->accountFd, error);
+    } else if (!parameters->accountFile.isEmpty()) {
+        text = ReadAccountFromFile(parameters->accountFile, error);
+    } else {
+        return true;
+    }
+    if (!error->isEmpty()) return false;
+    if (text.size() < 9 || !text.startsWith(u"account"_s)) {
+        *error = u"交给程序的启动账号不是 account:用户名:密码摘要 的形式"_s;
+        return false;
+    }
+    parameters->startAccount = text;
+    return true;
 }
 
 TZtApplication::TZtApplication() = default;
@@ -73,7 +99,13 @@ int RunTerminal(int argc, char** argv, const TViewFactory& views) {
     QApplication::setOrganizationName(u"Zentaro"_s);
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QApplication::arguments();
-    const TStartParameters parameters = ParseStartParameters(arguments);
+    TStartParameters parameters = ParseStartParameters(arguments);
+    // Read, the digest leaves the command line that other users see in the process list.
+    HideStartAccount(argc, argv);
+    QString accountError;
+    if (!TakeHandedAccount(&parameters, &accountError)) {
+        std::fprintf(stderr, "zentaro: %s\n", accountError.toLocal8Bit().constData());
+    }
     if (!parameters.regularStart) {
         // Started without the start parameter (not through the launcher): no window.
         std::fprintf(stderr, "zentaro: start with the parameter ZtStart (scripts/run does)\n");
@@ -93,7 +125,16 @@ int RunTerminal(int argc, char** argv, const TViewFactory& views) {
     });
 
     TSingleInstance guard(u"Zentaro_1024"_s);
-    if (!guard.TryBecomePrimary()) return 0;
+    switch (guard.TryBecomePrimary()) {
+        case TSingleInstance::TRole::Primary:
+            break;
+        case TSingleInstance::TRole::Secondary:
+            return 0;
+        case TSingleInstance::TRole::Refused:
+            std::fprintf(stderr, "zentaro: %s\n", guard.Error().toLocal8Bit().constData());
+            mShowMessage(nullptr, guard.Error(), u"提示"_s);
+            return 1;
+    }
 
     TZtTheme::Install();
     QString error;

@@ -20,9 +20,14 @@ class TViewFactory;
 struct TStartParameters {
     bool regularStart = false;  // "ZtStart" was given
     QString startAccount;       // "account:name:digest", or empty
+    int accountFd = -1;         // "--account-fd N": the start account comes on descriptor N
+    QString accountFile;        // "--account-file PATH": or in this private file
 };
 // Reads the parameters as the program gets them (the first is the program itself).
 TStartParameters ParseStartParameters(const QStringList& arguments);
+// Reads a start account handed over on a descriptor or in a file into `startAccount`;
+// false with `error` set when it was given but could not be taken.
+bool TakeHandedAccount(TStartParameters* parameters, QString* error);
 
 class TZtApplication {
   public:

@@ -151,6 +151,24 @@ TEST_F(DataServiceAccountTest, LoginAnswers) {
     EXPECT_EQ(ds_->mAuth(), AuthString("", ""));
 }
 
+// The account file lives as long as the program: gone when the service ends, and a copy left
+// by a killed run is gone as soon as the next one opens.
+TEST_F(DataServiceAccountTest, AccountFileIsRemovedAtEndAndAfterAKilledRun) {
+    ds_->SetmUserInfo({"trader01", "d308c356689ee8b4a99eaea2ed524dd1", 0});
+    ASSERT_TRUE(std::filesystem::exists(dir_ / kAuthFileName));
+    ds_.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / kAuthFileName));
+
+    Write(kAuthFileName, "stale\r\ntrader01\r\n");
+    TDataServiceOptions o;
+    o.programDir = dir_.string();
+    o.host = &host_;
+    o.initNet = [](const TMULSERVADDR*, TNetCallback) { return 0; };
+    o.netAsk = [](const void*) { return 0; };
+    ASSERT_TRUE(TDataService::Create(std::move(o), &ds_).ok());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / kAuthFileName));
+}
+
 TEST_F(DataServiceAccountTest, OtherAccountAnswers) {
     const std::vector<uint8_t> taken{1, 0, 0};
     Answer(msg::kAccUsed, 2, taken);  // the tag's low byte is the kind

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "DataServiceFixture.h"
 #include "core/MarketFiles.h"
@@ -251,6 +252,75 @@ TEST_F(DataServiceInitTest, MissingNetworkLibraryLeavesTheServiceOffline) {
     ds->mBeforeInit();
     EXPECT_FALSE(ds->mConnect().ok());
     EXPECT_FALSE(ds->mSendRequest(33001, 0, 0, {}));
+}
+
+}  // namespace
+
+namespace {
+
+// A program killed after its downloads, before its orderly end: each version mark is on disk
+// as soon as its file is, so the next start asks for nothing it already holds.
+TEST_F(DataServiceInitTest, MarksReachTheDiskWithTheirFiles) {
+    StartToCodeTables();
+    AnswerCodeTables(9);
+    EXPECT_NE(dir_.Read("CD/CodeCRCs.xml").find("value=\"9\""), std::string::npos);
+    AnswerFile(utFinance, 41, 3, EncodeFinanceFile({}));
+    EXPECT_NE(dir_.Read("custom.xml").find("<FinanceCRC value=\"41\""), std::string::npos);
+
+    // The next service over the folder as the kill left it, without the first one's end.
+    const std::string custom = dir_.Read("custom.xml");
+    const std::string codes = dir_.Read("CD/CodeCRCs.xml");
+    notifyToken_.Reset();
+    ds_.reset();
+    dir_.Write("custom.xml", custom);
+    dir_.Write("CD/CodeCRCs.xml", codes);
+    net_.Clear();
+    Create();
+    ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
+    ds_->mInitial();
+    EXPECT_EQ(ds_->Config().CodeTableMarks(3)[0], 9u);
+    EXPECT_EQ(ds_->Config().Marks().finance, 41u);
+}
+
+// A download larger than its file may be is refused with an error; the copy on disk and its
+// mark stay as they were, and start-up goes on.
+TEST_F(DataServiceInitTest, OversizedDownloadsAreRefused) {
+    StartAll();
+    struct TCase {
+        const char* file;
+        std::function<void()> answer;
+    };
+    const std::string hugeXml = "<classdict>" + std::string(kMaxTypeXmlBytes, ' ') + "</classdict>";
+    const TCase cases[] = {
+        {"classdict.xml", [&] { AnswerTypeXml(99, hugeXml); }},
+        {"marketbase.dat",
+         [&] { AnswerMarketBase(99, std::vector<uint8_t>(kMaxMarketBaseBytes + 1, 0)); }},
+        {"Finance/full.FIN",
+         [&] { AnswerFile(utFinance, 99, 1, std::vector<uint8_t>(kMaxFinanceBytes + 1, 0)); }},
+        {"Finance/full.PWR",
+         [&] { AnswerFile(utPower, 99, 1, std::vector<uint8_t>(kMaxPowerBytes + 1, 0)); }},
+        {"Info/rollinfo.txt",
+         [&] { AnswerFile(utRoll, 99, 1, std::vector<uint8_t>(kMaxRollBytes + 1, 'x')); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bool existed = dir_.Exists(c.file);
+        const std::string before = existed ? dir_.Read(c.file) : "";
+        const size_t errors = notify_.errors.size();
+        c.answer();
+        ASSERT_EQ(notify_.errors.size(), errors + 1);
+        EXPECT_NE(notify_.errors.back().find(c.file), std::string::npos) << notify_.errors.back();
+        EXPECT_EQ(dir_.Exists(c.file), existed);
+        if (existed) {
+            EXPECT_EQ(dir_.Read(c.file), before);
+        }
+    }
+    const TVersionMarks& marks = ds_->Config().Marks();
+    EXPECT_NE(marks.typeXml, 99);
+    EXPECT_NE(marks.marketBase, 99);
+    EXPECT_NE(marks.finance, 99u);
+    EXPECT_NE(marks.power, 99u);
+    EXPECT_NE(marks.roll, 99u);
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ void TNetTerminal::Handle(const TNetEvent& e) {
             }
             break;
         case kNetLost:
+            if (e.overflow) ++overflows_;
             connected_ = false;
             if (ds_->miStatus() & dsbit::kConnected) ds_->mDisconnect();
             break;

@@ -67,6 +67,11 @@ class TNetTerminal {
     bool connected() const { return connected_; }
     int afterInits() const;
 
+    // The queue the library's events wait in (a hostile server's flood fills it).
+    TNetEventQueue& queue() { return queue_; }
+    // Lost connections the queue made because answers came faster than they were taken.
+    int overflows() const { return overflows_; }
+
     // Headers of every answer handed to the service, in order.
     const std::vector<TCMDHEAD>& received() const { return received_; }
     size_t Received(uint16_t type) const;
@@ -103,6 +108,7 @@ class TNetTerminal {
     std::condition_variable wake_;
     bool woken_ = false;  // guarded by mutex_
     bool connected_ = false;
+    int overflows_ = 0;
     std::vector<TCMDHEAD> received_;
     uint64_t bytesReceived_ = 0;
     std::vector<TSentRequest> sent_;
