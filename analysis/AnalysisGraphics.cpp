@@ -48,7 +48,7 @@ TAnalysisGraphics::~TAnalysisGraphics() = default;
 void TAnalysisGraphics::SetCommodity(TCommodity* c) {
     FCommodity = c;
     FMouseMove = FLeftMouseDown = FRightMouseDown = false;
-    FObjDragging = false;
+    FObjDragging = FToolDown = false;
     mPass_.comm = c;
 }
 

@@ -5,6 +5,7 @@
 
 #include "AnalysisGraphics.h"
 #include "ZtoKLineDrawer.h"
+#include "charts/ChartStyle.h"
 #include "core/Commodity.h"
 
 bool TAnalysisGraphics::mX2Idx(int* idx, int x) const {
@@ -41,14 +42,22 @@ float TAnalysisGraphics::mGetBarSpacings() const {
 bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) const {
     const TASPass& p = mPass_;
     const TZtoIndDrawer* d = Drawer(0);
-    if (p.bars == nullptr || p.win.Empty() || d == nullptr) return false;
-    for (int k = 0; k < p.win.count; ++k) {
-        if (p.bars[p.win.first + k].mTime != time) continue;
-        *x = mIdx2X(k);
-        *y = static_cast<int>(std::lrint(d->mLPtoDP(price)));
-        return true;
-    }
-    return false;
+    if (p.bars == nullptr || p.win.Empty() || d == nullptr || !std::isfinite(price)) return false;
+    // Bars are oldest first, so their keys ascend: the first drawn bar of the time's key.
+    const int64_t key = BarKey(p.kType, time);
+    const TKLineInfo* first = p.bars + p.win.first;
+    const TKLineInfo* end = first + p.win.count;
+    const TKLineInfo* it = std::lower_bound(first, end, key, [&](const TKLineInfo& b, int64_t k) {
+        return BarKey(p.kType, b.mTime) < k;
+    });
+    if (it == end || BarKey(p.kType, it->mTime) != key) return false;
+    const float fy = d->mLPtoDP(price);
+    if (!std::isfinite(fy)) return false;
+    // Far off-screen prices keep their side and stay within int arithmetic.
+    constexpr float kFar = 1e6f;
+    *x = mIdx2X(static_cast<int>(it - first));
+    *y = static_cast<int>(std::lrint(std::clamp(fy, -kFar, kFar)));
+    return true;
 }
 
 bool TAnalysisGraphics::mDPtoLP(TDateTime* time, float* price, int x, int y) const {
@@ -114,6 +123,13 @@ bool TAnalysisGraphics::mLineCoefficient(TASRegression* r, TDateTime a, TDateTim
     r->EndIndex = n;
     r->BoundIndex = p.win.Last() - i0;
     return true;
+}
+
+QString TAnalysisGraphics::mPriceLabel(float price) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    if (mbMain_ && mCoordProperty == cordPercent && d != nullptr)
+        return PercentText(d->mLPtoNewLP(price));
+    return PriceText(price, mPass_.prec);
 }
 
 float TAnalysisGraphics::mLPtoDP(float v) const {
