@@ -23,6 +23,7 @@
 // sets another security (or nullptr) before one is freed.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <array>
@@ -220,6 +221,8 @@ class TAnalysisGraphics : public TGraphicHost, public TASCoordMap {
   private:
     // Takes the owner's state for one pass.
     void mSyncPass();
+    // The first drawn bar (absolute index) in the period's bar of `time`; -1 when none.
+    int mDrawnBarAt(TDateTime time) const;
     void ScaleMain(bool reCalc);
     void ScaleAssistant(bool reCalc);
     // Slots whose lines can be selected: 1-3 of the price window, all of an assistant.
@@ -251,6 +254,7 @@ class TAnalysisGraphics : public TGraphicHost, public TASCoordMap {
     bool FToolDown = false;  // a drawing tool's press went to the layer
     QPoint FMouseClickBeginPoint, FMouseClickEndPoint;
     TASDrawingLayer* mDrawingLayer = nullptr;
+    QImage mOverlay;  // the centre with the range rectangle and the drawing objects
 
     std::vector<TPowerPoint> mCQPointAry;
     std::vector<TMinePoint> mMinePointAry;

@@ -39,10 +39,9 @@ float TAnalysisGraphics::mGetBarSpacings() const {
     return mPass_.geo.step;
 }
 
-bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) const {
+int TAnalysisGraphics::mDrawnBarAt(TDateTime time) const {
     const TASPass& p = mPass_;
-    const TZtoIndDrawer* d = Drawer(0);
-    if (p.bars == nullptr || p.win.Empty() || d == nullptr || !std::isfinite(price)) return false;
+    if (p.bars == nullptr || p.win.Empty()) return -1;
     // Bars are oldest first, so their keys ascend: the first drawn bar of the time's key.
     const int64_t key = BarKey(p.kType, time);
     const TKLineInfo* first = p.bars + p.win.first;
@@ -50,12 +49,20 @@ bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) con
     const TKLineInfo* it = std::lower_bound(first, end, key, [&](const TKLineInfo& b, int64_t k) {
         return BarKey(p.kType, b.mTime) < k;
     });
-    if (it == end || BarKey(p.kType, it->mTime) != key) return false;
+    if (it == end || BarKey(p.kType, it->mTime) != key) return -1;
+    return p.win.first + static_cast<int>(it - first);
+}
+
+bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    if (d == nullptr || !std::isfinite(price)) return false;
+    const int i = mDrawnBarAt(time);
+    if (i < 0) return false;
     const float fy = d->mLPtoDP(price);
     if (!std::isfinite(fy)) return false;
     // Far off-screen prices keep their side and stay within int arithmetic.
     constexpr float kFar = 1e6f;
-    *x = mIdx2X(static_cast<int>(it - first));
+    *x = mIdx2X(i - mPass_.win.first);
     *y = static_cast<int>(std::lrint(std::clamp(fy, -kFar, kFar)));
     return true;
 }
@@ -83,14 +90,8 @@ bool TAnalysisGraphics::mLineCoefficient(TASRegression* r, TDateTime a, TDateTim
     const TASPass& p = mPass_;
     const TZtoIndDrawer* d = Drawer(0);
     if (p.bars == nullptr || p.win.Empty() || d == nullptr) return false;
-    auto find = [&](TDateTime t) {
-        const int64_t key = BarKey(p.kType, t);
-        for (int i = p.win.first; i <= p.win.Last(); ++i)
-            if (BarKey(p.kType, p.bars[i].mTime) == key) return i;
-        return -1;
-    };
-    int i0 = find(a);
-    int i1 = find(b);
+    int i0 = mDrawnBarAt(a);
+    int i1 = mDrawnBarAt(b);
     if (i0 < 0 || i1 < 0) return false;
     if (i0 > i1) std::swap(i0, i1);
     const float h = p.height;

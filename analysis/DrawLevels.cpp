@@ -47,8 +47,8 @@ bool THoriLn::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void THoriLn::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2, a, b;
     if (!mAnchors(m, &p1, &p2) || !HorizontalEnds(m, msVertRight, &a, &b)) return;
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawLine(a, b);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    x.Line(a, b);
 }
 
 int THoriLn::mHandles(const TASCoordMap& m, THandle* out) const {
@@ -125,15 +125,14 @@ bool TFiboRange::mPickTest(const TASCoordMap& m, QPoint pt) const {
 
 void TFiboRange::mDrawLevel(QPainter& p, const TASCoordMap& m, QPoint p1, int y) const {
     float v = 0;
-    if (mPriceAt(m, p1, y, &v))
-        drawpaint::Label(p, QPoint(0, y - kLabelHeight), m.mPriceLabel(v), mColor);
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawLine(0, y, Bounds(m).width(), y);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    if (mPriceAt(m, p1, y, &v)) x.Label(QPoint(0, y - kLabelHeight), m.mPriceLabel(v));
+    x.Line(0, y, Bounds(m).width(), y);
 }
 
 void TParalLineRange::mDrawLevel(QPainter& p, const TASCoordMap& m, QPoint, int y) const {
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawLine(0, y, Bounds(m).width(), y);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    x.Line(0, y, Bounds(m).width(), y);
 }
 
 void TFiboRange::mDraw(QPainter& p, const TASCoordMap& m) const {
@@ -205,6 +204,7 @@ void TFiboUp::mDraw(QPainter& p, const TASCoordMap& m) const {
     const int right = Bounds(m).width();
     // The percentages read upwards when P2 lies above P1.
     const double sign = p2.y() < p1.y() ? 1 : -1;
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
     int drawn[5];
     int n = 0;
     for (double r : kUpRatios) {
@@ -216,8 +216,7 @@ void TFiboUp::mDraw(QPainter& p, const TASCoordMap& m) const {
         const double pct = r * 100 * sign;
         const QString text = QString::number(pct == 0 ? 0.0 : pct, 'f', 2) + u'%';
         const QSize s = drawpaint::LabelSize(text, mColor);
-        drawpaint::Label(p, QPoint(right - s.width(), y - kLabelHeight), text, mColor);
-        drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-        p.drawLine(0, y, right, y);
+        x.Label(QPoint(right - s.width(), y - kLabelHeight), text);
+        x.Line(0, y, right, y);
     }
 }

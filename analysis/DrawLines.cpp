@@ -58,17 +58,17 @@ void TLine::mDraw(QPainter& p, const TASCoordMap& m) const {
     if (!mAnchors(m, &p1, &p2) || p1.x() == p2.x()) return;
     const QSize b = Bounds(m);
     const double dx = p2.x() - p1.x(), dy = p2.y() - p1.y();
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
+    drawpaint::TDrawXor x(p, b, mColor, mLineStyle, mLineWeight);
     // Steep lines run from top to bottom, flat ones from left to right, so the ends stay
     // within a window's width or height of the figure.
     if (std::fabs(dy) > std::fabs(dx)) {
         const double x0 = p1.x() + (0 - p1.y()) * dx / dy;
         const double x1 = p1.x() + (b.height() - p1.y()) * dx / dy;
-        p.drawLine(QLineF(x0, 0, x1, b.height()));
+        x.Line(QPointF(x0, 0), QPointF(x1, b.height()));
     } else {
         const double y0 = p1.y() + (0 - p1.x()) * dy / dx;
         const double y1 = p1.y() + (b.width() - p1.x()) * dy / dx;
-        p.drawLine(QLineF(0, y0, b.width(), y1));
+        x.Line(QPointF(0, y0), QPointF(b.width(), y1));
     }
 }
 
@@ -86,8 +86,8 @@ bool TEndLine::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TEndLine::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawLine(p1, p2);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    x.Line(p1, p2);
 }
 
 // ---- TFiboArc ----
@@ -111,12 +111,12 @@ void TFiboArc::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
     const double d = Dist(p1, p2);
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawLine(p1, p2);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    x.Line(p1, p2);
     for (const TArcLevel& l : kArcLevels) {
         const double r = l.ratio * d;
         if (r > kMaxRadius) continue;
-        p.drawEllipse(QPointF(p1), r, r);
+        x.Ellipse(QPointF(p1), r, r);
     }
     if (d <= 40) return;
     for (const TArcLevel& l : kArcLevels) {
@@ -124,8 +124,7 @@ void TFiboArc::mDraw(QPainter& p, const TASCoordMap& m) const {
         if (r > kMaxRadius) continue;
         const QString text = QString::fromLatin1(l.label);
         const QSize s = drawpaint::LabelSize(text, mColor);
-        drawpaint::Label(p, QPoint(p1.x() - s.width(), p1.y() - static_cast<int>(r) - s.height()),
-                         text, mColor);
+        x.Label(QPoint(p1.x() - s.width(), p1.y() - static_cast<int>(r) - s.height()), text);
     }
 }
 
@@ -186,13 +185,14 @@ bool TGan::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TFiboFan::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawLine(p1, p2);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    x.Line(p1, p2);
     QPointF dirs[6];
     const int n = mRays(p1, p2, dirs);
     const QSize b = Bounds(m);
     for (int i = 0; i < n; ++i) {
         QPointF end;
-        if (drawgeo::RayEnd(p1, dirs[i], b, &end)) p.drawLine(QLineF(p1, end));
+        // The rays leave P1 out: the base line has it already.
+        if (drawgeo::RayEnd(p1, dirs[i], b, &end)) x.Line(p1, end, true);
     }
 }

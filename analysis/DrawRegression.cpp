@@ -41,16 +41,16 @@ void TLinearLines::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint left;
     int bars = 0;
     const int h = Bounds(m).height();
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
     // While it is shaped or dragged, guides mark both anchors' bars.
     QPoint p1, p2;
     if (mbForming && mAnchors(m, &p1, &p2) && p1.x() != p2.x()) {
-        p.drawLine(p1.x(), 0, p1.x(), h);
-        p.drawLine(p2.x(), 0, p2.x(), h);
+        x.Line(p1.x(), 0, p1.x(), h);
+        x.Line(p2.x(), 0, p2.x(), h);
     }
     if (!mChannel(m, &r, &left, &bars)) return;
     const double x1 = left.x() + bars * static_cast<double>(m.mGetBarSpacings());
-    for (float b : {r.B, r.B1, r.B2}) p.drawLine(QLineF(left.x(), h - b, x1, h - (r.A * bars + b)));
+    for (float b : {r.B, r.B1, r.B2}) x.Line(QPointF(left.x(), h - b), QPointF(x1, h - (r.A * bars + b)));
 }
 
 int TLinearLines::mHandles(const TASCoordMap& m, THandle* out) const {

@@ -27,7 +27,6 @@ struct TSpan {
     bool InShrunk(QPoint p, int gx, int gy) const {
         return p.x() > l + gx && p.x() < r - gx && p.y() > t + gy && p.y() < b - gy;
     }
-    QRectF Outline() const { return QRectF(QPointF(l, t), QPointF(r, b)); }
 };
 
 // A text object's font as drawn.
@@ -69,8 +68,8 @@ bool TRectangle::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TRectangle::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawRect(TSpan(p1, p2).Outline());
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    x.Frame(p1, p2);
 }
 
 int TRectangle::mHandles(const TASCoordMap& m, THandle* out) const {
@@ -112,8 +111,9 @@ bool TEllip::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TEllip::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-    p.drawEllipse(TSpan(p1, p2).Outline());
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
+    const TSpan s(p1, p2);
+    x.Ellipse(QPointF((s.l + s.r) / 2.0, (s.t + s.b) / 2.0), (s.r - s.l) / 2.0, (s.b - s.t) / 2.0);
 }
 
 int TEllip::mHandles(const TASCoordMap& m, THandle* out) const {
@@ -202,13 +202,13 @@ bool TArc::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TArc::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
     const TQuarter q = Quarter(p1, p2);
     if (q.a == 0 || q.b == 0) {
-        p.drawLine(p1, p2);
+        x.Line(p1, p2);
         return;
     }
-    p.drawArc(QRectF(q.c.x() - q.a, q.c.y() - q.b, 2 * q.a, 2 * q.b), q.startDeg * 16, 90 * 16);
+    x.Quarter(q.c, q.a, q.b, q.startDeg);
 }
 
 // ---- Glyphs ----
@@ -251,15 +251,16 @@ bool TArrow::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TArrow::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Fill(p, mColor);
-    mDrawGlyph(p, p1);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor);
+    mDrawGlyph(x, p1);
 }
 
 void TArrow::mDrawFocus(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, psSolid, 1);
-    p.drawRect(mGlyphRect(p1).adjusted(-2, -2, 1, 1));
+    drawpaint::TDrawXor x(p, Bounds(m), mColor);
+    const QRect r = mGlyphRect(p1).adjusted(-2, -2, 1, 1);
+    x.Frame(r.topLeft(), r.bottomRight());
 }
 
 void TArrow::mHitTest(const TASCoordMap&, QPoint) {
@@ -298,15 +299,17 @@ QPolygonF ArrowGlyph(QRect box, bool down) {
 
 }  // namespace
 
-void TArwUp::mDrawGlyph(QPainter& p, QPoint p1) const {
-    p.drawPolygon(ArrowGlyph(mGlyphRect(p1), false));
+void TArwUp::mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const {
+    const QPolygonF poly = ArrowGlyph(mGlyphRect(p1), false);
+    x.FillPolygon(poly.constData(), static_cast<int>(poly.size()));
 }
 
-void TArwDn::mDrawGlyph(QPainter& p, QPoint p1) const {
-    p.drawPolygon(ArrowGlyph(mGlyphRect(p1), true));
+void TArwDn::mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const {
+    const QPolygonF poly = ArrowGlyph(mGlyphRect(p1), true);
+    x.FillPolygon(poly.constData(), static_cast<int>(poly.size()));
 }
 
-void TStar::mDrawGlyph(QPainter& p, QPoint p1) const {
+void TStar::mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const {
     const QRect box = mGlyphRect(p1);
     const double k = box.width() / 14.0;
     const QPointF c(box.left() + 7 * k, box.top() + 7 * k);
@@ -318,7 +321,7 @@ void TStar::mDrawGlyph(QPainter& p, QPoint p1) const {
         const double a = -M_PI / 2 + i * M_PI / 5;  // the first point straight up
         poly << QPointF(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
     }
-    p.drawPolygon(poly);
+    x.FillPolygon(poly.constData(), static_cast<int>(poly.size()));
 }
 
 // ---- TTextBox ----
@@ -326,7 +329,13 @@ void TStar::mDrawGlyph(QPainter& p, QPoint p1) const {
 TTextBox::TTextBox() : TDrawingObj(tdtText) {}
 
 QSize TTextBox::mBoxSize() const {
-    return drawpaint::TextBox(mText, FontOf(*this), mColor);
+    if (mBox.isEmpty() || mBoxPoints != mFontSize || mBoxText != mText || mBoxFont != mFontName) {
+        mBox = drawpaint::TextBox(mText, FontOf(*this), mColor);
+        mBoxText = mText;
+        mBoxFont = mFontName;
+        mBoxPoints = mFontSize;
+    }
+    return mBox;
 }
 
 void TTextBox::mSetText(const TASCoordMap& m, const TDrawText& t) {
@@ -357,15 +366,16 @@ bool TTextBox::mPickTest(const TASCoordMap& m, QPoint pt) const {
 void TTextBox::mDraw(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2) || mText.isEmpty()) return;
-    drawpaint::Text(p, p1, mText, FontOf(*this), mColor);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor);
+    x.Text(p1, mText, FontOf(*this));
 }
 
 void TTextBox::mDrawFocus(QPainter& p, const TASCoordMap& m) const {
     QPoint p1, p2;
     if (!mAnchors(m, &p1, &p2)) return;
-    drawpaint::Pen(p, mColor, psSolid, 1);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor);
     const QSize box = mBoxSize();
-    p.drawRect(QRect(p1 - QPoint(2, 2), box + QSize(3, 3)));
+    x.Frame(p1 - QPoint(2, 2), p1 + QPoint(box.width() + 1, box.height() + 1));
 }
 
 void TTextBox::mHitTest(const TASCoordMap&, QPoint) {

@@ -102,13 +102,12 @@ void TParallelVerLn::mDraw(QPainter& p, const TASCoordMap& m) const {
     int64_t labels[kMaxLines];
     const int n = mLines(m, p1, p2, xs, labels);
     const int bottom = Bounds(m).height();
+    drawpaint::TDrawXor x(p, Bounds(m), mColor, mLineStyle, mLineWeight);
     for (int i = 0; i < n; ++i) {
         // A line on the bar of the one before (offsets 0 and r when r is 1) is drawn once.
         if (i > 0 && xs[i] == xs[i - 1]) continue;
-        drawpaint::Pen(p, mColor, mLineStyle, mLineWeight);
-        p.drawLine(xs[i], 0, xs[i], bottom);
-        if (mLabelled())
-            drawpaint::Label(p, QPoint(xs[i] + 1, 4), QString::number(labels[i]), mColor);
+        x.Line(xs[i], 0, xs[i], bottom);
+        if (mLabelled()) x.Label(QPoint(xs[i] + 1, 4), QString::number(labels[i]));
     }
 }
 

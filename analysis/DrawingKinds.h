@@ -9,6 +9,10 @@
 
 #include "DrawingObj.h"
 
+namespace drawpaint {
+class TDrawXor;
+}
+
 // ---- Lines (DrawLines.cpp) ----
 
 // The straight line through P1 and P2 across the window; nothing when they share a bar.
@@ -138,7 +142,7 @@ class TArrow : public TDrawingObj {
     bool mLoadExtra(TDrawReader& r) override;
     // The glyph's square.
     QRect mGlyphRect(QPoint p1) const;
-    virtual void mDrawGlyph(QPainter& p, QPoint p1) const = 0;
+    virtual void mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const = 0;
 };
 
 // Red, tip at the top.
@@ -149,7 +153,7 @@ class TArwUp : public TArrow {
                      int32_t width) override;
 
   protected:
-    void mDrawGlyph(QPainter& p, QPoint p1) const override;
+    void mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const override;
 };
 
 // Green, tip at the bottom.
@@ -160,7 +164,7 @@ class TArwDn : public TArrow {
                      int32_t width) override;
 
   protected:
-    void mDrawGlyph(QPainter& p, QPoint p1) const override;
+    void mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const override;
 };
 
 // A five-pointed star, first point up, in the object's colour.
@@ -169,7 +173,7 @@ class TStar : public TArrow {
     TStar() : TArrow(tdtStar) {}
 
   protected:
-    void mDrawGlyph(QPainter& p, QPoint p1) const override;
+    void mDrawGlyph(drawpaint::TDrawXor& x, QPoint p1) const override;
 };
 
 // What the text dialog gives a text object.
@@ -213,6 +217,12 @@ class TTextBox : public TDrawingObj {
     int mHandles(const TASCoordMap&, THandle*) const override { return 0; }
     void mSaveExtra(TDrawWriter& w) const override;
     bool mLoadExtra(TDrawReader& r) override;
+
+  private:
+    // The box of the text and font last measured (every press asks for it).
+    mutable QSize mBox;
+    mutable QString mBoxText, mBoxFont;
+    mutable int32_t mBoxPoints = 0;
 };
 
 // ---- Price levels (DrawLevels.cpp) ----

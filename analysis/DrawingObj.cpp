@@ -155,7 +155,8 @@ bool TDrawingObj::mKeyDown(const TASCoordMap&, int) {
 void TDrawingObj::mDrawFocus(QPainter& p, const TASCoordMap& m) const {
     THandle h[kMaxHandles];
     const int n = mHandles(m, h);
-    for (int i = 0; i < n; ++i) drawpaint::Handle(p, h[i].pt, mColor);
+    drawpaint::TDrawXor x(p, Bounds(m), mColor);
+    for (int i = 0; i < n; ++i) x.Handle(h[i].pt);
 }
 
 void TDrawingObj::mSave(TDrawWriter& w) const {

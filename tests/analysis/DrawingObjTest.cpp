@@ -134,19 +134,60 @@ TEST_F(DrawingObjTest, AnObjectOffTheDrawnBarsIsNeitherDrawnNorPicked) {
     }
 }
 
+// Written directly into 32-bit images, or through the painter's raster operation (a dashed
+// or wide pen, a painter that is not on a pixel grid).
 TEST_F(DrawingObjTest, PaintingTwiceLeavesThePixelsUnchanged) {
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-        const QImage base = Noise(map, format);
+    struct Way {
+        QImage::Format format;
+        uint8_t style;
+        int32_t width;
+        double shift;
+    } ways[] = {{QImage::Format_RGB32, psSolid, 1, 0},
+                {QImage::Format_ARGB32_Premultiplied, psSolid, 1, 0},
+                {QImage::Format_RGB32, psDash, 1, 0},
+                {QImage::Format_RGB32, psSolid, 3, 0},
+                {QImage::Format_RGB32, psSolid, 1, 0.5}};
+    for (const Way& w : ways) {
+        const QImage base = Noise(map, w.format);
         for (TDOType kind : AllKinds()) {
             auto o = Anchored(kind, map, 5, 95, 10, 85);
             if (kind == tdtFiboRange || kind == tdtEqRange || kind == tdtParelLine ||
                 kind == tdtFiboUp)
                 o->mDateRight = o->mmDateLeft;
+            o->mLineStyle = w.style;
+            o->mLineWeight = w.width;
             o->mbForming = true;  // regression channels add their guides
-            const QImage once = Painted(base, *o, map, true);
+            auto paint = [&](const QImage& from) {
+                QImage img = from;
+                QPainter p(&img);
+                p.translate(w.shift, 0);
+                o->mDraw(p, map);
+                o->mDrawFocus(p, map);
+                return img;
+            };
+            const QImage once = paint(base);
             EXPECT_NE(once, base) << "kind " << int(kind) << " draws nothing";
-            EXPECT_EQ(Painted(once, *o, map, true), base) << "kind " << int(kind);
+            EXPECT_EQ(paint(once), base) << "kind " << int(kind) << " style " << int(w.style)
+                                         << " width " << w.width << " shift " << w.shift;
         }
+    }
+}
+
+TEST_F(DrawingObjTest, EachPixelOfAFigureIsWrittenOnce) {
+    // Over black, a pixel written twice would stay black: closed and joined figures show
+    // no gaps at their joints.
+    QImage black(map.width, map.height, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    struct Case {
+        TDOType kind;
+        QPoint pt;
+    } cases[] = {{tdtRect, {110, 50}},    {tdtRect, {210, 150}}, {tdtFiboFan, {110, 50}},
+                 {tdtGan, {110, 50}},     {tdtEllip, {160, 50}}, {tdtEllip, {110, 100}},
+                 {tdtFiboArc, {110, 50}}, {tdtArc, {110, 50}}};
+    for (const Case& c : cases) {
+        auto o = Anchored(c.kind, map, 5, 95, 10, 85);
+        const QImage img = Painted(black, *o, map);
+        EXPECT_EQ(img.pixel(c.pt), qRgb(255, 255, 0)) << "kind " << int(c.kind);
     }
 }
 
