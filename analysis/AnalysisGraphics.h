@@ -37,6 +37,7 @@
 #include "ZtoIndDrawer.h"
 #include "charts/GraphicHost.h"
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 class TCommodity;
 class TZBInterface;

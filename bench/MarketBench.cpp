@@ -1,9 +1,11 @@
-// The market model: stepping the default universe, building a full-market snapshot and a
-// day's catch-up from the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test
-// uses a small one).
+// The market model: building the server's default market (the cost of every server start),
+// stepping the default universe, building a full-market snapshot and a day's catch-up from
+// the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test uses a small one).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "server/market/Market.h"
@@ -24,6 +26,54 @@ TMarket& SharedMarket() {
         std::make_unique<TMarket>(BenchOptions(), ChinaTime(20261210, 1000));
     return *market;
 }
+
+// What a server start pays: the default universe and its whole daily history from 2019,
+// moved to a time of the day (0 before the open, 1 mid-morning, 2 after the close). Cold:
+// no history cache; cached: the cache an earlier start of the day before wrote, as a server
+// finds it in its data folder. CPU time is the whole process's (the model uses every core).
+TMarketOptions BuildOptions() {
+    TMarketOptions o;
+    o.size = BenchOptions().size;
+    o.seed = 1;
+    return o;
+}
+
+TSimTime BuildTime(int at) {
+    static const int kClock[] = {830, 1100, 1530};
+    return ChinaTime(20261210, kClock[at]);
+}
+
+void BM_MarketBuild(benchmark::State& state) {
+    const TMarketOptions o = BuildOptions();
+    for (auto _ : state) {
+        TMarket m(o, BuildTime(static_cast<int>(state.range(0))));
+        benchmark::DoNotOptimize(m.ChangeSerial());
+    }
+}
+BENCHMARK(BM_MarketBuild)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void BM_MarketBuildCached(benchmark::State& state) {
+    TMarketOptions o = BuildOptions();
+    o.cacheFile =
+        (std::filesystem::temp_directory_path() / ("zt_bench_cache_" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::remove(o.cacheFile);
+    { TMarket yesterday(o, ChinaTime(20261209, 1530)); }
+    for (auto _ : state) {
+        TMarket m(o, BuildTime(static_cast<int>(state.range(0))));
+        benchmark::DoNotOptimize(m.ChangeSerial());
+    }
+    std::filesystem::remove(o.cacheFile);
+}
+BENCHMARK(BM_MarketBuildCached)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_MarketMinute(benchmark::State& state) {
     TMarket& m = SharedMarket();

@@ -112,16 +112,22 @@ void BM_PushRound200(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     const std::vector<std::string> codes = Members(s, 3, 200);
+    const size_t rows =
+        s.app().market().Read([](const TMarket& m) { return m.SetMembers(3).size(); });
     std::vector<std::unique_ptr<TTestClient>> clients;
     for (int i = 0; i < 200; ++i) {
         clients.push_back(std::make_unique<TTestClient>(s.port()));
-        // Half watch a quote list of 20 securities, half a page; ten different of each.
+        // Half watch a quote list of 20 securities, half a page; ten different of each (a
+        // small market's pages start inside the set, so that every page has rows that move).
         const size_t variant = static_cast<size_t>(i / 2 % 10);
-        const auto a = i % 2 == 0 ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
-                                                        ListOf(Slice(codes, variant * 20, 20)))
-                                  : clients.back()->Ask(
-                                        msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
-                                        PageOf(3, fidZhangFu, static_cast<uint16_t>(variant * 60)));
+        const auto a =
+            i % 2 == 0
+                ? clients.back()->Ask(msg::kDynaList, msg::kAttrPush, 0x05000000,
+                                      ListOf(Slice(codes, variant * 20, 20)))
+                : clients.back()->Ask(
+                      msg::kTypeList, msg::kAttrPage | msg::kAttrPush, 0x04000000,
+                      PageOf(3, fidZhangFu,
+                             static_cast<uint16_t>(variant * 60 % std::max<size_t>(1, rows))));
         if (!a) return state.SkipWithError("subscription failed");
     }
     size_t pushes = 0;
@@ -152,6 +158,48 @@ void BM_MarketMinuteWithPushes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * securities);
 }
 BENCHMARK(BM_MarketMinuteWithPushes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What `zentaro-server` pays before it listens: the default market of the default history
+// (from 2019), its account database, sockets and threads. Cold: a new data folder; warm: the
+// folder of an earlier start, whose market.cache keeps the daily history.
+void BM_ServerStart(benchmark::State& state) {
+    const bool warm = state.range(0) == 1;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zt_bench_start_" + std::to_string(::getpid()));
+    TServerOptions o;
+    o.port = 0;
+    o.dataDir = dir.string();
+    o.universe = static_cast<int>(MarketSize(1.0) * 4000);
+    o.kdfIterations = 1000;
+    const int64_t now = TBenchServer::Morning();
+    auto start = [&] {
+        std::unique_ptr<TServerApp> app;
+        if (!TServerApp::Create(
+                 o, [now] { return now; }, &app)
+                 .ok() ||
+            !app->Start(false).ok())
+            return false;
+        app.reset();
+        return true;
+    };
+    std::filesystem::remove_all(dir);
+    if (warm && !start()) return state.SkipWithError("the server did not start");
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            std::filesystem::remove_all(dir);
+            state.ResumeTiming();
+        }
+        if (!start()) return state.SkipWithError("the server did not start");
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ServerStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_Soak(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();

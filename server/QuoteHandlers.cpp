@@ -116,13 +116,15 @@ bool CommMulDayStat(TServices& s, const TRequest& req, std::vector<uint8_t>* out
         const auto key = FindSecurity(m, code.prefix, code.code);
         if (!key) return false;
         std::vector<TMulDayStatRecord> records;
-        for (int d = 1; d <= 3; ++d) {
-            const auto st = m.DayStat(*key, d);
+        // The terminal adds today's statistics to each record, so the days before today
+        // make up its 5, 15 and 30 days.
+        for (int days : {4, 14, 29}) {
+            const auto st = m.SpanStat(*key, 1, days);
             if (!st) break;
             TMulDayStatRecord rec{};
-            // The field is an unsigned word of yuan; larger turnovers saturate.
-            rec.amount = static_cast<uint32_t>(
-                std::clamp<int64_t>(st->mi64TotalAmt, 0, int64_t{UINT32_MAX}));
+            // Packed like the turnover of the one-day records: a month of a large cap's
+            // turnover does not fit a word of yuan.
+            rec.amount = PackQuantity(st->mi64TotalAmt);
             std::copy(std::begin(st->mBuyOrderRatios), std::end(st->mBuyOrderRatios),
                       rec.buyRatios);
             std::copy(std::begin(st->mSellOrderRatios), std::end(st->mSellOrderRatios),

@@ -13,7 +13,7 @@
 enum class TCalendarKind : uint8_t { China, Weekdays };
 
 class TTradingCalendar {
-public:
+  public:
     // Trading days from `first` (yyyymmdd, or the next trading day after it) to the end of
     // `last_year`.
     TTradingCalendar(TCalendarKind kind, uint32_t first, int last_year,
@@ -28,7 +28,7 @@ public:
     // Index of the first trading day on or after ymd; DayCount() when past the last.
     int IndexOnOrAfter(uint32_t ymd) const;
 
-private:
+  private:
     TCalendarKind kind_;
     std::vector<uint32_t> days_;
     std::vector<uint32_t> closed_;  // sorted weekday holidays
@@ -38,7 +38,7 @@ private:
 bool IsChinaHoliday(uint32_t ymd);
 
 // Calendar arithmetic on yyyymmdd.
-int64_t YmdToDays(uint32_t ymd);        // days since 1970-01-01
+int64_t YmdToDays(uint32_t ymd);  // days since 1970-01-01
 uint32_t DaysToYmd(int64_t days);
-int YmdWeekday(uint32_t ymd);           // 0 = Sunday .. 6 = Saturday
+int YmdWeekday(uint32_t ymd);  // 0 = Sunday .. 6 = Saturday
 uint32_t AddDays(uint32_t ymd, int days);

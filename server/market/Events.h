@@ -12,12 +12,24 @@
 
 // Signal kinds, in the terminal's order.
 enum TSignalKind : uint8_t {
-    kRocket, kRebound, kDive, kFallFaster, kBigBuy, kBigSell, kSealUp, kSealDown, kOpenUp,
-    kOpenDown, kAskWall, kBidWall, kIndexUp, kIndexDown
+    kRocket,
+    kRebound,
+    kDive,
+    kFallFaster,
+    kBigBuy,
+    kBigSell,
+    kSealUp,
+    kSealDown,
+    kOpenUp,
+    kOpenDown,
+    kAskWall,
+    kBidWall,
+    kIndexUp,
+    kIndexDown
 };
 
 class TSignalBook {
-public:
+  public:
     // Forgets the previous day's signals; sequence numbers continue from the day's base so
     // they increase over the whole simulation.
     void StartDay(int day);
@@ -25,7 +37,7 @@ public:
     const std::vector<TSignal>& All() const { return signals_; }
     std::vector<TSignal> After(uint64_t seq) const;
 
-private:
+  private:
     uint64_t base_ = 0;
     std::vector<TSignal> signals_;
 };

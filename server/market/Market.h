@@ -29,7 +29,7 @@
 class TMarketState;
 
 class TMarket {
-public:
+  public:
     // Builds the universe and its history and moves to `start` (a day's catch-up at most).
     TMarket(const TMarketOptions& options, TSimTime start);
     ~TMarket();
@@ -39,6 +39,8 @@ public:
     // ---- Time ----
 
     TSimTime Now() const;
+    // Whether the daily history came from TMarketOptions::cacheFile at construction.
+    bool BuiltFromCache() const;
     // Moves forward to t (nothing when t is not after Now()). Cheap for small steps; a jump
     // into another trading day costs at most that day's catch-up from its start.
     void AdvanceTo(TSimTime t);
@@ -68,9 +70,9 @@ public:
     uint16_t MarketBaseMark() const;
     const std::vector<uint8_t>& MarketBase() const;  // the body after the mark
     const TCodeTable& CodeTable(int exc) const;
-    const TMarkedBytes& FinanceFile() const;   // "full.FIN"
-    const TMarkedBytes& PowerFile() const;     // "full.PWR"
-    const TMarkedBytes& RollFile() const;      // "rollinfo.txt"
+    const TMarkedBytes& FinanceFile() const;  // "full.FIN"
+    const TMarkedBytes& PowerFile() const;    // "full.PWR"
+    const TMarkedBytes& RollFile() const;     // "rollinfo.txt"
 
     // ---- Quotes ----
 
@@ -81,8 +83,12 @@ public:
     TDYNAITEM QuoteItem(TSecKey key) const;
     // Every security of an exchange in code-table order (33004) and its mark.
     std::vector<TDYNAITEM> Snapshot(int exc, uint32_t* mark) const;
-    // Day statistics: 0 today, 1..3 earlier trading days; nullopt for kinds without them.
+    // Order-size statistics of one trading day (0 today, 1 the day before...), or of `days`
+    // trading days from `days_ago` back, from the trades of those days (OrderFlow.h);
+    // nullopt for kinds without them (indexes, boards, rates). Days without trades add
+    // nothing; a span without any has turnover 0.
     std::optional<TSTKDayStat> DayStat(TSecKey key, int days_ago) const;
+    std::optional<TSTKDayStat> SpanStat(TSecKey key, int days_ago, int days) const;
 
     // ---- Sets and boards ----
 
@@ -97,8 +103,7 @@ public:
     std::vector<TBoardRef> StockBoards(TSecKey key) const;
     // Stable sort of `keys` by a quote-board column; fields the model cannot compute keep
     // the given order. Ties keep the given order.
-    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field,
-                                bool descending) const;
+    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending) const;
     // The value a field sorts by (NaN when the field has no value for this security).
     double FieldValue(TSecKey key, TFieldID field) const;
     // Largest contributors to the exchange's composite index (SH000001, SZ399106) today.
@@ -141,6 +146,6 @@ public:
     // Removes a security from its exchange's code table; false when unknown.
     bool Delist(TSecKey key);
 
-private:
+  private:
     std::unique_ptr<TMarketState> state_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/WireCodec.h"
+#include "server/market/CompanyEvents.h"
 #include "server/market/MarketState.h"
 #include "server/market/Random.h"
 #include "server/market/Sessions.h"
@@ -16,19 +17,49 @@ constexpr uint32_t kPowerMagic1 = 0xFE43C892;
 constexpr uint32_t kPowerMagic2 = 0xFBCC83DD;
 
 // The set table of the type document: id, name, class (TCommodityType), mode; grouped.
-struct TSetRow { uint32_t id; const char* name; int cls; int mode; };
-struct TGroupRow { const char* area; const char* group; std::vector<TSetRow> sets; };
+struct TSetRow {
+    uint32_t id;
+    const char* name;
+    int cls;
+    int mode;
+};
+struct TGroupRow {
+    const char* area;
+    const char* group;
+    std::vector<TSetRow> sets;
+};
 
 const std::vector<TGroupRow>& SetTable() {
     static const std::vector<TGroupRow> kRows = {
-        {"沪深", "沪深市场", {{1, "上证A股", 1, 0}, {2, "深证A股", 1, 0}, {3, "沪深A股", 1, 0}, {4, "创业板", 1, 0},
-                              {5, "科创板", 1, 0}, {6, "中小板", 1, 0}, {7, "上证B股", 27, 0}, {8, "深证B股", 27, 0},
-                              {9, "风险警示", 1, 0}}},
+        {"沪深",
+         "沪深市场",
+         {{1, "上证A股", 1, 0},
+          {2, "深证A股", 1, 0},
+          {3, "沪深A股", 1, 0},
+          {4, "创业板", 1, 0},
+          {5, "科创板", 1, 0},
+          {6, "中小板", 1, 0},
+          {7, "上证B股", 27, 0},
+          {8, "深证B股", 27, 0},
+          {9, "风险警示", 1, 0}}},
         {"沪深", "指数", {{20, "沪深指数", 0, 0}, {21, "上证指数", 0, 0}, {22, "深证指数", 0, 0}}},
-        {"沪深", "基金债券", {{30, "上证基金", 2, 0}, {31, "深证基金", 2, 0}, {32, "ETF基金", 10, 0}, {33, "LOF基金", 11, 0},
-                              {34, "上证债券", 3, 0}, {35, "深证债券", 3, 0}, {36, "可转债", 12, 0}, {37, "国债回购", 15, 0}}},
+        {"沪深",
+         "基金债券",
+         {{30, "上证基金", 2, 0},
+          {31, "深证基金", 2, 0},
+          {32, "ETF基金", 10, 0},
+          {33, "LOF基金", 11, 0},
+          {34, "上证债券", 3, 0},
+          {35, "深证债券", 3, 0},
+          {36, "可转债", 12, 0},
+          {37, "国债回购", 15, 0}}},
         {"板块", "板块", {{50, "行业", 0, 3}, {51, "概念", 0, 3}, {52, "地域", 0, 3}}},
-        {"期货", "期货", {{60, "中金期指", 8, 0}, {61, "上海期货", 7, 0}, {62, "大连期货", 7, 0}, {63, "郑州期货", 7, 0}}},
+        {"期货",
+         "期货",
+         {{60, "中金期指", 8, 0},
+          {61, "上海期货", 7, 0},
+          {62, "大连期货", 7, 0},
+          {63, "郑州期货", 7, 0}}},
         {"贵金属", "贵金属", {{70, "上海黄金", 16, 0}}},
         {"外汇", "外汇", {{80, "基本汇率", 6, 0}, {81, "交叉汇率", 6, 0}}},
     };
@@ -41,7 +72,8 @@ uint32_t Crc16Of(const void* data, size_t size) {
     uint32_t crc = 0xFFFF;
     for (size_t i = 0; i < size; ++i) {
         crc ^= static_cast<uint32_t>(p[i]) << 8;
-        for (int k = 0; k < 8; ++k) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
     }
     return crc;
 }
@@ -53,28 +85,28 @@ void SetBytes(TMarkedBytes* out, std::vector<uint8_t> bytes, uint32_t version) {
     out->version = version;
 }
 
-struct TReport { uint32_t periodEnd; uint32_t published; int year; int quarter; };
+struct TReport {
+    uint32_t periodEnd;
+    uint32_t published;
+    int year;
+    int quarter;
+};
 
 // Reports of a company published on or before `today`, newest first, at most four.
-std::vector<TReport> PublishedReports(const TSec& s, uint64_t seed, uint32_t today, uint32_t listed) {
+std::vector<TReport> PublishedReports(const TSec& s, uint64_t seed, uint32_t today,
+                                      uint32_t listed) {
     std::vector<TReport> out;
     const int year = static_cast<int>(today / 10000);
     for (int y = year; y >= year - 2 && out.size() < 4; --y) {
         for (int q = 4; q >= 1 && out.size() < 4; --q) {
             static const uint32_t kEnd[] = {0, 331, 630, 930, 1231};
             const uint32_t end = static_cast<uint32_t>(y * 10000) + kEnd[q];
-            const uint64_t h = rnd::Hash(seed, s.salt, rnd::kFinance, static_cast<uint64_t>(y * 10 + q));
-            uint32_t pub;
-            switch (q) {
-                case 1: pub = AddDays(static_cast<uint32_t>(y * 10000 + 410), static_cast<int>(h % 20)); break;
-                case 2: pub = AddDays(static_cast<uint32_t>(y * 10000 + 805), static_cast<int>(h % 25)); break;
-                case 3: pub = AddDays(static_cast<uint32_t>(y * 10000 + 1010), static_cast<int>(h % 20)); break;
-                default: pub = AddDays(static_cast<uint32_t>((y + 1) * 10000 + 310), static_cast<int>(h % 50)); break;
-            }
+            const uint32_t pub = ReportDate(s, seed, y, q);
             if (pub <= today && end >= listed) out.push_back({end, pub, y, q});
         }
     }
-    std::sort(out.begin(), out.end(), [](const TReport& a, const TReport& b) { return a.periodEnd > b.periodEnd; });
+    std::sort(out.begin(), out.end(),
+              [](const TReport& a, const TReport& b) { return a.periodEnd > b.periodEnd; });
     return out;
 }
 
@@ -119,8 +151,9 @@ void TMarketState::BuildTypeDocument() {
             doc += std::string("    <group name=\"") + g.group + "\">\n";
             for (const TSetRow& s : g.sets) {
                 char buf[160];
-                std::snprintf(buf, sizeof buf, "      <set id=\"%u\" name=\"%s\" class=\"%d\" mode=\"%d\"/>\n",
-                              s.id, s.name, s.cls, s.mode);
+                std::snprintf(buf, sizeof buf,
+                              "      <set id=\"%u\" name=\"%s\" class=\"%d\" mode=\"%d\"/>\n", s.id,
+                              s.name, s.cls, s.mode);
                 doc += buf;
             }
             doc += "    </group>\n";
@@ -128,7 +161,8 @@ void TMarketState::BuildTypeDocument() {
         doc += "  </area>\n</classdict>\n";
     }
     const bool changed = doc != typeDocument || typeMark == 0;
-    typeMark = static_cast<uint16_t>(NextMark(typeMark, changed, Crc16Of(doc.data(), doc.size()), 0xFFFF));
+    typeMark =
+        static_cast<uint16_t>(NextMark(typeMark, changed, Crc16Of(doc.data(), doc.size()), 0xFFFF));
     typeDocument = std::move(doc);
 }
 
@@ -152,7 +186,8 @@ void TMarketState::BuildMarketBase() {
         }
     }
     const bool changed = body != marketBase || baseMark == 0;
-    baseMark = static_cast<uint16_t>(NextMark(baseMark, changed, Crc16Of(body.data(), body.size()), 0xFFFF));
+    baseMark = static_cast<uint16_t>(
+        NextMark(baseMark, changed, Crc16Of(body.data(), body.size()), 0xFFFF));
     marketBase = std::move(body);
 }
 
@@ -162,8 +197,8 @@ TStaticInfo TMarketState::MakeStatic(int slot) const {
     TStaticInfo st;
     st.mwID = static_cast<uint16_t>(std::max(0, universe->PositionOf(slot)));
     st.mstrCode = s.code;
-    st.mstrName = s.name;
-    st.mstrPY = s.py;
+    st.mstrName = s.NameOn(l.day);
+    st.mstrPY = s.PyOn(l.day);
     st.miExc = s.exc;
     st.mwExcPre = universe->Exchanges()[s.exc].mwPrefix;
     st.meCommType = s.type;
@@ -254,17 +289,21 @@ void TMarketState::BuildFinance() {
         for (int slot : universe->Order(exc)) {
             const TSec& s = universe->Sec(slot);
             if (!s.IsShare()) continue;
-            const uint32_t listed = china->Date(std::max(0, std::min(s.listDay, china->DayCount() - 1)));
+            const uint32_t listed =
+                china->Date(std::max(0, std::min(s.listDay, china->DayCount() - 1)));
             for (const TReport& r : PublishedReports(s, options.seed, today, listed)) {
                 newest = std::max(newest, r.published);
                 int64_t total = 0, flt = 0;
                 history->SharesOn(slot, china->IndexOnOrBefore(r.periodEnd), &total, &flt);
-                const double shares = static_cast<double>(total) * s.lot;         // shares
-                const double wan = shares / 1e4;                                  // 万股
+                const double shares = static_cast<double>(total) * s.lot;  // shares
+                const double wan = shares / 1e4;                           // 万股
                 const double eps_year = AnnualEps(s, options.seed, r.year, first_year) *
-                                        static_cast<double>(s.totalShares0) / std::max<double>(1.0, static_cast<double>(total));
+                                        static_cast<double>(s.totalShares0) /
+                                        std::max<double>(1.0, static_cast<double>(total));
                 const double f = r.quarter / 4.0;
-                const double net = eps_year * shares * f * (1 + 0.03 * rnd::Normal(rnd::Hash(options.seed, s.salt, r.periodEnd)));
+                const double net =
+                    eps_year * shares * f *
+                    (1 + 0.03 * rnd::Normal(rnd::Hash(options.seed, s.salt, r.periodEnd)));
                 const double equity = std::max(std::fabs(eps_year * shares) / s.roe, shares * 0.5);
                 const double asset = equity / s.equityRatio;
                 const double income = std::fabs(net) / s.netMargin + 1;
@@ -282,7 +321,9 @@ void TMarketState::BuildFinance() {
                 rec.m_fAccuFundPS = static_cast<float>(equity * 0.3 / shares);
                 rec.m_fUnapproProfitPS = static_cast<float>(equity * 0.35 / shares);
                 rec.m_fRateOnEquity = static_cast<float>(s.equityRatio * 100);
-                rec.m_fProfitInc = static_cast<float>(6 + 12 * rnd::Normal(rnd::Hash(options.seed, s.salt, rnd::kFinance, static_cast<uint64_t>(r.year))));
+                rec.m_fProfitInc = static_cast<float>(
+                    6 + 12 * rnd::Normal(rnd::Hash(options.seed, s.salt, rnd::kFinance,
+                                                   static_cast<uint64_t>(r.year))));
                 rec.m_fIncomeInc = rec.m_fProfitInc * 0.8f;
                 rec.m_fGrossProfit = static_cast<float>(s.grossMargin * 100);
                 rec.m_fAdjAssetPS = rec.m_fAssetPS * 0.98f;
@@ -342,11 +383,12 @@ void TMarketState::BuildPower() {
                 }
                 const uint32_t date = china->Date(ev.day);
                 newest = std::max(newest, date);
+                // Terms per share, as the terminal adjusts prices by them.
                 w.U32(static_cast<uint32_t>(DateStamp(date)));
-                w.F32(ev.give);
-                w.F32(ev.pei);
-                w.F32(ev.peiPrice);
-                w.F32(ev.profit);
+                w.F32(static_cast<float>(ev.give10 / 10.0));
+                w.F32(static_cast<float>(ev.pei10 / 10.0));
+                w.F32(static_cast<float>(s.Price(ev.peiPrice)));
+                w.F32(static_cast<float>(static_cast<double>(ev.cash10) / (10 * s.unit)));
                 w.Zeros(18);
             }
         }
@@ -372,7 +414,8 @@ void TMarketState::BuildRoll() {
         const TLiveIndex& x = live->Index(idx);
         const double change = x.prev > 0 ? (x.value - x.prev) / x.prev * 100 : 0;
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%s%s%.2f%%，报%.2f点", universe->Sec(universe->Indexes()[static_cast<size_t>(idx)].sec).name.c_str(),
+        std::snprintf(buf, sizeof buf, "%s%s%.2f%%，报%.2f点",
+                      universe->Sec(universe->Indexes()[static_cast<size_t>(idx)].sec).name.c_str(),
                       change >= 0 ? "涨" : "跌", std::fabs(change), x.value);
         add(buf);
     }
@@ -400,8 +443,10 @@ void TMarketState::BuildRoll() {
     std::snprintf(buf, sizeof buf, "两市%d只个股涨停，%d只跌停", limit_up, limit_down);
     add(buf);
     if (best >= 0) {
-        std::snprintf(buf, sizeof buf, "%s板块领涨，涨幅%.2f%%", universe->Sec(universe->Indexes()[static_cast<size_t>(best)].sec).name.c_str(),
-                      best_change * 100);
+        std::snprintf(
+            buf, sizeof buf, "%s板块领涨，涨幅%.2f%%",
+            universe->Sec(universe->Indexes()[static_cast<size_t>(best)].sec).name.c_str(),
+            best_change * 100);
         add(buf);
     }
     std::vector<uint8_t> bytes = {0xEF, 0xBB, 0xBF};

@@ -10,6 +10,21 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Volume ratio (量比): volume per minute traded today against the average volume per minute
+// of the last five trading days; 0 when either is unknown.
+float VolumeRatio(int64_t today, int minutes, const int64_t* last, int n, int day_minutes) {
+    int64_t sum = 0;
+    int days = 0;
+    for (int i = 0; i < n; ++i) {
+        if (last[i] <= 0) continue;
+        sum += last[i];
+        ++days;
+    }
+    if (days == 0 || minutes <= 0 || day_minutes <= 0 || today <= 0) return 0;
+    return static_cast<float>((static_cast<double>(today) / minutes) /
+                              (static_cast<double>(sum) / days / day_minutes));
+}
+
 }  // namespace
 
 TDynamicInfo TMarketState::MakeQuote(int slot) const {
@@ -17,23 +32,34 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     const TLiveSec& l = live->Live(slot);
     const TSimTime now = live->Now();
     TDynamicInfo d;
-    d.mTime = WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, l.time > 0 ? l.time : now)));
+    d.mTime =
+        WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, l.time > 0 ? l.time : now)));
     if (s.IsIndexLike()) {
         const TLiveIndex& x = live->Index(s.indexSlot);
         d.mTime = WireTimeToDateTime(static_cast<uint32_t>(std::max<TSimTime>(0, now)));
         if (x.opened) {
+            // High and low are kept over the minute ends; the value now may reach past them.
             d.msOpen = static_cast<float>(x.open);
-            d.msHigh = static_cast<float>(x.high);
-            d.msLow = static_cast<float>(x.low);
+            d.msHigh = static_cast<float>(std::max(x.high, x.value));
+            d.msLow = static_cast<float>(std::min(x.low, x.value));
             d.msNew = static_cast<float>(x.value);
         }
-        int64_t vol = 0, amt = 0;
-        for (int m : universe->Indexes()[static_cast<size_t>(s.indexSlot)].members) {
-            vol += live->Live(m).volume;
-            amt += live->Live(m).amount;
-        }
+        const int64_t vol = x.volume, amt = x.amount;
         d.mi64Volume = vol;
         d.mi64Amount = amt;
+        // Indexes and boards have a volume history like any security: their bars.
+        const int slot_now = live->CurrentSlot(slot);
+        const TSessionDay& ses = l.plan.session;
+        if (x.opened && slot_now > ses.FirstSlot()) {
+            const auto& bars = history->IndexBars(s.indexSlot);
+            int64_t last[5] = {};
+            int n = 0;
+            for (int day = l.day - 1; day >= 0 && n < 5 && day < static_cast<int>(bars.size());
+                 --day) {
+                last[n++] = bars[static_cast<size_t>(day)].volume;
+            }
+            d.msVolRate = VolumeRatio(vol, slot_now - ses.FirstSlot(), last, n, ses.Slots() - 1);
+        }
         d.v.index.mcUp[0] = static_cast<uint32_t>(x.up);
         d.v.index.mcDown[0] = static_cast<uint32_t>(x.down);
         d.v.index.mcPlane[0] = static_cast<uint32_t>(std::max(0, x.counted - x.up - x.down));
@@ -41,20 +67,13 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
         d.v.index.mcUp[1] = static_cast<uint32_t>(x.limitUp);
         d.v.index.mcDown[1] = static_cast<uint32_t>(x.limitDown);
         d.v.index.mcPlane[1] = static_cast<uint32_t>(x.halted);
-        d.msIndexValue = static_cast<float>(x.counted > 0 ? x.prev * x.eq / x.counted : x.value);
+        d.msIndexValue = static_cast<float>(x.counted > 0 ? x.equal : x.value);
         d.mi64FloatMktValue = std::llround(x.floatCap);
         d.mi64TotalMktValue = std::llround(x.totalCap);
         d.msiRedGreen = static_cast<int8_t>(x.counted > 0 ? (x.up - x.down) * 100 / x.counted : 0);
         // Market ratios from the members' earnings and book values at today's prices.
-        double earn = 0, book = 0;
-        for (int m : universe->Indexes()[static_cast<size_t>(s.indexSlot)].members) {
-            const TSec& ms = universe->Sec(m);
-            const double shares = static_cast<double>(ms.cursor.totalShares) * ms.lot;
-            if (ms.eps0 > 0) earn += ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot;
-            book += ms.eps0 > 0 ? ms.eps0 * static_cast<double>(ms.totalShares0) * ms.lot / ms.roe : shares * 0.5;
-        }
-        d.msMarketPE = earn > 0 ? static_cast<float>(x.totalCap / earn) : 0;
-        d.msMarketPB = book > 0 ? static_cast<float>(x.totalCap / book) : 0;
+        d.msMarketPE = x.earnings > 0 ? static_cast<float>(x.totalCap / x.earnings) : 0;
+        d.msMarketPB = x.book > 0 ? static_cast<float>(x.totalCap / x.book) : 0;
         return d;
     }
     const TDayPlan& p = l.plan;
@@ -76,29 +95,35 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     }
     const int slot_now = live->CurrentSlot(slot);
     if (p.traded && l.trades > 0 && slot_now > p.FirstSlot()) {
-        // Volume ratio: volume per minute against the average of the last five days.
-        int64_t sum = 0;
+        int64_t last[5] = {};
         int n = 0;
-        for (auto it = universe->Sec(l.source).recentBars.rbegin(); it != universe->Sec(l.source).recentBars.rend() && n < 5; ++it) {
-            if (it->day >= l.day || it->halted) continue;
-            sum += it->volume;
-            ++n;
+        const TBarRing& ring = universe->Sec(l.source).recentBars;
+        for (int i = 0; i < ring.size() && n < 5; ++i) {
+            const TDailyBar& b = ring.Back(i);
+            if (b.day >= l.day || b.halted) continue;
+            last[n++] = b.volume;
         }
-        const int minutes = std::max(1, slot_now - p.FirstSlot());
-        if (n > 0 && sum > 0) {
-            d.msVolRate = static_cast<float>((static_cast<double>(l.volume) / minutes) /
-                                             (static_cast<double>(sum) / n / (p.session.Slots() - 1)));
-        }
+        d.msVolRate =
+            VolumeRatio(l.volume, slot_now - p.FirstSlot(), last, n, p.session.Slots() - 1);
         const int back = std::max(p.FirstSlot(), slot_now - 5);
         const float before = p.price[static_cast<size_t>(back)];
         if (before > 0) d.msRiseRate = static_cast<float>((l.last - before) / before * 100);
     }
     // Order book around the last price; a sealed limit has no other side.
     const double tick = s.TickSize();
-    const bool auction = s.HasAuction() && p.traded && now >= p.session.FirstOpen() - 900 && l.trades == 0;
+    const bool auction =
+        s.HasAuction() && p.traded && now >= p.session.FirstOpen() - 900 && l.trades == 0;
     if (p.traded && (l.trades > 0 || auction) && levels > 0) {
-        rnd::TStream rs(rnd::Hash(options.seed, s.salt, rnd::kBook, static_cast<uint64_t>(now / kGridSeconds)));
-        const double base = std::max(1.0, static_cast<double>(p.bar.volume) / (p.session.Slots() * 6.0));
+        rnd::TStream rs(
+            rnd::Hash(options.seed, s.salt, rnd::kBook, static_cast<uint64_t>(now / kGridSeconds)));
+        // Depth follows the day's volume; the spread and the gaps between levels follow the
+        // day's spread (wide for high prices and thin trading), varying from snapshot to
+        // snapshot.
+        const double base =
+            std::max(1.0, static_cast<double>(p.bar.volume) / (p.session.Slots() * 6.0));
+        const int spread =
+            std::max(1, static_cast<int>(std::lround(p.spreadTicks * (0.6 + 0.8 * rs.Unit()))));
+        const int max_gap = std::max(1, p.spreadTicks / 2);
         double bid = l.last, ask = l.last;
         if (auction) {
             bid = ask = p.bar.ref;
@@ -106,24 +131,35 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
                 if (t.time <= now) bid = ask = t.price;
             }
         } else if (l.lastAtAsk) {
-            bid = l.last - tick;
+            bid = s.RoundTick(l.last - spread * tick);
         } else {
-            ask = l.last + tick;
+            ask = s.RoundTick(l.last + spread * tick);
         }
         const bool sealed_up = live->SealedUp(slot), sealed_down = live->SealedDown(slot);
+        int bid_gap = 0, ask_gap = 0;
         for (int i = 0; i < levels && i < 5; ++i) {
-            const double bp = sealed_down ? 0 : bid - i * tick;
-            const double ap = sealed_up ? 0 : ask + i * tick;
+            if (i > 0) {
+                bid_gap += 1 + static_cast<int>(rs.Below(static_cast<uint32_t>(max_gap)));
+                ask_gap += 1 + static_cast<int>(rs.Below(static_cast<uint32_t>(max_gap)));
+            }
+            const double bp = sealed_down ? 0 : s.RoundTick(bid - bid_gap * tick);
+            const double ap = sealed_up ? 0 : s.RoundTick(ask + ask_gap * tick);
             const bool bid_ok = bp > 0 && (p.down <= 0 || bp >= p.down - 1e-9);
             const bool ask_ok = ap > 0 && (p.up <= 0 || ap <= p.up + 1e-9);
             d.v.book.msBuyPrice[i] = bid_ok ? static_cast<float>(bp) : 0;
             d.v.book.msSellPrice[i] = ask_ok ? static_cast<float>(ap) : 0;
-            d.v.book.mcBuyVol[i] = bid_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
-            d.v.book.mcSellVol[i] = ask_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
+            d.v.book.mcBuyVol[i] =
+                bid_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
+            d.v.book.mcSellVol[i] =
+                ask_ok ? static_cast<uint32_t>(base * (0.3 + 1.4 * rs.Unit())) : 0;
             if (s.model == TModelKind::Fx) d.v.book.mcBuyVol[i] = d.v.book.mcSellVol[i] = 0;
         }
-        if (sealed_up) d.v.book.mcBuyVol[0] = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
-        if (sealed_down) d.v.book.mcSellVol[0] = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
+        if (sealed_up)
+            d.v.book.mcBuyVol[0] =
+                static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
+        if (sealed_down)
+            d.v.book.mcSellVol[0] =
+                static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, live->SealVolume(slot)));
         double nb = 0, na = 0;
         for (int i = 0; i < levels && i < 5; ++i) {
             nb += d.v.book.mcBuyVol[i];
@@ -177,53 +213,63 @@ std::vector<TDYNAITEM> TMarket::Snapshot(int exc, uint32_t* mark) const {
     std::vector<TDYNAITEM> out;
     const int n = SecurityCount(exc);
     out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back(QuoteItem(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(i)}));
+    for (int i = 0; i < n; ++i)
+        out.push_back(QuoteItem(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(i)}));
     if (mark != nullptr) {
         *mark = NextMark(0, true, Crc32(out.data(), out.size() * sizeof(TDYNAITEM)), 0xFFFFFFFF);
     }
     return out;
 }
 
-std::optional<TSTKDayStat> TMarket::DayStat(TSecKey key, int days_ago) const {
-    const int slot = state_->SlotOf(key);
-    if (slot < 0 || days_ago < 0 || days_ago > 3) return std::nullopt;
-    const TSec& s = state_->universe->Sec(slot);
-    if (s.IsIndexLike() || s.model == TModelKind::Fx) return std::nullopt;
-    TSTKDayStat st;
-    auto ratios = [](const int64_t buy[3], const int64_t sell[3], int64_t total, TSTKDayStat* out) {
-        for (int i = 0; i < 3; ++i) {
-            out->mBuyOrderRatios[i] = static_cast<uint16_t>(total > 0 ? std::llround(1000.0 * buy[i] / total) : 0);
-            out->mSellOrderRatios[i] = static_cast<uint16_t>(total > 0 ? std::llround(1000.0 * sell[i] / total) : 0);
-        }
-    };
-    if (days_ago == 0) {
-        const TLiveSec& l = state_->live->Live(slot);
-        st.mi64TotalAmt = l.amount;
-        ratios(l.flowBuy, l.flowSell, l.amount, &st);
-        return st;
-    }
-    // Earlier days: the flows of that day's trades.
-    const TLiveSec& l = state_->live->Live(slot);
-    const TTradingCalendar& cal = state_->history->CalendarOf(s);
+TFlows TMarketState::DayFlows(int slot, int days_ago) const {
+    const TSec& s = universe->Sec(slot);
+    const TLiveSec& l = live->Live(slot);
+    if (days_ago == 0) return l.flows;
+    const TTradingCalendar& cal = history->CalendarOf(s);
     const int day = l.day - days_ago;
-    if (day < 0 || day >= cal.DayCount()) return st;
-    const int src = l.source >= 0 ? l.source : slot;
-    const TDailyBar bar = state_->history->BarOf(src, day);
-    if (bar.day != day || bar.halted) return st;
-    const TTradeTime& tt = state_->universe->Exchanges()[s.exc].mpTradeTime[s.tradeTimeSet];
-    const TSessionDay ses(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
-    const TDayPlan plan = MakeDayPlan(state_->universe->Sec(src), bar, ses, bar.openInterest, state_->options.seed,
-                                      rnd::Hash(state_->options.seed, rnd::kIntraShape, static_cast<uint64_t>(s.calendar), static_cast<uint64_t>(day)));
-    int64_t buy[3] = {}, sell[3] = {};
-    for (int k = plan.FirstSlot(); k <= plan.LastSlot(); ++k) {
-        for (const TTrade& t : SlotTrades(state_->universe->Sec(src), plan, k, state_->options.seed)) {
-            int64_t* f = t.atAsk ? buy : sell;
-            if (t.amount >= 1'000'000) f[0] += t.amount;
-            if (t.amount >= 200'000) f[1] += t.amount;
-            if (t.amount < 40'000) f[2] += t.amount;
+    if (day < 0 || day >= cal.DayCount()) return {};
+    const uint64_t key = static_cast<uint64_t>(slot) << 32 | static_cast<uint32_t>(day);
+    if (auto it = pastFlows.find(key); it != pastFlows.end()) return it->second;
+    // A past day is a function of the seed: its trades are replayed once.
+    TFlows flows;
+    const int src = s.continuous ? history->FrontContract(s.product, day) : slot;
+    const TDailyBar bar = src < 0 ? TDailyBar{} : history->BarOf(src, day);
+    if (bar.day == day && !bar.halted) {
+        const TSec& ss = universe->Sec(src);
+        const TTradeTime& tt = universe->Exchanges()[s.exc].mpTradeTime[s.tradeTimeSet];
+        const TSessionDay ses(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
+        const TDayPlan plan = MakeDayPlan(ss, bar, ses, bar.openInterest, options.seed,
+                                          live->ShapeOf(s.calendar, day));
+        const TFlowMix mix = DayFlowMix(ss, bar, options.seed);
+        TTrade trades[kMaxSlotTrades];
+        for (int k = plan.FirstSlot(); k <= plan.LastSlot(); ++k) {
+            const int n = SlotTrades(ss, plan, k, options.seed, trades);
+            for (int i = 0; i < n; ++i) AddTrade(mix, trades[i].amount, trades[i].atAsk, &flows);
         }
     }
-    st.mi64TotalAmt = bar.amount;
-    ratios(buy, sell, bar.amount, &st);
-    return st;
+    // Past days never change; the cache only has to stay bounded.
+    if (pastFlows.size() > 200000) pastFlows.clear();
+    pastFlows.emplace(key, flows);
+    return flows;
+}
+
+namespace {
+
+bool HasDayStat(const TSec& s) {
+    return !s.IsIndexLike() && s.model != TModelKind::Fx;
+}
+
+}  // namespace
+
+std::optional<TSTKDayStat> TMarket::DayStat(TSecKey key, int days_ago) const {
+    return SpanStat(key, days_ago, 1);
+}
+
+std::optional<TSTKDayStat> TMarket::SpanStat(TSecKey key, int days_ago, int days) const {
+    const int slot = state_->SlotOf(key);
+    if (slot < 0 || days_ago < 0 || days < 1 || !HasDayStat(state_->universe->Sec(slot)))
+        return std::nullopt;
+    TFlows sum;
+    for (int d = days_ago; d < days_ago + days; ++d) sum.Add(state_->DayFlows(slot, d));
+    return DayStatOf(sum);
 }

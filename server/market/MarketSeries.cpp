@@ -17,24 +17,45 @@ TKLineInfo ToKLine(const TDailyBar& b, TSimTime time, int lot) {
     k.msClose = b.close;
     k.mi64Volume = b.volume;
     k.mi64Amount = b.amount;
-    k.msAvg = b.volume > 0 ? static_cast<float>(static_cast<double>(b.amount) / (static_cast<double>(b.volume) * lot))
+    k.msAvg = b.volume > 0 ? static_cast<float>(static_cast<double>(b.amount) /
+                                                (static_cast<double>(b.volume) * lot))
                            : (b.high + b.low) / 2;
     k.mcOpenInterest = b.openInterest;
     k.msSettlePrice = b.settle;
     return k;
 }
 
+// One minute slot of a day as a bar: open at its first trade, high and low over its trades.
+struct TSlotBar {
+    TSimTime end = 0;
+    float open = 0, high = 0, low = 0, close = 0;
+    int64_t volume = 0, amount = 0;  // of the slot
+    uint32_t openInterest = 0;
+};
+
 struct TDaySeries {
     TSessionDay session;
-    std::vector<TMinuteRecord> minutes;
-    std::vector<TTrade> trades;  // empty for indexes
     float lastClose = 0;
+    std::vector<TSlotBar> slots;  // by slot, filled up to now for today (close 0: no trade yet)
 };
+
+void FromPlan(const TDayPlan& plan, int k, TSlotBar* b) {
+    const size_t i = static_cast<size_t>(k);
+    b->open = plan.SlotOpen(k);
+    b->high = plan.SlotHigh(k);
+    b->low = plan.SlotLow(k);
+    b->close = plan.price[i];
+    b->volume = plan.volume[i];
+    b->amount = plan.amount[i];
+    b->openInterest = plan.openInterest[i];
+}
 
 }  // namespace
 
-// Minute records of a past or current day of one security (shared by the queries below).
-static TDaySeries DaySeries(const TMarketState& st, int slot, int days_ago, bool with_trades) {
+// The minute slots of a past or current day of one security (shared by the queries below):
+// past days from their plans (an index's through its bar), today from the plan for the
+// finished slots and from the trades so far for the current one.
+static TDaySeries DaySeries(const TMarketState& st, int slot, int days_ago) {
     TDaySeries out;
     const TSec& s = st.universe->Sec(slot);
     const TLiveSec& l = st.live->Live(slot);
@@ -45,15 +66,28 @@ static TDaySeries DaySeries(const TMarketState& st, int slot, int days_ago, bool
     if (days_ago == 0) {
         out.session = l.plan.session;
         const int now_slot = st.live->CurrentSlot(slot);
+        const TSimTime now = st.live->Now();
         if (s.IsIndexLike()) {
             const TLiveIndex& x = st.live->Index(s.indexSlot);
             out.lastClose = static_cast<float>(x.prev);
+            int64_t vol = 0, amt = 0;
+            double before = x.open;
             for (int k = 0; k <= now_slot && k < static_cast<int>(x.minutes.size()); ++k) {
-                TMinuteRecord r;
-                r.price = k == now_slot ? static_cast<float>(x.value) : x.minutes[static_cast<size_t>(k)];
-                r.volume = x.minuteVolume[static_cast<size_t>(k)];
-                r.amount = x.minuteAmount[static_cast<size_t>(k)];
-                out.minutes.push_back(r);
+                TSlotBar b;
+                b.end = out.session.SlotEnd(k);
+                const bool done = now >= b.end;
+                b.close = done ? x.minutes[static_cast<size_t>(k)] : static_cast<float>(x.value);
+                b.open = static_cast<float>(before);
+                b.high = std::max(b.open, b.close);
+                b.low = std::min(b.open, b.close);
+                if (done) {
+                    b.volume = x.minuteVolume[static_cast<size_t>(k)] - vol;
+                    b.amount = x.minuteAmount[static_cast<size_t>(k)] - amt;
+                    vol = x.minuteVolume[static_cast<size_t>(k)];
+                    amt = x.minuteAmount[static_cast<size_t>(k)];
+                }
+                before = b.close;
+                out.slots.push_back(b);
             }
             return out;
         }
@@ -61,23 +95,34 @@ static TDaySeries DaySeries(const TMarketState& st, int slot, int days_ago, bool
         if (!l.plan.traded) return out;
         int64_t vol = 0, amt = 0;
         for (int k = 0; k <= now_slot && k < l.plan.session.Slots(); ++k) {
-            TMinuteRecord r;
-            if (k < now_slot || st.live->Now() >= l.plan.session.SlotEnd(k)) {
-                vol += l.plan.volume[static_cast<size_t>(k)];
-                amt += l.plan.amount[static_cast<size_t>(k)];
-                r.price = l.plan.price[static_cast<size_t>(k)];
-                r.volume = vol;
-                r.amount = amt;
-                r.openInterest = l.plan.openInterest[static_cast<size_t>(k)];
-            } else {
-                r.price = l.trades > 0 ? l.last : 0;
-                r.volume = l.volume;
-                r.amount = l.amount;
-                r.openInterest = l.openInterest;
+            TSlotBar b;
+            b.end = out.session.SlotEnd(k);
+            if (k < l.plan.FirstSlot()) {
+                out.slots.push_back(b);
+                continue;
             }
-            out.minutes.push_back(r);
+            if (now >= b.end) {
+                FromPlan(l.plan, k, &b);
+            } else if (l.loaded == k && l.next > 0) {
+                // The slot in progress: its trades so far.
+                b.open = b.high = b.low = l.pending[0].price;
+                for (int i = 0; i < l.next; ++i) {
+                    const TTrade& t = l.pending[i];
+                    b.high = std::max(b.high, t.price);
+                    b.low = std::min(b.low, t.price);
+                    b.volume += t.volume;
+                    b.amount += t.amount;
+                }
+                b.close = l.last;
+                b.openInterest = l.openInterest;
+            } else {
+                b.open = b.high = b.low = b.close = l.trades > 0 ? l.last : 0;
+                b.openInterest = l.openInterest;
+            }
+            vol += b.volume;
+            amt += b.amount;
+            out.slots.push_back(b);
         }
-        if (with_trades) out.trades = st.live->TradesSoFar(slot);
         return out;
     }
     const int src = s.continuous ? st.history->FrontContract(s.product, day) : slot;
@@ -86,19 +131,23 @@ static TDaySeries DaySeries(const TMarketState& st, int slot, int days_ago, bool
     if (bar.day != day) return out;
     out.session = TSessionDay(tt, cal.Date(day), day > 0 ? cal.Date(day - 1) : 0);
     out.lastClose = bar.ref;
-    const TDailyBar prev = st.history->BarOf(src, day - 1);
-    const uint64_t shape = rnd::Hash(st.options.seed, rnd::kIntraShape, static_cast<uint64_t>(s.calendar), static_cast<uint64_t>(day));
     const TSec& ss = st.universe->Sec(src);
-    const TDayPlan plan = MakeDayPlan(ss, bar, out.session, prev.openInterest > 0 ? prev.openInterest : ss.openInterest0,
-                                      st.options.seed, shape);
-    int64_t vol = 0, amt = 0;
+    const TDayShape shape = st.live->ShapeOf(s.calendar, day);
+    TDayPlan plan;
+    if (s.IsIndexLike()) {
+        plan = MakeIndexPlan(ss, bar, out.session, st.options.seed, shape);
+    } else {
+        const TDailyBar prev = st.history->BarOf(src, day - 1);
+        plan = MakeDayPlan(ss, bar, out.session,
+                           prev.openInterest > 0 ? prev.openInterest : ss.openInterest0,
+                           st.options.seed, shape);
+    }
+    if (!plan.traded) return out;
     for (int k = 0; k < out.session.Slots(); ++k) {
-        vol += plan.volume[static_cast<size_t>(k)];
-        amt += plan.amount[static_cast<size_t>(k)];
-        out.minutes.push_back({plan.price[static_cast<size_t>(k)], vol, amt, plan.openInterest[static_cast<size_t>(k)]});
-        if (with_trades && !s.IsIndexLike()) {
-            for (const TTrade& t : SlotTrades(ss, plan, k, st.options.seed)) out.trades.push_back(t);
-        }
+        TSlotBar b;
+        b.end = out.session.SlotEnd(k);
+        if (k >= plan.FirstSlot()) FromPlan(plan, k, &b);
+        out.slots.push_back(b);
     }
     return out;
 }
@@ -135,60 +184,59 @@ std::vector<TKLineInfo> TMarket::IntradayBars(TSecKey key, int period, int max_b
     const int slot = state_->SlotOf(key);
     if (slot < 0 || max_bars <= 0) return out;
     static const int kPeriods[] = {1, 5, 15, 30, 60, 240};
-    if (std::find(std::begin(kPeriods), std::end(kPeriods), period) == std::end(kPeriods)) return out;
+    if (std::find(std::begin(kPeriods), std::end(kPeriods), period) == std::end(kPeriods))
+        return out;
     const TSec& s = state_->universe->Sec(slot);
     std::vector<std::vector<TKLineInfo>> days;
     size_t held = 0;
     for (int ago = 0; ago < 250 && held < static_cast<size_t>(max_bars); ++ago) {
-        const TDaySeries ds = DaySeries(*state_, slot, ago, !s.IsIndexLike());
-        if (ds.minutes.empty()) {
+        const TDaySeries ds = DaySeries(*state_, slot, ago);
+        if (ds.slots.empty()) {
             if (ago > 10 && days.empty()) break;
             continue;
         }
         std::vector<TKLineInfo> bars;
-        size_t t = 0;
         TKLineInfo cur;
         int in_bar = 0;
-        int64_t vol0 = 0, amt0 = 0;
-        float prev_price = ds.lastClose;
-        for (int k = 0; k < static_cast<int>(ds.minutes.size()); ++k) {
-            const TMinuteRecord& m = ds.minutes[static_cast<size_t>(k)];
-            if (!ds.session.SlotActive(k) || m.price <= 0) continue;
-            float hi = m.price, lo = m.price, op = in_bar == 0 ? (k == ds.session.FirstSlot() ? m.price : prev_price) : cur.msOpen;
-            const TSimTime end = ds.session.SlotEnd(k);
-            for (; t < ds.trades.size() && ds.trades[t].time <= end; ++t) {
-                hi = std::max(hi, ds.trades[t].price);
-                lo = std::min(lo, ds.trades[t].price);
+        bool open_bar = false;
+        const int last = static_cast<int>(ds.slots.size()) - 1;
+        for (int k = 0; k <= last; ++k) {
+            const TSlotBar& m = ds.slots[static_cast<size_t>(k)];
+            const bool has_price = m.close > 0;
+            if (has_price && ds.session.SlotActive(k)) {
+                if (!open_bar) {
+                    cur = TKLineInfo{};
+                    cur.msOpen = m.open;
+                    cur.msHigh = m.high;
+                    cur.msLow = m.low;
+                    open_bar = true;
+                }
+                cur.msHigh = std::max(cur.msHigh, m.high);
+                cur.msLow = std::min(cur.msLow, m.low);
+                cur.msClose = m.close;
+                cur.mi64Volume += m.volume;
+                cur.mi64Amount += m.amount;
+                cur.mcOpenInterest = m.openInterest;
+                cur.mTime = WireTimeToDateTime(static_cast<uint32_t>(m.end));
             }
-            if (in_bar == 0) {
-                cur = TKLineInfo{};
-                cur.msOpen = op;
-                cur.msHigh = hi;
-                cur.msLow = lo;
-            }
-            cur.msHigh = std::max(cur.msHigh, hi);
-            cur.msLow = std::min(cur.msLow, lo);
-            cur.msClose = m.price;
-            cur.mi64Volume = m.volume - vol0;
-            cur.mi64Amount = m.amount - amt0;
-            cur.mcOpenInterest = m.openInterest;
-            cur.mTime = WireTimeToDateTime(static_cast<uint32_t>(end));
-            prev_price = m.price;
             // The opening slot joins the first bar of the day.
-            if (k != ds.session.FirstSlot()) ++in_bar;
-            if (in_bar == period || k + 1 == static_cast<int>(ds.minutes.size())) {
-                cur.msAvg = cur.mi64Volume > 0 ? static_cast<float>(static_cast<double>(cur.mi64Amount) / (static_cast<double>(cur.mi64Volume) * s.lot))
-                                               : (cur.msHigh + cur.msLow) / 2;
+            if (k != ds.session.FirstSlot() && ds.session.SlotActive(k)) ++in_bar;
+            if (open_bar && (in_bar == period || k == last)) {
+                cur.msAvg = cur.mi64Volume > 0
+                                ? static_cast<float>(static_cast<double>(cur.mi64Amount) /
+                                                     (static_cast<double>(cur.mi64Volume) * s.lot))
+                                : (cur.msHigh + cur.msLow) / 2;
+                if (s.IsIndexLike()) cur.msAvg = (cur.msHigh + cur.msLow) / 2;
                 bars.push_back(cur);
-                vol0 = m.volume;
-                amt0 = m.amount;
-                in_bar = 0;
+                open_bar = false;
             }
+            if (in_bar == period) in_bar = 0;
         }
         held += bars.size();
         days.push_back(std::move(bars));
     }
-    for (auto it = days.rbegin(); it != days.rend(); ++it) out.insert(out.end(), it->begin(), it->end());
+    for (auto it = days.rbegin(); it != days.rend(); ++it)
+        out.insert(out.end(), it->begin(), it->end());
     if (out.size() > static_cast<size_t>(max_bars)) out.erase(out.begin(), out.end() - max_bars);
     return out;
 }
@@ -198,23 +246,30 @@ TMinuteLine TMarket::MinuteLine(TSecKey key, int days_ago) const {
     const int slot = state_->SlotOf(key);
     if (slot < 0 || days_ago < 0) return line;
     const TSec& s = state_->universe->Sec(slot);
-    const TDaySeries ds = DaySeries(*state_, slot, days_ago, false);
+    const TDaySeries ds = DaySeries(*state_, slot, days_ago);
     if (ds.session.date() == 0) return line;
     line.date = ds.session.date();
     line.dayTime = DateStamp(line.date);
     line.lastClose = ds.lastClose;
-    line.minutes = ds.minutes;
+    int64_t vol = 0, amt = 0;
+    for (const TSlotBar& b : ds.slots) {
+        vol += b.volume;
+        amt += b.amount;
+        line.minutes.push_back({b.close, vol, amt, b.openInterest});
+    }
     const std::string full = PrefixLetters(state_->universe->Exchanges()[s.exc].mwPrefix) + s.code;
     if (full == "SH000001" || full == "SZ399001") {
         const TLiveIndex& x = state_->live->Index(s.indexSlot);
         double mean = 0;
         for (size_t k = 0; k < line.minutes.size(); ++k) {
             TAverageRecord a;
-            if (days_ago == 0 && k < x.equal.size()) {
-                a.price = x.equal[k] > 0 ? x.equal[k] : line.minutes[k].price;
+            if (days_ago == 0 && k < x.equalMinutes.size()) {
+                a.price = x.equalMinutes[k] > 0 ? x.equalMinutes[k] : static_cast<float>(x.equal);
                 a.indicator = x.indicator[k];
             } else {
-                mean = k == 0 ? line.minutes[k].price : (mean * static_cast<double>(k) + line.minutes[k].price) / static_cast<double>(k + 1);
+                mean = k == 0 ? line.minutes[k].price
+                              : (mean * static_cast<double>(k) + line.minutes[k].price) /
+                                    static_cast<double>(k + 1);
                 a.price = static_cast<float>(mean);
             }
             line.average.push_back(a);
@@ -229,7 +284,8 @@ std::vector<TTickRecord> TMarket::AuctionTicks(TSecKey key) const {
     if (slot < 0) return out;
     const TLiveSec& l = state_->live->Live(slot);
     if (l.source < 0) return out;
-    for (const TTickRecord& t : AuctionTicksOf(state_->universe->Sec(l.source), l.plan, state_->options.seed)) {
+    for (const TTickRecord& t :
+         AuctionTicksOf(state_->universe->Sec(l.source), l.plan, state_->options.seed)) {
         if (t.time <= Now()) out.push_back(t);
     }
     // After the match, a tick at the open of continuous trading tells that it is over.
@@ -242,7 +298,8 @@ std::vector<TTickRecord> TMarket::AuctionTicks(TSecKey key) const {
     return out;
 }
 
-std::vector<TTickRecord> TMarket::Ticks(TSecKey key, uint32_t pos, uint32_t count, uint32_t* total) const {
+std::vector<TTickRecord> TMarket::Ticks(TSecKey key, uint32_t pos, uint32_t count,
+                                        uint32_t* total) const {
     std::vector<TTickRecord> out;
     const int slot = state_->SlotOf(key);
     if (total != nullptr) *total = 0;
@@ -251,7 +308,9 @@ std::vector<TTickRecord> TMarket::Ticks(TSecKey key, uint32_t pos, uint32_t coun
     if (total != nullptr) *total = static_cast<uint32_t>(trades.size());
     for (uint64_t i = pos; i < trades.size() && i < uint64_t{pos} + count; ++i) {
         const TTrade& t = trades[static_cast<size_t>(i)];
-        out.push_back({t.time, t.price, static_cast<uint32_t>(std::min<int64_t>(t.volume, 0xFFFFFFFF)), t.openInterest, t.atAsk});
+        out.push_back({t.time, t.price,
+                       static_cast<uint32_t>(std::min<int64_t>(t.volume, 0xFFFFFFFF)),
+                       t.openInterest, t.atAsk});
     }
     return out;
 }
@@ -267,17 +326,19 @@ static std::vector<TInfoMark> MarksOn(const TMarketState& st, int slot, int day)
     auto add = [&](TMineType kind, const std::string& title) {
         char id[64];
         std::snprintf(id, sizeof id, "%s-%08u-%zu", full.c_str(), date, out.size() + 1);
-        out.push_back({DateStamp(date), kind, id, s.name + title});
+        out.push_back({DateStamp(date), kind, id, s.NameOn(day) + title});
     };
     for (const TRightsEvent& ev : s.rights) {
         if (ev.day - 5 == day) add(mtNormal, "：权益分派实施公告");
     }
-    static const char* kTitles[] = {"：董事会决议公告", "：关于股东减持股份的公告", "：关于签订重大合同的公告",
-                                    "：关于回购股份的进展公告", "：股票交易异常波动公告", "：关于获得政府补助的公告"};
+    static const char* kTitles[] = {"：董事会决议公告",         "：关于股东减持股份的公告",
+                                    "：关于签订重大合同的公告", "：关于回购股份的进展公告",
+                                    "：股票交易异常波动公告",   "：关于获得政府补助的公告"};
     const uint64_t h = rnd::Hash(st.options.seed, s.salt, rnd::kMarks, static_cast<uint64_t>(day));
     if (rnd::Unit(h) < 0.03) add(mtSimple, kTitles[rnd::Mix(h) % 6]);
     const uint32_t md = date % 10000;
-    if ((md >= 420 && md <= 430 && rnd::Unit(rnd::Mix(h + 7)) < 0.1) || (md >= 825 && md <= 831 && rnd::Unit(rnd::Mix(h + 7)) < 0.12)) {
+    if ((md >= 420 && md <= 430 && rnd::Unit(rnd::Mix(h + 7)) < 0.1) ||
+        (md >= 825 && md <= 831 && rnd::Unit(rnd::Mix(h + 7)) < 0.12)) {
         add(mtNormal, md < 600 ? "：一季度报告" : "：半年度报告");
     }
     return out;
@@ -300,7 +361,9 @@ std::vector<TInfoMark> TMarket::PastMarks(TSecKey key) const {
     return out;
 }
 
-std::vector<TSignal> TMarket::SignalsAfter(uint64_t after) const { return state_->signals.After(after); }
+std::vector<TSignal> TMarket::SignalsAfter(uint64_t after) const {
+    return state_->signals.After(after);
+}
 
 std::optional<TNotice> TMarket::NoticeAfter(uint32_t after_id) const {
     // Two notices per trading day: before the open and after the close, ids increasing.
@@ -320,11 +383,14 @@ std::optional<TNotice> TMarket::NoticeAfter(uint32_t after_id) const {
         char buf[256];
         if (part == 0) {
             n.title = "开盘提示";
-            std::snprintf(buf, sizeof buf, "%04u年%02u月%02u日交易即将开始，上证指数昨收%.2f点。", date / 10000, date / 100 % 100, date % 100, b.ref);
+            std::snprintf(buf, sizeof buf, "%04u年%02u月%02u日交易即将开始，上证指数昨收%.2f点。",
+                          date / 10000, date / 100 % 100, date % 100, b.ref);
         } else {
             n.title = "收盘播报";
             const double c = b.ref > 0 ? (b.close - b.ref) / b.ref * 100 : 0;
-            std::snprintf(buf, sizeof buf, "上证指数收报%.2f点，%s%.2f%%，成交%.0f亿元。", b.close, c >= 0 ? "上涨" : "下跌", std::fabs(c), static_cast<double>(b.amount) / 1e8);
+            std::snprintf(buf, sizeof buf, "上证指数收报%.2f点，%s%.2f%%，成交%.0f亿元。", b.close,
+                          c >= 0 ? "上涨" : "下跌", std::fabs(c),
+                          static_cast<double>(b.amount) / 1e8);
         }
         n.content = buf;
         std::snprintf(buf, sizeof buf, "notice/%08u-%d.html", date, part);
@@ -343,4 +409,6 @@ std::optional<TNotice> TMarket::NoticeAfter(uint32_t after_id) const {
     return std::nullopt;
 }
 
-const std::vector<TTickerLine>& TMarket::Ticker() const { return state_->ticker; }
+const std::vector<TTickerLine>& TMarket::Ticker() const {
+    return state_->ticker;
+}

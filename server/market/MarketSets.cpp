@@ -9,37 +9,67 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool IsFund(const TSec& s) { return s.type == ctETF || s.type == ctLOF; }
-bool IsBond(const TSec& s) { return s.type == ctBOND || s.type == ctCOV_BOND; }
+bool IsFund(const TSec& s) {
+    return s.type == ctETF || s.type == ctLOF;
+}
+bool IsBond(const TSec& s) {
+    return s.type == ctBOND || s.type == ctCOV_BOND;
+}
 
-// Membership rule of a type-document set (docs/universe.md).
-bool InSet(const TSec& s, uint32_t id) {
+// Membership rule of a type-document set (docs/universe.md) on a day.
+bool InSet(const TSec& s, uint32_t id, int day) {
     const bool a = s.type == ctSTOCK;
     switch (id) {
-        case 1: return a && s.exc == kExcSH;
-        case 2: return a && s.exc == kExcSZ;
-        case 3: return a && s.exc <= kExcSZ;
-        case 4: return a && s.board == TShareBoard::ChiNext;
-        case 5: return a && s.board == TShareBoard::Star;
-        case 6: return a && s.board == TShareBoard::Sme;
-        case 7: return s.board == TShareBoard::ShB;
-        case 8: return s.board == TShareBoard::SzB;
-        case 9: return a && s.st;
-        case 20: return s.model == TModelKind::Index;
-        case 21: return s.model == TModelKind::Index && s.exc == kExcSH;
-        case 22: return s.model == TModelKind::Index && s.exc == kExcSZ;
-        case 30: return IsFund(s) && s.exc == kExcSH;
-        case 31: return IsFund(s) && s.exc == kExcSZ;
-        case 32: return s.type == ctETF;
-        case 33: return s.type == ctLOF;
-        case 34: return IsBond(s) && s.exc == kExcSH;
-        case 35: return IsBond(s) && s.exc == kExcSZ;
-        case 36: return s.type == ctCOV_BOND;
-        case 37: return s.type == ctREPO;
-        case 70: return s.exc == kExcSG;
-        case 80: return s.exc == kExcFE && s.code.size() >= 3 && s.code.compare(s.code.size() - 3, 3, "CNY") == 0;
-        case 81: return s.exc == kExcFE && !(s.code.size() >= 3 && s.code.compare(s.code.size() - 3, 3, "CNY") == 0);
-        default: return false;
+        case 1:
+            return a && s.exc == kExcSH;
+        case 2:
+            return a && s.exc == kExcSZ;
+        case 3:
+            return a && s.exc <= kExcSZ;
+        case 4:
+            return a && s.board == TShareBoard::ChiNext;
+        case 5:
+            return a && s.board == TShareBoard::Star;
+        case 6:
+            return a && s.board == TShareBoard::Sme;
+        case 7:
+            return s.board == TShareBoard::ShB;
+        case 8:
+            return s.board == TShareBoard::SzB;
+        case 9:
+            return a && s.RiskOn(day) != TRisk::None;
+        case 20:
+            return s.model == TModelKind::Index;
+        case 21:
+            return s.model == TModelKind::Index && s.exc == kExcSH;
+        case 22:
+            return s.model == TModelKind::Index && s.exc == kExcSZ;
+        case 30:
+            return IsFund(s) && s.exc == kExcSH;
+        case 31:
+            return IsFund(s) && s.exc == kExcSZ;
+        case 32:
+            return s.type == ctETF;
+        case 33:
+            return s.type == ctLOF;
+        case 34:
+            return IsBond(s) && s.exc == kExcSH;
+        case 35:
+            return IsBond(s) && s.exc == kExcSZ;
+        case 36:
+            return s.type == ctCOV_BOND;
+        case 37:
+            return s.type == ctREPO;
+        case 70:
+            return s.exc == kExcSG;
+        case 80:
+            return s.exc == kExcFE && s.code.size() >= 3 &&
+                   s.code.compare(s.code.size() - 3, 3, "CNY") == 0;
+        case 81:
+            return s.exc == kExcFE &&
+                   !(s.code.size() >= 3 && s.code.compare(s.code.size() - 3, 3, "CNY") == 0);
+        default:
+            return false;
     }
 }
 
@@ -59,13 +89,15 @@ std::vector<TSecKey> TMarket::SetMembers(uint32_t set_id) const {
         const auto& rows = FutureRows();
         for (int slot : u.Order(kExcSF)) {
             const TSec& s = u.Sec(slot);
-            if (s.product >= 0 && rows[static_cast<size_t>(s.product)].group == static_cast<int>(set_id)) out.push_back(state_->KeyOf(slot));
+            if (s.product >= 0 &&
+                rows[static_cast<size_t>(s.product)].group == static_cast<int>(set_id))
+                out.push_back(state_->KeyOf(slot));
         }
         return out;
     }
     for (int exc = 0; exc < kExchangeCount; ++exc) {
         for (int slot : u.Order(exc)) {
-            if (InSet(u.Sec(slot), set_id)) out.push_back(state_->KeyOf(slot));
+            if (InSet(u.Sec(slot), set_id, u.Day(exc))) out.push_back(state_->KeyOf(slot));
         }
     }
     return out;
@@ -119,7 +151,8 @@ std::vector<TBoardRef> TMarket::StockBoards(TSecKey key) const {
     const int slot = state_->SlotOf(key);
     if (slot < 0) return out;
     const TSec& s = state_->universe->Sec(slot);
-    if (s.industry >= 0 && s.type == ctSTOCK) out.push_back({50, static_cast<uint16_t>(s.industry)});
+    if (s.industry >= 0 && s.type == ctSTOCK)
+        out.push_back({50, static_cast<uint16_t>(s.industry)});
     for (int c : s.concepts) out.push_back({51, static_cast<uint16_t>(c)});
     if (s.region >= 0) out.push_back({52, static_cast<uint16_t>(s.region)});
     if (out.size() > 16) out.resize(16);
@@ -130,62 +163,107 @@ double TMarketState::Field(int slot, TFieldID field) const {
     const TSec& s = universe->Sec(slot);
     const TStaticInfo& st = statics[static_cast<size_t>(slot)];
     const TLiveSec& l = live->Live(slot);
-    const double last = s.IsIndexLike() ? live->Index(s.indexSlot).value : (l.trades > 0 ? l.last : 0);
+    const double last =
+        s.IsIndexLike() ? live->Index(s.indexSlot).value : (l.trades > 0 ? l.last : 0);
     const double ref = st.msLastClose;
     const double price = last > 0 ? last : ref;
-    auto change = [&](double base) { return last > 0 && base > 0 ? (last - base) / base * 100 : 0.0; };
+    auto change = [&](double base) {
+        return last > 0 && base > 0 ? (last - base) / base * 100 : 0.0;
+    };
     switch (field) {
-        case fidCode: return std::atof(s.code.c_str());
-        case fidXJ: return last;
-        case fidZhangFu: return change(ref);
-        case fidZhangDie: return last > 0 ? last - ref : 0;
-        case fid5DayZF: return change(st.ms7DayClose);
-        case fid20DayZF: return change(st.ms30DayClose);
-        case fidZuoShou: return ref;
-        case fidZongShou: return static_cast<double>(s.IsIndexLike() ? live->Index(s.indexSlot).volume : l.volume);
-        case fidZE: return static_cast<double>(s.IsIndexLike() ? live->Index(s.indexSlot).amount : l.amount);
-        case fidXS: return l.lastVolume;
-        case fidHSL: return st.mi64FloatIssued > 0 && !s.IsIndexLike() ? static_cast<double>(l.volume) * 100 / static_cast<double>(st.mi64FloatIssued) : kNaN;
-        case fidJK: return l.open;
-        case fidZG: return l.high;
-        case fidZuiDi: return l.low;
-        case fidJJ: return l.volume > 0 ? static_cast<double>(l.amount) / (static_cast<double>(l.volume) * s.lot) : 0;
-        case fidZhenFu: return ref > 0 && l.trades > 0 ? (l.high - l.low) * 100 / ref : 0;
-        case fidNP: return static_cast<double>(l.inner);
-        case fidWP: return static_cast<double>(l.volume - l.inner);
-        case fidZGB: return static_cast<double>(st.mi64TotalIssued);
-        case fidLTGB: return static_cast<double>(st.mi64FloatIssued);
-        case fidZSZ: return static_cast<double>(st.mi64TotalIssued) * price * s.lot;
-        case fidLTSZ: return static_cast<double>(st.mi64FloatIssued) * price * s.lot;
-        case fidCC: return l.openInterest;
-        case fidZC: return static_cast<double>(l.openInterest) - static_cast<double>(st.mi64FloatIssued);
-        case fidZJSJ: return ref;
-        case fidZLJLR: {
-            const int64_t net = l.flowBuy[1] - l.flowSell[1];
-            return static_cast<double>(net);
-        }
-        case fidMGSY: case fidDTSYL: case fidMGJZC: case fidSJL: {
+        case fidCode:
+            return std::atof(s.code.c_str());
+        case fidXJ:
+            return last;
+        case fidZhangFu:
+            return change(ref);
+        case fidZhangDie:
+            return last > 0 ? last - ref : 0;
+        case fid5DayZF:
+            return change(st.ms7DayClose);
+        case fid20DayZF:
+            return change(st.ms30DayClose);
+        case fidZuoShou:
+            return ref;
+        case fidZongShou:
+            return static_cast<double>(s.IsIndexLike() ? MakeQuote(slot).mi64Volume : l.volume);
+        case fidZE:
+            return static_cast<double>(s.IsIndexLike() ? MakeQuote(slot).mi64Amount : l.amount);
+        case fidXS:
+            return l.lastVolume;
+        case fidHSL:
+            return st.mi64FloatIssued > 0 && !s.IsIndexLike()
+                       ? static_cast<double>(l.volume) * 100 /
+                             static_cast<double>(st.mi64FloatIssued)
+                       : kNaN;
+        case fidJK:
+            return l.open;
+        case fidZG:
+            return l.high;
+        case fidZuiDi:
+            return l.low;
+        case fidJJ:
+            return l.volume > 0
+                       ? static_cast<double>(l.amount) / (static_cast<double>(l.volume) * s.lot)
+                       : 0;
+        case fidZhenFu:
+            return ref > 0 && l.trades > 0 ? (l.high - l.low) * 100 / ref : 0;
+        case fidNP:
+            return static_cast<double>(l.inner);
+        case fidWP:
+            return static_cast<double>(l.volume - l.inner);
+        case fidZGB:
+            return static_cast<double>(st.mi64TotalIssued);
+        case fidLTGB:
+            return static_cast<double>(st.mi64FloatIssued);
+        case fidZSZ:
+            return static_cast<double>(st.mi64TotalIssued) * price * s.lot;
+        case fidLTSZ:
+            return static_cast<double>(st.mi64FloatIssued) * price * s.lot;
+        case fidCC:
+            return l.openInterest;
+        case fidZC:
+            return static_cast<double>(l.openInterest) - static_cast<double>(st.mi64FloatIssued);
+        case fidZJSJ:
+            return ref;
+        case fidZLJLR:
+            return static_cast<double>(l.flows.MainNet());
+        case fidMGSY:
+        case fidDTSYL:
+        case fidMGJZC:
+        case fidSJL: {
             if (s.eps0 == 0 || !s.IsShare()) return kNaN;
-            const double eps = s.eps0 * static_cast<double>(s.totalShares0) / std::max<double>(1, static_cast<double>(s.cursor.totalShares));
+            const double eps = s.eps0 * static_cast<double>(s.totalShares0) /
+                               std::max<double>(1, static_cast<double>(s.cursor.totalShares));
             const double bvps = std::fabs(eps) / s.roe;
             if (field == fidMGSY) return eps;
             if (field == fidMGJZC) return bvps;
             if (field == fidDTSYL) return price / eps;
             return price / bvps;
         }
-        default: break;
+        default:
+            break;
     }
     const TDynamicInfo d = MakeQuote(slot);
     switch (field) {
-        case fidZhangSu: return d.msRiseRate;
-        case fidLB: return d.msVolRate;
-        case fidWB: return d.msBuySellRate;
-        case fidWBuyJ: return d.v.book.msBuyPrice[0];
-        case fidWSellJ: return d.v.book.msSellPrice[0];
-        case fidBuy1L: return d.v.book.mcBuyVol[0];
-        case fidSell1L: return d.v.book.mcSellVol[0];
-        case fidJSJ: return d.msSettlePrice;
-        default: return kNaN;
+        case fidZhangSu:
+            return d.msRiseRate;
+        case fidLB:
+            return d.msVolRate;
+        case fidWB:
+            return d.msBuySellRate;
+        case fidWBuyJ:
+            return d.v.book.msBuyPrice[0];
+        case fidWSellJ:
+            return d.v.book.msSellPrice[0];
+        case fidBuy1L:
+            return d.v.book.mcBuyVol[0];
+        case fidSell1L:
+            return d.v.book.mcSellVol[0];
+        case fidJSJ:
+            return d.msSettlePrice;
+        default:
+            return kNaN;
     }
 }
 
@@ -194,7 +272,8 @@ double TMarket::FieldValue(TSecKey key, TFieldID field) const {
     return slot < 0 ? kNaN : state_->Field(slot, field);
 }
 
-std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending) const {
+std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field,
+                                     bool descending) const {
     if (field == fidXH) return keys;
     std::vector<std::pair<double, size_t>> values;
     values.reserve(keys.size());
@@ -222,22 +301,20 @@ std::vector<TContribution> TMarket::IndexContribution(int exc, int count, bool d
     const TUniverse& u = *state_->universe;
     const int idx = u.IndexSlotOf(exc == kExcSH ? "SH000001" : "SZ399106");
     if (idx < 0 || (exc != kExcSH && exc != kExcSZ)) return out;
-    const TIndexDef& def = u.Indexes()[static_cast<size_t>(idx)];
     const TLiveIndex& x = state_->live->Index(idx);
     std::vector<std::pair<double, int>> points;
-    for (int m : def.members) {
-        const TLiveSec& l = state_->live->Live(m);
-        const TSec& s = u.Sec(m);
-        if (x.wr <= 0 || l.trades == 0 || u.PositionOf(m) < 0) continue;
-        const double w = static_cast<double>(def.totalWeights ? s.cursor.totalShares : s.cursor.floatShares);
-        points.push_back({x.prev * w * (l.last - l.plan.bar.ref) / x.wr, m});
+    for (const TLiveMember& m : x.members) {
+        const TLiveSec& l = state_->live->Live(m.slot);
+        if (x.wr <= 0 || l.trades == 0 || u.PositionOf(m.slot) < 0) continue;
+        points.push_back({x.prev * m.weight * (l.last - m.ref) / x.wr, m.slot});
     }
     std::stable_sort(points.begin(), points.end(), [&](const auto& a, const auto& b) {
         return descending ? a.first > b.first : a.first < b.first;
     });
     for (size_t i = 0; i < points.size() && static_cast<int>(i) < count; ++i) {
         const double v = std::clamp(points[i].first * 100, -32768.0, 32767.0);
-        out.push_back({static_cast<uint16_t>(u.PositionOf(points[i].second)), static_cast<int16_t>(std::lround(v))});
+        out.push_back({static_cast<uint16_t>(u.PositionOf(points[i].second)),
+                       static_cast<int16_t>(std::lround(v))});
     }
     return out;
 }

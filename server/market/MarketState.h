@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/market/Events.h"
@@ -21,10 +22,15 @@ uint32_t NextMark(uint32_t old_mark, bool changed, uint32_t crc, uint32_t modulo
 uint32_t Crc32(const void* data, size_t size);
 
 class TMarketState {
-public:
+  public:
     TMarketState(const TMarketOptions& options, TSimTime start);
 
     void Move(TSimTime t, bool restart);
+    // The history cache (options.cacheFile): restores the pass when the file fits this
+    // model and reaches no further than the given days, and writes it (atomically).
+    bool LoadCache(int china_day, int fx_day);
+    void SaveCache() const;
+    uint64_t CacheKey() const;
     // Rebuilds the content that changes with the trading day or with the hooks.
     void RefreshContent(bool force);
 
@@ -44,6 +50,8 @@ public:
     // ---- quotes (MarketQuotes.cpp) ----
     TDynamicInfo MakeQuote(int slot) const;
     double Field(int slot, TFieldID field) const;
+    // Order-size flows of a security's day (0 today); past days are replayed once and kept.
+    TFlows DayFlows(int slot, int days_ago) const;
 
     TMarketOptions options;
     std::unique_ptr<TTradingCalendar> china, weekdays;
@@ -59,11 +67,14 @@ public:
     std::vector<TCodeTable> codeTables;
     std::vector<std::vector<uint8_t>> codeTableBytes;
     std::vector<int> codeTableDay;
-    std::vector<TStaticInfo> statics;   // by slot, refreshed with the code tables
+    std::vector<TExcInfo> exchanges;   // the universe's, with the code tables' trading dates
+    std::vector<TStaticInfo> statics;  // by slot, refreshed with the code tables
     TMarkedBytes finance, power, roll;
     int filesDay = -1;
+    bool fromCache = false;
     int64_t rollKey = -1;
     std::vector<TTickerLine> ticker;
     mutable std::vector<TDynamicInfo> quoteCache;
     mutable std::vector<uint64_t> quoteSerial;
+    mutable std::unordered_map<uint64_t, TFlows> pastFlows;  // by slot << 32 | day
 };

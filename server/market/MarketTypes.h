@@ -36,8 +36,8 @@ enum class TClockMode : uint8_t {
 
 struct TClockOptions {
     TClockMode mode = TClockMode::RealTime;
-    double speed = 1.0;         // Replay: simulated seconds per wall second
-    TSimTime replayStart = 0;   // Replay: simulated time at the first wall reading
+    double speed = 1.0;        // Replay: simulated seconds per wall second
+    TSimTime replayStart = 0;  // Replay: simulated time at the first wall reading
 };
 
 struct TMarketOptions {
@@ -53,6 +53,10 @@ struct TMarketOptions {
     // The type document served for 33001 (server/data/classdict.xml); empty: an equivalent
     // document is generated from the model's own set table.
     std::string typeDocument;
+    // A file that keeps the built daily history between runs, so that a start only steps the
+    // days since it was written; empty: none. It is used only when it was written for the
+    // same options and a sample replay agrees with it, and rewritten when the history grew.
+    std::string cacheFile;
 };
 
 // ---- Versioned content ----
@@ -67,16 +71,16 @@ struct TMarkedBytes {
 
 struct TCodeTable {
     uint32_t mark = 0;
-    uint32_t date = 0;  // the exchange's current trading date, yyyymmdd
+    uint32_t date = 0;             // the exchange's current trading date, yyyymmdd
     std::vector<TCODEITEM> items;  // code-table order; an item's position is its mwID
 };
 
 // ---- Series ----
 
 struct TMinuteRecord {
-    float price = 0;         // last price at the end of the minute slot
-    int64_t volume = 0;      // running day volume, lots
-    int64_t amount = 0;      // running day amount, yuan
+    float price = 0;     // last price at the end of the minute slot
+    int64_t volume = 0;  // running day volume, lots
+    int64_t amount = 0;  // running day amount, yuan
     uint32_t openInterest = 0;
 };
 
@@ -88,10 +92,10 @@ struct TAverageRecord {
 };
 
 struct TMinuteLine {
-    uint32_t date = 0;        // trading date, yyyymmdd; 0 when there is no such day
-    TSimTime dayTime = 0;     // the date at 00:00 UTC
-    uint8_t interval = 1;     // minutes per slot
-    float lastClose = 0;      // previous close (settlement for futures) of that day
+    uint32_t date = 0;     // trading date, yyyymmdd; 0 when there is no such day
+    TSimTime dayTime = 0;  // the date at 00:00 UTC
+    uint8_t interval = 1;  // minutes per slot
+    float lastClose = 0;   // previous close (settlement for futures) of that day
     // Slots filled so far: all tradeMinutes + 1 for a past day, up to the current minute
     // for today. Slot 0 is the first fragment's open (holding the opening auction).
     std::vector<TMinuteRecord> minutes;
@@ -101,9 +105,9 @@ struct TMinuteLine {
 struct TTickRecord {
     TSimTime time = 0;
     float price = 0;
-    uint32_t volume = 0;       // lots (contracts); indicative volume for auction ticks
+    uint32_t volume = 0;  // lots (contracts); indicative volume for auction ticks
     uint32_t openInterest = 0;
-    bool atAsk = false;        // buyer-initiated (outer volume)
+    bool atAsk = false;  // buyer-initiated (outer volume)
 };
 
 // One information mark (33031/33032).
@@ -124,20 +128,20 @@ struct TBoardRef {
 struct TBoardInfo {
     std::string code;  // board code without "B$" (880101)
     std::string name;
-    TSecKey key;       // the board's own security on B$
+    TSecKey key;  // the board's own security on B$
 };
 
 struct TBoardStats {
     uint16_t members = 0, up = 0, down = 0;
     bool hasLeader = false;
-    TSecKey leader;    // the member with the largest change per cent
+    TSecKey leader;  // the member with the largest change per cent
 };
 
 // ---- Events ----
 
 // One short-line signal (33028). kind 0..13; value scaled as docs/market-model.md says.
 struct TSignal {
-    uint64_t seq = 0;   // increasing over the whole simulation
+    uint64_t seq = 0;  // increasing over the whole simulation
     TSecKey key;
     uint16_t prefix = 0;
     uint8_t kind = 0;
@@ -165,8 +169,8 @@ struct TContribution {
 // ---- Operator hooks ----
 
 struct TNewListing {
-    uint16_t exc = 0;           // SH or SZ exchange index
-    std::string code;           // six digits on the exchange's ranges
-    std::string name;           // empty: a generated name
-    float issuePrice = 0;       // 0: a generated price
+    uint16_t exc = 0;      // SH or SZ exchange index
+    std::string code;      // six digits on the exchange's ranges
+    std::string name;      // empty: a generated name
+    float issuePrice = 0;  // 0: a generated price
 };

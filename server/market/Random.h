@@ -17,8 +17,7 @@ inline uint64_t Mix(uint64_t z) {
     return z ^ (z >> 31);
 }
 
-inline uint64_t Hash(uint64_t seed, uint64_t a, uint64_t b = 0, uint64_t c = 0,
-                     uint64_t d = 0) {
+inline uint64_t Hash(uint64_t seed, uint64_t a, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0) {
     uint64_t h = Mix(seed ^ 0x5851F42D4C957F2Dull);
     h = Mix(h ^ a);
     h = Mix(h ^ (b + 0x632BE59BD9B4E019ull));
@@ -27,7 +26,9 @@ inline uint64_t Hash(uint64_t seed, uint64_t a, uint64_t b = 0, uint64_t c = 0,
 }
 
 // [0, 1) with 53 bits.
-inline double Unit(uint64_t h) { return static_cast<double>(h >> 11) * 0x1.0p-53; }
+inline double Unit(uint64_t h) {
+    return static_cast<double>(h >> 11) * 0x1.0p-53;
+}
 
 // Standard normal by the sum of twelve 16-bit uniforms: exact arithmetic, no libm, so the
 // same on every machine; tails end at +-6, which suits prices.
@@ -41,26 +42,70 @@ inline double Normal(uint64_t h) {
     return sum / 65536.0 - 6.0;
 }
 
+// A cheaper normal from eight 16-bit uniforms (two hash words): tails end at +-4.9. For the
+// many draws of the daily and intraday models, where heavy tails come from a scale mixture.
+inline double Normal8(uint64_t h) {
+    const uint64_t h2 = Mix(h);
+    double sum = 0;
+    for (uint64_t w : {h, h2}) {
+        for (int k = 0; k < 4; ++k) sum += static_cast<double>((w >> (16 * k)) & 0xFFFF);
+    }
+    return (sum / 65536.0 - 4.0) * 1.2247448713915890;  // sqrt(12 / 8)
+}
+
+// A heavy-tailed draw of unit variance: a normal scaled by a log-normal factor of spread s
+// (excess kurtosis about 3 x (exp(4 s^2) - 1)).
+inline double Heavy(double z, double w, double s) {
+    return z * std::exp(s * w - s * s);
+}
+
 // A sequence of draws from one starting hash, for loops inside one (security, day, minute).
 class TStream {
-public:
+  public:
     explicit TStream(uint64_t start) : state_(start) {}
     uint64_t Next() { return state_ = Mix(state_ + 0x9E3779B97F4A7C15ull); }
     double Unit() { return rnd::Unit(Next()); }
     double Normal() { return rnd::Normal(Next()); }
+    double Normal8() { return rnd::Normal8(Next()); }
     // Integer in [0, n).
     uint32_t Below(uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(Unit() * n); }
     bool Chance(double p) { return Unit() < p; }
 
-private:
+  private:
     uint64_t state_;
 };
 
 // Purpose words, so that draws for different uses of the same (security, day) differ.
 enum TPurpose : uint64_t {
-    kUniverse = 1, kParams, kDaily, kGap, kRange, kVolume, kHalt, kJump, kRights, kFinance,
-    kPath, kMinuteVol, kTrades, kBook, kAuction, kMarks, kFactor, kIntraShape, kOpenInt,
-    kListing, kNames, kSignals,
+    kUniverse = 1,
+    kParams,
+    kDaily,
+    kGap,
+    kRange,
+    kVolume,
+    kHalt,
+    kJump,
+    kRights,
+    kFinance,
+    kPath,
+    kMinuteVol,
+    kTrades,
+    kBook,
+    kAuction,
+    kMarks,
+    kFactor,
+    kIntraShape,
+    kOpenInt,
+    kListing,
+    kNames,
+    kSignals,
+    kFlows,
+    kStatus,
+    kIpo,
+    kStyle,
+    kHot,
+    kRegime,
+    kSpread,
 };
 
 }  // namespace rnd

@@ -36,7 +36,9 @@ int ChinaSecondOfDay(TSimTime t) {
     return static_cast<int>(((local % 86400) + 86400) % 86400);
 }
 
-TSimTime DateStamp(uint32_t ymd) { return YmdToDays(ymd) * 86400; }
+TSimTime DateStamp(uint32_t ymd) {
+    return YmdToDays(ymd) * 86400;
+}
 
 TSessionDay::TSessionDay(const TTradeTime& tt, uint32_t ymd, uint32_t prev_ymd) : date_(ymd) {
     const auto& frags = tt.mpFrag;

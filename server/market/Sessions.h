@@ -24,13 +24,13 @@ TSimTime DateStamp(uint32_t ymd);
 
 struct TSegment {
     TSimTime open = 0, close = 0;
-    int base = 0;      // slot index of the fragment's open
+    int base = 0;  // slot index of the fragment's open
     int minutes = 0;
     bool active = true;
 };
 
 class TSessionDay {
-public:
+  public:
     TSessionDay() = default;
     // `prev_ymd` is the previous trading day of the same calendar (0 when unknown).
     TSessionDay(const TTradeTime& tt, uint32_t ymd, uint32_t prev_ymd);
@@ -40,7 +40,7 @@ public:
     const std::vector<TSegment>& Segments() const { return segments_; }
     TSimTime DayStart() const { return day_start_; }
     TSimTime FirstOpen() const { return first_open_; }  // first active fragment
-    int FirstSlot() const { return first_slot_; }         // slot of that open
+    int FirstSlot() const { return first_slot_; }       // slot of that open
     TSimTime LastClose() const { return last_close_; }
 
     bool InSession(TSimTime t) const;
@@ -54,7 +54,7 @@ public:
     // Clock reading HHMM of a slot's end.
     int SlotHhmm(int slot) const;
 
-private:
+  private:
     uint32_t date_ = 0;
     int slots_ = 0;
     std::vector<TSegment> segments_;

@@ -31,8 +31,12 @@ int TUniverse::FindSlot(int exc, std::string_view code) const {
     return it == by_code_.end() ? -1 : it->second;
 }
 
-int TUniverse::IndustryCount() const { return static_cast<int>(boards_[0].size()); }
-int TUniverse::ConceptCount() const { return static_cast<int>(boards_[1].size()); }
+int TUniverse::IndustryCount() const {
+    return static_cast<int>(boards_[0].size());
+}
+int TUniverse::ConceptCount() const {
+    return static_cast<int>(boards_[1].size());
+}
 
 const std::vector<int>& TUniverse::BoardsOf(uint32_t parent) const {
     static const std::vector<int> kNone;
@@ -67,7 +71,8 @@ void TUniverse::RebuildOrder(int exc) {
     std::stable_sort(o.begin(), o.end(), [&](int a, int b) {
         return secs_[static_cast<size_t>(a)].code < secs_[static_cast<size_t>(b)].code;
     });
-    for (size_t i = 0; i < o.size(); ++i) position_[static_cast<size_t>(o[i])] = static_cast<int>(i);
+    for (size_t i = 0; i < o.size(); ++i)
+        position_[static_cast<size_t>(o[i])] = static_cast<int>(i);
 }
 
 void TUniverse::Reindex() {
@@ -79,12 +84,13 @@ void TUniverse::Reindex() {
     for (int exc = 0; exc < static_cast<int>(exchanges_.size()); ++exc) RebuildOrder(exc);
     member_of_.assign(secs_.size(), {});
     for (int k = 0; k < static_cast<int>(indexes_.size()); ++k) {
-        for (int m : indexes_[static_cast<size_t>(k)].members) member_of_[static_cast<size_t>(m)].push_back(k);
+        for (int m : indexes_[static_cast<size_t>(k)].members)
+            member_of_[static_cast<size_t>(m)].push_back(k);
     }
 }
 
-int TUniverse::AddListing(int exc, const std::string& code, const std::string& name,
-                          double price, int day) {
+int TUniverse::AddListing(int exc, const std::string& code, const std::string& name, double price,
+                          int day, uint32_t first_date) {
     TSec s;
     s.exc = static_cast<uint16_t>(exc);
     s.code = code;
@@ -93,14 +99,23 @@ int TUniverse::AddListing(int exc, const std::string& code, const std::string& n
     s.type = ctSTOCK;
     s.model = TModelKind::Stock;
     const char c0 = code[0];
-    if (exc == kExcSH) s.board = code.compare(0, 3, "688") == 0 ? TShareBoard::Star : TShareBoard::ShMain;
-    else if (c0 == '3') s.board = TShareBoard::ChiNext;
-    else if (code.compare(0, 2, "00") == 0 && code[2] >= '2') s.board = TShareBoard::Sme;
-    else s.board = TShareBoard::SzMain;
+    if (exc == kExcSH)
+        s.board = code.compare(0, 3, "688") == 0 ? TShareBoard::Star : TShareBoard::ShMain;
+    else if (c0 == '3')
+        s.board = TShareBoard::ChiNext;
+    else if (code.compare(0, 2, "00") == 0 && code[2] >= '2')
+        s.board = TShareBoard::Sme;
+    else
+        s.board = TShareBoard::SzMain;
     const bool wide = s.board == TShareBoard::Star || s.board == TShareBoard::ChiNext;
-    s.limitPct = wide ? 0.20 : 0.10;
+    s.limitPct = wide ? 20 : 10;
     s.initPrice = price;
+    // In the code table from `day`, trading from the next day, as a new share.
     s.listDay = day;
+    s.firstTradeDay = day + 1;
+    s.ipo = true;
+    s.listDate = first_date;
+    s.shortWord = name.substr(0, std::min<size_t>(name.size(), 6));
     s.totalShares0 = 4'000'000;
     s.floatShares0 = 1'000'000;
     s.turnover = 0.05;

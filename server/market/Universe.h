@@ -19,7 +19,14 @@
 #include "server/market/Security.h"
 
 // Exchange indexes (market-base order, docs/universe.md).
-enum TExcIndex : uint16_t { kExcSH = 0, kExcSZ = 1, kExcPlank = 2, kExcSF = 3, kExcSG = 4, kExcFE = 5 };
+enum TExcIndex : uint16_t {
+    kExcSH = 0,
+    kExcSZ = 1,
+    kExcPlank = 2,
+    kExcSF = 3,
+    kExcSG = 4,
+    kExcFE = 5
+};
 constexpr int kExchangeCount = 6;
 
 // An index or board: its security and members. The level is chain-linked: each day (and
@@ -27,23 +34,23 @@ constexpr int kExchangeCount = 6;
 // reference prices, so rights events and listings cause no jumps.
 struct TIndexDef {
     int sec = -1;
-    std::vector<int> members;  // security slots, in code order
-    bool totalWeights = false; // composite indexes weigh total shares, others float shares
-    double base = 1000;        // level at the history start
-    uint32_t boardParent = 0;  // boards: 50, 51 or 52
-    uint16_t boardSub = 0;     // boards: sub-index in that tab
+    std::vector<int> members;   // security slots, in code order
+    bool totalWeights = false;  // composite indexes weigh total shares, others float shares
+    double base = 1000;         // level at the history start
+    uint32_t boardParent = 0;   // boards: 50, 51 or 52
+    uint16_t boardSub = 0;      // boards: sub-index in that tab
 };
 
 // A futures or metals product: the shared daily factor of its contracts.
 struct TProduct {
-    std::string root;          // "cu", "IF", "Au"
-    double level = 1000;       // price level at the history start
+    std::string root;     // "cu", "IF", "Au"
+    double level = 1000;  // price level at the history start
     double sigma = 0.012;
-    int index = -1;            // index slot for index futures
+    int index = -1;  // index slot for index futures
 };
 
 class TUniverse {
-public:
+  public:
     TUniverse(uint64_t seed, double size, const TTradingCalendar& china,
               const TTradingCalendar& weekdays, int start_day);
 
@@ -72,7 +79,9 @@ public:
     // Index slot of a headline index by full code ("SH000001"), or -1.
     int IndexSlotOf(std::string_view full_code) const;
     // Index slots that hold a security (for live aggregation).
-    const std::vector<int>& IndexesOf(int slot) const { return member_of_[static_cast<size_t>(slot)]; }
+    const std::vector<int>& IndexesOf(int slot) const {
+        return member_of_[static_cast<size_t>(slot)];
+    }
 
     // The day (index in the security's calendar) whose listings an exchange's code table
     // shows; securities listed later or expired earlier are left out. Rebuilds the order.
@@ -81,13 +90,14 @@ public:
     bool ActiveOn(int slot, int day) const;
 
     // Operator hooks.
-    int AddListing(int exc, const std::string& code, const std::string& name, double price,
-                   int day);
+    // A new share in the code table from `day`, first trading on the next day (first_date).
+    int AddListing(int exc, const std::string& code, const std::string& name, double price, int day,
+                   uint32_t first_date);
     bool Remove(int slot);
 
     uint64_t seed() const { return seed_; }
 
-private:
+  private:
     friend class TUniverseBuilder;
     void Reindex();
     void RebuildOrder(int exc);
@@ -96,7 +106,7 @@ private:
     std::vector<TExcInfo> exchanges_;
     std::vector<TSec> secs_;
     std::vector<std::vector<int>> order_;
-    std::vector<int> position_;  // by slot
+    std::vector<int> position_;                     // by slot
     std::unordered_map<std::string, int> by_code_;  // full code -> slot
     std::vector<TIndexDef> indexes_;
     std::vector<TProduct> products_;

@@ -11,12 +11,12 @@
 #include "server/market/UniverseTables.h"
 
 class TUniverseBuilder {
-public:
+  public:
     TUniverseBuilder(TUniverse* u, double size, const TTradingCalendar& china,
                      const TTradingCalendar& weekdays);
     void Run();
 
-private:
+  private:
     // shares and funds
     void AddExchanges();
     void AddFamous();
@@ -38,7 +38,9 @@ private:
                TModelKind model);
     void FillShareParams(TSec& s, double price, double shares_e8);
     TName CompanyName(int industry, uint64_t h);
-    int ListDay(uint64_t h, double position, uint32_t earliest) const;
+    // Listing date of the generated security at `position` (0..1) of its range's new codes.
+    uint32_t ListingDate(uint64_t h, double position, uint32_t earliest) const;
+    void SetListing(TSec& s, uint32_t date) const;
     int Count(int base) const;
     uint64_t H(uint64_t a, uint64_t b = 0) const { return rnd::Hash(u_->seed_, a, b); }
 

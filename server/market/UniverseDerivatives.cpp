@@ -16,7 +16,8 @@ uint32_t ThirdFriday(int year, int month) {
 
 bool MonthListed(std::string_view months, int month) {
     if (months == "*" || months == "q") return true;
-    const char c = month < 10 ? static_cast<char>('0' + month) : static_cast<char>('A' + month - 10);
+    const char c =
+        month < 10 ? static_cast<char>('0' + month) : static_cast<char>('A' + month - 10);
     return months.find(c) != std::string_view::npos;
 }
 
@@ -29,8 +30,10 @@ int AddMonths(int ym, int n) {  // ym = year * 12 + month - 1
 void TUniverseBuilder::AddFutures() {
     const uint32_t first = china_.Date(0);
     const uint32_t last = china_.Date(china_.DayCount() - 1);
-    const int ym_first = static_cast<int>(first / 10000) * 12 + static_cast<int>(first / 100 % 100) - 1;
-    const int ym_last = static_cast<int>(last / 10000) * 12 + static_cast<int>(last / 100 % 100) - 1 + 12;
+    const int ym_first =
+        static_cast<int>(first / 10000) * 12 + static_cast<int>(first / 100 % 100) - 1;
+    const int ym_last =
+        static_cast<int>(last / 10000) * 12 + static_cast<int>(last / 100 % 100) - 1 + 12;
     for (const TFutureRow& row : FutureRows()) {
         TProduct product;
         product.root = std::string(row.root);
@@ -42,14 +45,15 @@ void TUniverseBuilder::AddFutures() {
         const bool index_future = row.group == 60;
         auto expiry_of = [&](int ym) {
             const int y = ym / 12, m = ym % 12 + 1;
-            return index_future ? ThirdFriday(y, m) : static_cast<uint32_t>(y * 10000 + m * 100 + 15);
+            return index_future ? ThirdFriday(y, m)
+                                : static_cast<uint32_t>(y * 10000 + m * 100 + 15);
         };
         auto base = [&](int slot) {
             TSec& s = u_->Sec(slot);
-            s.prec = row.prec;
+            s.SetPrec(row.prec);
             s.tick = row.tick;
             s.lot = 1;
-            s.limitPct = row.limit;
+            s.limitPct = static_cast<int>(std::lround(row.limit * 100));
             s.tradeTimeSet = row.tradeSet;
             s.product = p;
             s.track = product.index;
@@ -86,12 +90,14 @@ void TUniverseBuilder::AddFutures() {
             base(slot);
             TSec& s = u_->Sec(slot);
             s.listDay = std::max(0, list_day);
-            s.lastDay = last_day;
+            s.firstTradeDay = s.listDay;
+            s.expiryDay = s.lastDay = last_day;
         }
         if (index_future) {
-            const int slot = NewSec(kExcSF, std::string(row.root) + "0001",
-                                    {std::string(row.name.text) + "主连", std::string(row.name.py) + "ZL"},
-                                    type, model);
+            const int slot =
+                NewSec(kExcSF, std::string(row.root) + "0001",
+                       {std::string(row.name.text) + "主连", std::string(row.name.py) + "ZL"}, type,
+                       model);
             base(slot);
             u_->Sec(slot).continuous = true;
         }
@@ -113,10 +119,11 @@ void TUniverseBuilder::AddMetalsAndRates() {
             u_->products_.push_back(product);
             if (is_gold) gold = p;
         }
-        const int slot = NewSec(kExcSG, code, {std::string(row.name.text), std::string(row.name.py)},
-                                ctCOMM, TModelKind::Metal);
+        const int slot =
+            NewSec(kExcSG, code, {std::string(row.name.text), std::string(row.name.py)}, ctCOMM,
+                   TModelKind::Metal);
         TSec& s = u_->Sec(slot);
-        s.prec = 2;
+        s.SetPrec(2);
         s.tick = 1;
         s.lot = 1;
         s.limitPct = 0;
@@ -127,10 +134,11 @@ void TUniverseBuilder::AddMetalsAndRates() {
         s.turnover = 0.5;
     }
     for (const TSimpleRow& row : RateRows()) {
-        const int slot = NewSec(kExcFE, std::string(row.code), {std::string(row.name.text), std::string(row.name.py)},
-                                ctEXCHANGE, TModelKind::Fx);
+        const int slot = NewSec(kExcFE, std::string(row.code),
+                                {std::string(row.name.text), std::string(row.name.py)}, ctEXCHANGE,
+                                TModelKind::Fx);
         TSec& s = u_->Sec(slot);
-        s.prec = 4;
+        s.SetPrec(4);
         s.tick = 1;
         s.lot = 1;
         s.limitPct = 0;

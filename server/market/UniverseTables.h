@@ -41,8 +41,21 @@ const std::vector<TFamousRow>& FamousRows();
 
 // Indexes: exchange, code, name, members rule, base level.
 enum class TIndexRule : uint8_t {
-    ShComposite, ShA, ShB, ShTop, ShNext, StarTop, SzA, SzB, SzTop, SmeTop, SmeAll,
-    ChiNextTop, ChiNextAll, BothTop, BothNext,
+    ShComposite,
+    ShA,
+    ShB,
+    ShTop,
+    ShNext,
+    StarTop,
+    SzA,
+    SzB,
+    SzTop,
+    SmeTop,
+    SmeAll,
+    ChiNextTop,
+    ChiNextAll,
+    BothTop,
+    BothNext,
 };
 struct TIndexRow {
     int exc;
@@ -63,16 +76,16 @@ const std::vector<TFundTheme>& FundThemes();
 const std::vector<TWord>& FundCompanies();
 
 struct TFutureRow {
-    int group;               // 60 index, 61 Shanghai, 62 Dalian, 63 Zhengzhou
-    std::string_view root;   // "IF", "cu", "SR"
-    TWord name;              // "沪深", "沪铜"
-    double level;            // price level at the history start
+    int group;              // 60 index, 61 Shanghai, 62 Dalian, 63 Zhengzhou
+    std::string_view root;  // "IF", "cu", "SR"
+    TWord name;             // "沪深", "沪铜"
+    double level;           // price level at the history start
     uint8_t prec;
-    int tick;                // in units of 10^-prec
+    int tick;  // in units of 10^-prec
     double limit;
-    uint8_t tradeSet;        // trade-time set of SF
-    std::string_view months; // contract months, e.g. "159" = Jan, May, Sep; "*" monthly
-    std::string_view index;  // index followed (index futures)
+    uint8_t tradeSet;         // trade-time set of SF
+    std::string_view months;  // contract months, e.g. "159" = Jan, May, Sep; "*" monthly
+    std::string_view index;   // index followed (index futures)
 };
 const std::vector<TFutureRow>& FutureRows();
 
@@ -81,7 +94,7 @@ struct TSimpleRow {
     TWord name;
     double level;
     double sigma;
-    int group;               // FE: 80 base rates, 81 cross rates
+    int group;  // FE: 80 base rates, 81 cross rates
 };
 const std::vector<TSimpleRow>& MetalRows();
 const std::vector<TSimpleRow>& RateRows();

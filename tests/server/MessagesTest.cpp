@@ -238,7 +238,29 @@ TEST_F(MessagesTest, DayStatisticsOfOneSecurity) {
     const TAnswer m = Ask(msg::kCommMulDayStat, 0, 0x04000000,
                           [](TWireWriter& w) { EncodeCommMulDayStatRequest(w, Code("SH600000")); });
     const auto earlier = DecodeCommMulDayStatAnswer(m.body.data(), m.body.size());
-    EXPECT_EQ(earlier.size(), 3u);
+    ASSERT_EQ(earlier.size(), 3u);
+    // With today's statistics they cover 5, 15 and 30 trading days: the records hold the
+    // 4, 14 and 29 days before today, their turnover packed.
+    std::vector<TKLineBar> daily;
+    for (const TAnswer& p : client_->AskPackets(msg::kKLine, 0, 0x07010007, [](TWireWriter& w) {
+             EncodeKLineRequest(w, TKLineRequest{7, kNoStart, -30, Code("SH600000")});
+         })) {
+        const TKLineAnswer k = DecodeKLineAnswer(p.body.data(), p.body.size());
+        for (size_t i = 0; i < k.bars.size(); ++i) daily.push_back(k.bars[i]);
+    }
+    ASSERT_EQ(daily.size(), 30u);
+    const int spans[] = {4, 14, 29};
+    for (int r = 0; r < 3; ++r) {
+        double sum = 0;
+        for (int i = 0; i < spans[r]; ++i) {
+            sum += static_cast<double>(
+                UnpackQuantity(V(daily[daily.size() - 2 - static_cast<size_t>(i)].amount)));
+        }
+        const TMulDayStatRecord rec = earlier[static_cast<size_t>(r)];
+        EXPECT_NEAR(static_cast<double>(UnpackQuantity(V(rec.amount))), sum, sum * 1e-6)
+            << spans[r];
+        EXPECT_LE(V(rec.buyRatios[1]), V(rec.buyRatios[0]));
+    }
     EXPECT_TRUE(Rejected(msg::kCommDayStat, 1, [](TWireWriter& w) {
         EncodeCommDayStatRequest(w, TCommDayStatRequest{1, Code("SH999999")});
     }));

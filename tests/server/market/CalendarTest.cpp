@@ -1,7 +1,6 @@
-#include "server/market/Calendar.h"
-
 #include <gtest/gtest.h>
 
+#include "server/market/Calendar.h"
 #include "server/market/Sessions.h"
 
 namespace {

@@ -1,11 +1,13 @@
-#include "server/market/Market.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/WireCodec.h"
+#include "server/market/Market.h"
+#include "server/market/Parallel.h"
 #include "server/market/Sessions.h"
 
 namespace {
@@ -22,7 +24,7 @@ TMarketOptions SmallOptions(uint64_t seed = 7) {
 const TSimTime kMorning = ChinaTime(20261210, 1012);
 
 class MarketTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { market_ = new TMarket(SmallOptions(), kMorning); }
     static void TearDownTestSuite() { delete market_; }
     static TMarket* market_;
@@ -38,7 +40,10 @@ TEST_F(MarketTest, FamousStocksAreListedWithTheirInitials) {
     EXPECT_EQ(st->mstrPY, "PFYH");
     EXPECT_TRUE(market_->FindFullCode("SZ000001").has_value());
     EXPECT_TRUE(market_->FindFullCode("SZ399001").has_value());
-    EXPECT_TRUE(market_->FindFullCode("SF" "IF0001").has_value());
+    EXPECT_TRUE(market_
+                    ->FindFullCode("SF"
+                                   "IF0001")
+                    .has_value());
     EXPECT_FALSE(market_->FindFullCode("SH999999").has_value());
 }
 
@@ -66,19 +71,33 @@ TEST_F(MarketTest, IndexMovesWithItsMembers) {
     const TDynamicInfo* q = market_->Quote(*key);
     const TStaticInfo* st = market_->Static(*key);
     ASSERT_GT(q->msNew, 0);
-    // Count of rising and falling members matches the members' own quotes.
+    // Count of rising and falling members (A and B shares, new ones from their eleventh
+    // day) matches the members' own quotes.
     int up = 0, down = 0;
-    for (TSecKey m : market_->SetMembers(1)) {
-        const TDynamicInfo* mq = market_->Quote(m);
-        const TStaticInfo* ms = market_->Static(m);
-        if (mq->msNew <= 0 || ms->mstrCode.compare(0, 3, "900") == 0) continue;
-        up += mq->msNew > ms->msLastClose + 1e-6;
-        down += mq->msNew < ms->msLastClose - 1e-6;
+    for (uint32_t set : {1u, 7u}) {
+        for (TSecKey m : market_->SetMembers(set)) {
+            const TDynamicInfo* mq = market_->Quote(m);
+            const TStaticInfo* ms = market_->Static(m);
+            if (mq->msNew <= 0 || market_->DailyBars(m).size() < 11) continue;
+            up += mq->msNew > ms->msLastClose + 1e-6;
+            down += mq->msNew < ms->msLastClose - 1e-6;
+        }
     }
     EXPECT_GT(up + down, 0);
     EXPECT_NEAR(static_cast<int>(q->v.index.mcUp[0]), up, 2);
     EXPECT_NEAR(static_cast<int>(q->v.index.mcDown[0]), down, 2);
     EXPECT_LT(std::fabs(q->msNew / st->msLastClose - 1), 0.1);
+}
+
+TEST_F(MarketTest, IndexesAndBoardsHaveAVolumeRatio) {
+    for (const char* code : {"SH000001", "SZ399106"}) {
+        const TDynamicInfo* q = market_->Quote(*market_->FindFullCode(code));
+        EXPECT_GT(q->msVolRate, 0.2) << code;
+        EXPECT_LT(q->msVolRate, 5) << code;
+    }
+    const auto boards = market_->PlankBoards(50);
+    ASSERT_FALSE(boards.empty());
+    EXPECT_GT(market_->Quote(boards.front().key)->msVolRate, 0);
 }
 
 TEST_F(MarketTest, TodaysMinuteLineAgreesWithTheQuote) {
@@ -124,6 +143,85 @@ TEST_F(MarketTest, PastMinuteLinesAgreeWithDailyBars) {
     }
 }
 
+TEST_F(MarketTest, DayStatisticsComeFromTheTradesAndStayRealistic) {
+    std::vector<double> net;
+    int agree = 0, moved = 0;
+    for (int exc = 0; exc < 2; ++exc) {
+        for (int id = 0; id < market_->SecurityCount(exc); ++id) {
+            const TSecKey key{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)};
+            const TStaticInfo* st = market_->Static(key);
+            const TDynamicInfo* q = market_->Quote(key);
+            if (st->meCommType != ctSTOCK || q->mi64Amount <= 0) continue;
+            const auto today = market_->DayStat(key, 0);
+            ASSERT_TRUE(today.has_value());
+            EXPECT_EQ(today->mi64TotalAmt, q->mi64Amount) << st->mstrCode;
+            for (const uint16_t* w : {today->mBuyOrderRatios, today->mSellOrderRatios}) {
+                EXPECT_LE(w[2], w[1]) << st->mstrCode;
+                EXPECT_LE(w[1], w[0]) << st->mstrCode;
+                EXPECT_LE(w[0], 1000) << st->mstrCode;
+            }
+            const double main_net = today->mBuyOrderRatios[1] - today->mSellOrderRatios[1];
+            net.push_back(std::fabs(main_net));
+            const double change = q->msNew / st->msLastClose - 1;
+            if (std::fabs(change) > 0.02) {
+                ++moved;
+                agree += (main_net > 0) == (change > 0);
+            }
+            // Earlier days: the turnover of the days' bars.
+            const auto bars = market_->DailyBars(key);
+            const auto span = market_->SpanStat(key, 1, 3);
+            ASSERT_TRUE(span.has_value());
+            if (bars.size() >= 4 && DateToYmd(bars[bars.size() - 4].mTime) >= 20261207) {
+                int64_t sum = 0;
+                for (size_t i = bars.size() - 4; i + 1 < bars.size(); ++i)
+                    sum += bars[i].mi64Amount;
+                EXPECT_EQ(span->mi64TotalAmt, sum) << st->mstrCode;
+            }
+        }
+    }
+    ASSERT_GT(net.size(), 20u);
+    std::sort(net.begin(), net.end());
+    // The main force's net flow is a few per cent of turnover, rarely past 20 %.
+    EXPECT_LT(net[net.size() / 2], 60) << "median per mille";
+    EXPECT_LT(net.back(), 250) << "largest per mille";
+    // ... and it buys on rising days.
+    EXPECT_GT(agree * 10, moved * 6);
+    EXPECT_FALSE(market_->DayStat(*market_->FindFullCode("SH000001"), 0).has_value());
+}
+
+TEST_F(MarketTest, PastDayStatisticsAreTheStatisticsTheDayEndedWith) {
+    // Yesterday after its close, then today asking for yesterday: the same trades.
+    const TMarket yesterday(SmallOptions(), ChinaTime(20261209, 1530));
+    for (const char* code : {"SH600000", "SH600519", "SZ000001"}) {
+        const auto key = market_->FindFullCode(code);
+        const auto then = yesterday.FindFullCode(code);
+        ASSERT_TRUE(key && then);
+        const auto past = market_->DayStat(*key, 1);
+        const auto live = yesterday.DayStat(*then, 0);
+        ASSERT_TRUE(past && live);
+        EXPECT_EQ(past->mi64TotalAmt, live->mi64TotalAmt) << code;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(past->mBuyOrderRatios[i], live->mBuyOrderRatios[i]) << code;
+            EXPECT_EQ(past->mSellOrderRatios[i], live->mSellOrderRatios[i]) << code;
+        }
+    }
+}
+
+TEST_F(MarketTest, WarnedSharesCarryTheMarkAndMakeUpTheirSet) {
+    std::vector<std::string> marked, listed;
+    for (int exc = 0; exc < 2; ++exc) {
+        for (int id = 0; id < market_->SecurityCount(exc); ++id) {
+            const TStaticInfo* st =
+                market_->Static(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)});
+            const bool mark = st->mstrName.rfind("ST", 0) == 0 || st->mstrName.rfind("*ST", 0) == 0;
+            if (st->meCommType == ctSTOCK && mark) marked.push_back(st->mstrCode);
+        }
+    }
+    for (TSecKey k : market_->SetMembers(9)) listed.push_back(market_->Static(k)->mstrCode);
+    ASSERT_FALSE(marked.empty());
+    EXPECT_EQ(marked, listed);
+}
+
 TEST_F(MarketTest, FinanceAndRightsFilesDecode) {
     const TMarkedBytes& fin = market_->FinanceFile();
     ASSERT_GE(fin.bytes.size(), 8u);
@@ -134,7 +232,8 @@ TEST_F(MarketTest, FinanceAndRightsFilesDecode) {
     ASSERT_GT(fin.bytes.size(), 8u);
     TBASIC_FINANCE rec;
     std::memcpy(&rec, fin.bytes.data() + 8, sizeof rec);
-    EXPECT_NEAR(rec.m_fEarnPS * rec.m_fTotalShare * 10, rec.m_fNetProfit, std::fabs(rec.m_fNetProfit) * 0.01 + 1);
+    EXPECT_NEAR(rec.m_fEarnPS * rec.m_fTotalShare * 10, rec.m_fNetProfit,
+                std::fabs(rec.m_fNetProfit) * 0.01 + 1);
     EXPECT_NEAR(rec.m_fAsset - rec.m_fAllDebet, rec.m_fHoderEquity, rec.m_fAsset * 0.001 + 1);
 
     const TMarkedBytes& pwr = market_->PowerFile();
@@ -161,6 +260,39 @@ TEST(MarketDeterminism, SameSeedSameStateDifferentSeedDiffers) {
     differ += a.Quote(*k)->mi64Volume != c.Quote(*c.FindFullCode("SH600000"))->mi64Volume;
     EXPECT_GT(differ, 0);
     EXPECT_EQ(a.CodeTable(0).mark, b.CodeTable(0).mark);
+}
+
+// The history pass and the live day run on several threads; what they compute must not
+// depend on how many.
+TEST(MarketDeterminism, TheNumberOfThreadsChangesNothing) {
+    auto build = [](int threads) {
+        SetParallelThreads(threads);
+        auto m = std::make_unique<TMarket>(SmallOptions(13), ChinaTime(20261210, 1415));
+        SetParallelThreads(0);
+        return m;
+    };
+    const auto one = build(1), three = build(3);
+    for (int exc = 0; exc < one->ExchangeCount(); ++exc) {
+        EXPECT_EQ(one->CodeTable(exc).mark, three->CodeTable(exc).mark) << exc;
+        uint32_t a = 0, b = 0;
+        one->Snapshot(exc, &a);
+        three->Snapshot(exc, &b);
+        EXPECT_EQ(a, b) << exc;
+    }
+    EXPECT_EQ(one->PowerFile().mark, three->PowerFile().mark);
+    const auto x = one->SignalsAfter(0), y = three->SignalsAfter(0);
+    ASSERT_EQ(x.size(), y.size());
+    ASSERT_FALSE(x.empty());
+    for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(x[i].seq, y[i].seq);
+        EXPECT_TRUE(x[i].key == y[i].key && x[i].kind == y[i].kind && x[i].value == y[i].value)
+            << i;
+    }
+    const TMinuteLine p = one->MinuteLine(*one->FindFullCode("SH000001"), 0);
+    const TMinuteLine q = three->MinuteLine(*three->FindFullCode("SH000001"), 0);
+    ASSERT_EQ(p.minutes.size(), q.minutes.size());
+    for (size_t k = 0; k < p.minutes.size(); ++k)
+        EXPECT_EQ(p.minutes[k].price, q.minutes[k].price) << k;
 }
 
 TEST(MarketSessions, ClosedDaysKeepTheLastTradingDay) {

@@ -1,10 +1,9 @@
-#include "server/market/Names.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 
 #include "core/TextCodec.h"
+#include "server/market/Names.h"
 #include "server/market/UniverseTables.h"
 
 namespace {
@@ -14,11 +13,14 @@ char GbInitial(std::string_view utf8_char) {
     const std::string gb = Utf8ToAnsi(utf8_char);
     if (gb.size() != 2) return '?';
     const int code = (static_cast<unsigned char>(gb[0]) << 8) | static_cast<unsigned char>(gb[1]);
-    static const struct { int from; char letter; } kStarts[] = {
-        {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
-        {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AC, 'L'}, {0xC2E8, 'M'},
-        {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
-        {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'}, {0xD7FA, '?'}};
+    static const struct {
+        int from;
+        char letter;
+    } kStarts[] = {{0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'},
+                   {0xB7A2, 'F'}, {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'},
+                   {0xC0AC, 'L'}, {0xC2E8, 'M'}, {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'},
+                   {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'}, {0xCBFA, 'T'}, {0xCDDA, 'W'},
+                   {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'}, {0xD7FA, '?'}};
     char letter = '?';
     for (const auto& s : kStarts) {
         if (code >= s.from) letter = s.letter;
