@@ -58,7 +58,6 @@ const QImage& Rendering(const QString& fontKey, const QString& text, TMakeFont m
     return *cache.insert(key, std::move(img));
 }
 
-
 const QImage& LabelImage(const QString& text, uint32_t colour) {
     static const QString key = QStringLiteral("label");
     return Rendering(key, text, LabelFont, colour, 0, 0);
@@ -86,7 +85,9 @@ QFont TextFont(const QString& name, int32_t points) {
 }
 
 QSize TextBox(const QString& text, const QFont& font, uint32_t colour) {
-    return Rendering(font.key(), text, [&] { return font; }, colour, 2, 3).size();
+    return Rendering(
+               font.key(), text, [&] { return font; }, colour, 2, 3)
+        .size();
 }
 
 void ClearCache() {
@@ -112,8 +113,10 @@ bool ClipSegment(QPointF* a, QPointF* b, const QRect& box, bool* cutStart, bool*
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
     }
     if (t0 > t1) return false;
     *cutStart = t0 > 0;
@@ -182,12 +185,23 @@ TDrawXor::TDrawXor(QPainter& p, QSize bounds, uint32_t colour, uint8_t style, in
 void TDrawXor::PainterPen() {
     Qt::PenStyle s = Qt::SolidLine;
     switch (style_) {
-        case 1: s = Qt::DashLine; break;
-        case 2: s = Qt::DotLine; break;
-        case 3: s = Qt::DashDotLine; break;
-        case 4: s = Qt::DashDotDotLine; break;
-        case 5: s = Qt::NoPen; break;
-        default: break;
+        case 1:
+            s = Qt::DashLine;
+            break;
+        case 2:
+            s = Qt::DotLine;
+            break;
+        case 3:
+            s = Qt::DashDotLine;
+            break;
+        case 4:
+            s = Qt::DashDotDotLine;
+            break;
+        case 5:
+            s = Qt::NoPen;
+            break;
+        default:
+            break;
     }
     QPen pen(Colour(colour_), width_, s);
     pen.setCapStyle(Qt::FlatCap);
@@ -227,8 +241,10 @@ void TDrawXor::Segment(QPointF a, QPointF b, bool skipFirst, bool skipLast) {
     int count = std::max(dx, -dy) + 1;
     if (skipFirst) {
         --count;
-        if (dy == 0) px += sx;
-        else if (dx == 0) px += row;
+        if (dy == 0)
+            px += sx;
+        else if (dx == 0)
+            px += row;
     }
     if (skipLast) --count;
     // Rows and columns, the lines most figures are made of, without the general stepping.
@@ -265,8 +281,7 @@ void TDrawXor::Line(QPointF a, QPointF b, bool skipFirst) {
 }
 
 void TDrawXor::Polyline(const QPointF* pts, int n, bool closed) {
-    for (int i = 0; i + 1 < n; ++i)
-        Segment(pts[i], pts[i + 1], i > 0, closed && i + 2 == n);
+    for (int i = 0; i + 1 < n; ++i) Segment(pts[i], pts[i + 1], i > 0, closed && i + 2 == n);
 }
 
 void TDrawXor::Frame(QPoint a, QPoint b) {
@@ -337,7 +352,8 @@ void TDrawXor::FillPolygon(const QPointF* pts, int n) {
         return;
     }
     double top = pts[0].y(), bottom = pts[0].y();
-    for (int i = 1; i < n; ++i) top = std::min(top, pts[i].y()), bottom = std::max(bottom, pts[i].y());
+    for (int i = 1; i < n; ++i)
+        top = std::min(top, pts[i].y()), bottom = std::max(bottom, pts[i].y());
     if (!std::isfinite(top) || !std::isfinite(bottom)) return;
     // Rows whose pixel centres lie inside, and in each the spans between edge crossings.
     const int y0 = std::max(clip_.top(), static_cast<int>(std::ceil(top - 0.5)));
@@ -354,7 +370,8 @@ void TDrawXor::FillPolygon(const QPointF* pts, int n) {
         std::sort(xs, xs + k);
         for (int j = 0; j + 1 < k; j += 2) {
             const int xa = std::max(clip_.left(), static_cast<int>(std::ceil(xs[j] - 0.5)));
-            const int xb = std::min(clip_.right(), static_cast<int>(std::ceil(xs[j + 1] - 0.5)) - 1);
+            const int xb =
+                std::min(clip_.right(), static_cast<int>(std::ceil(xs[j + 1] - 0.5)) - 1);
             for (int x = xa; x <= xb; ++x) XorPixel(x, y);
         }
     }
@@ -382,7 +399,8 @@ void TDrawXor::Label(QPoint topLeft, const QString& text) {
 }
 
 void TDrawXor::Text(QPoint topLeft, const QString& text, const QFont& font) {
-    Blit(topLeft, Rendering(font.key(), text, [&] { return font; }, colour_, 2, 3));
+    Blit(topLeft, Rendering(
+                      font.key(), text, [&] { return font; }, colour_, 2, 3));
 }
 
 void TDrawXor::Handle(QPoint c) {

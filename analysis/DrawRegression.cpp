@@ -50,7 +50,8 @@ void TLinearLines::mDraw(QPainter& p, const TASCoordMap& m) const {
     }
     if (!mChannel(m, &r, &left, &bars)) return;
     const double x1 = left.x() + bars * static_cast<double>(m.mGetBarSpacings());
-    for (float b : {r.B, r.B1, r.B2}) x.Line(QPointF(left.x(), h - b), QPointF(x1, h - (r.A * bars + b)));
+    for (float b : {r.B, r.B1, r.B2})
+        x.Line(QPointF(left.x(), h - b), QPointF(x1, h - (r.A * bars + b)));
 }
 
 int TLinearLines::mHandles(const TASCoordMap& m, THandle* out) const {

@@ -9,6 +9,13 @@
 #include "DrawPaint.h"
 #include "DrawingKinds.h"
 
+QString CutToUnits(const QString& s, int units) {
+    if (s.size() <= units) return s;
+    int n = units;
+    if (n > 0 && s.at(n - 1).isHighSurrogate()) --n;
+    return s.left(n);
+}
+
 namespace {
 
 constexpr int kGrowX = 6, kGrowY = 5;
@@ -32,14 +39,6 @@ struct TSpan {
 // A text object's font as drawn.
 QFont FontOf(const TTextBox& t) {
     return drawpaint::TextFont(t.mFontName, t.mFontSize);
-}
-
-// The first `units` UTF-16 units of `s`, one fewer when the last would split a character.
-QString CutToUnits(const QString& s, int units) {
-    if (s.size() <= units) return s;
-    int n = units;
-    if (n > 0 && s.at(n - 1).isHighSurrogate()) --n;
-    return s.left(n);
 }
 
 void PutUnits(TDrawWriter& w, const QString& s, int units) {

@@ -184,6 +184,9 @@ struct TDrawText {
     int32_t fontSize = 10;  // points
 };
 
+// The first `units` UTF-16 units of `s`, one fewer when the last would split a character.
+QString CutToUnits(const QString& s, int units);
+
 // A line of text at P1 in its font and colour, on a box its extent plus 3 pixels high (the
 // text 2 pixels down); P2 is the box's far corner. Picked in the box grown by 6 x 5 pixels;
 // always moved.

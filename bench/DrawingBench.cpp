@@ -27,11 +27,11 @@ constexpr int kMain = kCentre - 2 * (kAss + 3);
 constexpr char kCode[] = "SH600000";
 
 // The kinds a document can hold, the palette's and the others.
-const TDOType kKinds[] = {tdtLine,      tdtRect,       tdtEllip,    tdtText,     tdtHorLine,
-                          tdtArwUp,     tdtArwDn,      tdtArc,      tdtFiboLn,   tdtRange,
-                          tdtCycleRange, tdtFiboFan,   tdtFiboArc,  tdtSpeedFan, tdtGan,
-                          tdtEqRange,   tdtFiboRange,  tdtFiboUp,   tdtEndLine,  tdtParelLine,
-                          tdtStar,      tdtSXTD,       tdtHGTD};
+const TDOType kKinds[] = {tdtLine,       tdtRect,      tdtEllip,   tdtText,     tdtHorLine,
+                          tdtArwUp,      tdtArwDn,     tdtArc,     tdtFiboLn,   tdtRange,
+                          tdtCycleRange, tdtFiboFan,   tdtFiboArc, tdtSpeedFan, tdtGan,
+                          tdtEqRange,    tdtFiboRange, tdtFiboUp,  tdtEndLine,  tdtParelLine,
+                          tdtStar,       tdtSXTD,      tdtHGTD};
 
 struct TDrawingBench {
     std::unique_ptr<QApplication> app;  // first made, last gone
@@ -186,7 +186,7 @@ TBigStore& Big() {
 
 void BM_DrawingEncode10k(benchmark::State& state) {
     TDODoc store("");
-    store.mDecode(Big().bytes.data(), Big().bytes.size());
+    if (!store.mDecode(Big().bytes.data(), Big().bytes.size()).ok()) state.SkipWithError("decode");
     for (auto _ : state) benchmark::DoNotOptimize(store.mEncode());
     state.counters["bytes"] = static_cast<double>(Big().bytes.size());
 }
@@ -207,8 +207,8 @@ BENCHMARK(BM_DrawingDecode10k)->Unit(benchmark::kMillisecond);
 void BM_DrawingSaveFile10k(benchmark::State& state) {
     QTemporaryDir dir;
     TDODoc store(DrawingFilePath(dir.path().toStdString()));
-    store.mLoadFromFile();
-    store.mDecode(Big().bytes.data(), Big().bytes.size());
+    if (!store.mLoadFromFile().ok() || !store.mDecode(Big().bytes.data(), Big().bytes.size()).ok())
+        state.SkipWithError("load");
     for (auto _ : state)
         if (!store.mSaveToFile().ok()) state.SkipWithError("save");
 }
@@ -217,8 +217,9 @@ BENCHMARK(BM_DrawingSaveFile10k)->Unit(benchmark::kMillisecond);
 void BM_DrawingLoadFile10k(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = DrawingFilePath(dir.path().toStdString());
-    EnsureDirectory(dir.path().toStdString() + "/CFG");
-    WriteFileAtomic(path, Big().bytes);
+    if (!EnsureDirectory(dir.path().toStdString() + "/CFG").ok() ||
+        !WriteFileAtomic(path, Big().bytes).ok())
+        state.SkipWithError("write");
     for (auto _ : state) {
         TDODoc store(path);
         if (!store.mLoadFromFile().ok()) state.SkipWithError("load");

@@ -198,7 +198,8 @@ TEST(DrawingFileTest, RandomBytesNeverCrashOrFloodMemory) {
                     static_cast<uint8_t>(gen.bounded(256));
         }
         TDODoc back("");
-        back.mDecode(bytes.data(), bytes.size());
+        // Most of these fail to decode; what matters is what is kept.
+        (void)back.mDecode(bytes.data(), bytes.size());
         EXPECT_LE(back.ObjectCount() * 34, bytes.size());
         back.mEncode();
     }
@@ -300,7 +301,7 @@ class DrawingStoreFileTest : public ::testing::Test {
 
     static std::vector<uint8_t> Read(const std::string& p) {
         std::vector<uint8_t> b;
-        ReadWholeFile(p, &b);
+        if (!ReadWholeFile(p, &b).ok()) b.clear();
         return b;
     }
     void Write(const std::vector<uint8_t>& b) {
