@@ -2,6 +2,9 @@
 // a load, cut and garbled files, merged and long keys, and when the file is read, written
 // and set aside.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -392,6 +395,55 @@ TEST_F(DrawingStoreFileTest, AFileThatCannotBeReadIsSetAsideNotReplaced) {
     ASSERT_TRUE(store.mSaveToFile().ok());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path + ".bad")).isDir());
     EXPECT_EQ(Read(path).size(), 78u);
+}
+
+// A process saving the drawings is killed with SIGKILL at some point of a save: the file is
+// then the old one or the new one, whole, and the next run reads it.
+TEST_F(DrawingStoreFileTest, AWriterKilledDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
+    const std::vector<uint8_t> old = EveryKind().mEncode();
+    // Enough objects that a save takes a while.
+    TDODoc big("");
+    TDrawingDoc* doc = big.mAddDocItem(7, std::make_unique<TDrawingDoc>("SZ000002"));
+    for (int i = 0; i < 20000; ++i)
+        doc->mAddItem(Obj(i % 2 ? tdtLine : tdtRect, 45000 + i, 10, 45005 + i, 11));
+    const std::vector<uint8_t> more = big.mEncode();
+    TDODoc expected("");
+    ASSERT_TRUE(expected.mDecode(old.data(), old.size()).ok());
+    ASSERT_TRUE(expected.mDecode(more.data(), more.size()).ok());
+    const std::vector<uint8_t> updated = expected.mEncode();
+
+    for (int trial = 0; trial < 4; ++trial) {
+        Write(old);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Loads the old file, adds the new drawings and saves until it is killed, telling
+            // the parent as each save starts.
+            ::close(ready[0]);
+            TDODoc store(path);
+            if (!store.mLoadFromFile().ok() || !store.mDecode(more.data(), more.size()).ok())
+                ::_exit(1);
+            for (;;) {
+                const char c = 's';
+                if (::write(ready[1], &c, 1) != 1 || !store.mSaveToFile().ok()) ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        // Killed as its first save starts, then as later ones do.
+        char c = 0;
+        for (int started = 0; started <= trial; ++started) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(ready[0]);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the writer failed by itself";
+        const std::vector<uint8_t> now = Read(path);
+        EXPECT_TRUE(now == old || now == updated) << "trial " << trial << ": " << now.size();
+        TDODoc next(path);
+        EXPECT_TRUE(next.mLoadFromFile().ok()) << "trial " << trial;
+    }
 }
 
 }  // namespace
