@@ -12,7 +12,7 @@
 // tried: a file that could not be read is not replaced by an empty store. A damaged file
 // keeps what could be read and is renamed to "ztocfg.dat.bad" before the next save writes
 // the store in its place. Saving writes a temporary file and renames it, so the old file
-// stays whole until the new one is. The file's layout is in docs/drawings.md.
+// stays whole until the new one is. The file's layout is in docs/drawing.md.
 //
 // Main thread only.
 #pragma once

@@ -1,5 +1,5 @@
 // The drawing file "CFG/ztocfg.dat": the store's bytes and back, and its load and save. The
-// layout (docs/drawings.md):
+// layout (docs/drawing.md):
 //   file     "ZTOCFG" (6 UTF-16LE units), period count (i32), periods
 //   period   K-line type (i32, low byte kept), document count (i32), documents
 //   document full code (8 UTF-16LE units, NUL-padded), object count (i32), objects
