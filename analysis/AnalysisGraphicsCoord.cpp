@@ -39,6 +39,19 @@ float TAnalysisGraphics::mGetBarSpacings() const {
     return mPass_.geo.step;
 }
 
+namespace {
+
+// About the first moment of a bar key's period (minutes, days and weeks); NaN for months,
+// whose length varies. Only a guess: the caller checks what it finds.
+double KeyStart(uint8_t kType, int64_t key) {
+    if (kType < kKLineDay) return (static_cast<double>(key) - 0.5) / 1440.0;
+    if (kType == kKLineWeek) return static_cast<double>(key * 7 + 2);
+    if (kType == kKLineMonth) return std::nan("");
+    return static_cast<double>(key);
+}
+
+}  // namespace
+
 int TAnalysisGraphics::mDrawnBarAt(TDateTime time) const {
     const TASPass& p = mPass_;
     if (p.bars == nullptr || p.win.Empty()) return -1;
@@ -46,10 +59,20 @@ int TAnalysisGraphics::mDrawnBarAt(TDateTime time) const {
     const int64_t key = BarKey(p.kType, time);
     const TKLineInfo* first = p.bars + p.win.first;
     const TKLineInfo* end = first + p.win.count;
-    const TKLineInfo* it = std::lower_bound(first, end, key, [&](const TKLineInfo& b, int64_t k) {
-        return BarKey(p.kType, b.mTime) < k;
-    });
-    if (it == end || BarKey(p.kType, it->mTime) != key) return -1;
+    auto keyOf = [&](const TKLineInfo& b) { return BarKey(p.kType, b.mTime); };
+    // Every drawing object asks this for both anchors on every paint and press: search the
+    // times first and check the bar found and its neighbour, which takes two keys instead of
+    // one per step of the search by key.
+    const double from = KeyStart(p.kType, key);
+    if (std::isfinite(from)) {
+        const TKLineInfo* c = std::lower_bound(
+            first, end, from, [](const TKLineInfo& b, double t) { return b.mTime < t; });
+        if (c != end && keyOf(*c) == key && (c == first || keyOf(c[-1]) != key))
+            return p.win.first + static_cast<int>(c - first);
+    }
+    const TKLineInfo* it = std::lower_bound(
+        first, end, key, [&](const TKLineInfo& b, int64_t k) { return keyOf(b) < k; });
+    if (it == end || keyOf(*it) != key) return -1;
     return p.win.first + static_cast<int>(it - first);
 }
 

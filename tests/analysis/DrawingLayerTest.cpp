@@ -118,6 +118,51 @@ TEST_F(DrawingLayerTest, AWeeklyAnchorOnTheWeekInProgressStaysOnItNextDay) {
     EXPECT_TRUE(seg->mPickTest(*m, (p1 + p2) / 2));
 }
 
+TEST_F(DrawingLayerTest, EveryDrawnBarIsFoundByAnyTimeOfItsPeriod) {
+    const std::vector<TKLineInfo> daily = stock->mpKLineArys[kKLineDay];
+    std::vector<TKLineInfo> minutes(90, daily.back());
+    for (size_t i = 0; i < minutes.size(); ++i)  // five-minute bars, 09:35 on
+        minutes[i].mTime = std::floor(daily.back().mTime) + (575.0 + 5.0 * i) / 1440;
+    struct Case {
+        int kType;
+        std::vector<TKLineInfo> bars;
+        double within;  // a later time in the same period (weeks and months: their first day)
+    } cases[] = {
+        {kKLineDay, daily, 0.3},
+        {kKLineWeek, BuildWeekBars(daily), 0},
+        {kKLineMonth, BuildMonthBars(daily), 0},
+        {1, minutes, 0.2 / 1440},
+    };
+    for (Case& c : cases) {
+        stock->mSetKLineAry(c.kType, c.bars);
+        chart.owner.kType = static_cast<uint8_t>(c.kType);
+        chart.Show(stock);
+        const TASBarWindow w = m->mVisibleBars();
+        ASSERT_GT(w.count, 2) << c.kType;
+        for (int k = 0; k < w.count; ++k) {
+            const TKLineInfo& b = chart.owner.bars[static_cast<size_t>(w.first + k)];
+            std::vector<double> times = {b.mTime};
+            if (c.kType == kKLineWeek) {
+                times.push_back(std::floor(b.mTime) - (DayOfWeek(b.mTime) - 2));
+            } else if (c.kType == kKLineMonth) {
+                int year = 0, month = 0, day = 0;
+                DecodeDate(b.mTime, &year, &month, &day);
+                times.push_back(EncodeDate(year, month, 1));
+            } else {
+                times.push_back(b.mTime + c.within);
+            }
+            for (double t : times) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(m->mLPtoDP(&x, &y, t, b.msClose)) << c.kType << " bar " << k;
+                EXPECT_EQ(x, m->mIdx2X(k)) << c.kType << " bar " << k;
+            }
+        }
+        // A time after the last bar has none.
+        int x = 0, y = 0;
+        EXPECT_FALSE(m->mLPtoDP(&x, &y, chart.owner.bars.back().mTime + 40, 10)) << c.kType;
+    }
+}
+
 TEST_F(DrawingLayerTest, ALineOnOneBarIsNotCreatedNorItsDocumentRegistered) {
     Draw(tdtLine, At(10), At(10) + QPoint(0, 40));
     EXPECT_EQ(store.mFindDrawingDoc(code, kKLineDay), nullptr);
