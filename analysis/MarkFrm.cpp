@@ -1,5 +1,6 @@
 #include "MarkFrm.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,8 @@ namespace {
 constexpr QSize kClient(371, 229);
 const QColor kFormBack(242, 242, 242);
 const QColor kPromptInk(82, 83, 81);
+// A note of 140 characters takes at most 4 bytes each, and a byte-order mark.
+constexpr qint64 kMaxReadBytes = 4 * TMarkForm::kMaxChars + 3;
 
 QString MarkStyle(bool chosen) {
     return chosen ? u"QPushButton{background:rgb(90,132,206);color:white;border:none}"_s
@@ -139,10 +142,10 @@ void TMarkForm::setCommodity(TCommodity* c) {
     edtHint_->setText(u"还可以输入%1个字"_s.arg(kMaxChars));
     if (c != nullptr) {
         file_ = NoteFile(ds_, c->mstrFullCode());
-        std::vector<uint8_t> bytes;
-        if (!file_.isEmpty() && ReadWholeFile(file_.toStdString(), &bytes).ok()) {
-            QString note = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<qsizetype>(bytes.size()));
+        QFile in(file_);
+        if (!file_.isEmpty() && in.open(QIODevice::ReadOnly)) {
+            // Only the start of an oversized file can be shown anyway.
+            QString note = QString::fromUtf8(in.read(kMaxReadBytes));
             if (note.startsWith(QChar(0xFEFF))) note.remove(0, 1);
             note = CutToUnits(note, kMaxChars);
             {

@@ -150,6 +150,11 @@ TEST_F(MarkFrmTest, AnExistingNoteAndMarkAreShown) {
     g.setCommodity(stock);
     EXPECT_TRUE(g.ShowsPrompt());
     EXPECT_EQ(g.mSelectTag(), -1);
+    // An oversized note shows its first 140 characters.
+    WriteNote(QByteArray(1 << 20, 'x'));
+    g.setCommodity(stock);
+    EXPECT_EQ(g.mmoInfo()->toPlainText(), QString(140, u'x'));
+    EXPECT_EQ(g.edtHint()->text(), QStringLiteral("还可以输入0个字"));
 }
 
 TEST_F(MarkFrmTest, ThePromptGivesWayToTyping) {
