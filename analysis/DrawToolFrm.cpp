@@ -53,6 +53,7 @@ const QColor kChosenBack(90, 132, 206);
 void PaintIcon(QPainter& p, const QRect& box, int tool, const QColor& ink) {
     p.save();
     p.translate(box.topLeft());
+    p.setClipRect(QRect(0, 0, box.width(), box.height()));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(ink, 1.4));
     p.setBrush(Qt::NoBrush);
@@ -62,8 +63,10 @@ void PaintIcon(QPainter& p, const QRect& box, int tool, const QColor& ink) {
     auto vlines = [&](std::initializer_list<int> xs) {
         for (int x : xs) p.drawLine(x, 7, x, 23);
     };
+    // Rays from the bottom-left corner, each ending at the top or the right of the box.
     auto fan = [&](std::initializer_list<double> slopes) {
-        for (double s : slopes) p.drawLine(QPointF(6, 24), QPointF(24, 24 - 18 * s));
+        for (double s : slopes)
+            p.drawLine(QPointF(6, 24), s > 1 ? QPointF(6 + 18 / s, 6) : QPointF(24, 24 - 18 * s));
     };
     switch (tool) {
         case tdtLine:

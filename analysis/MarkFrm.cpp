@@ -50,6 +50,8 @@ TMarkForm::TMarkForm(QWidget* owner, const QString& caption, TDataService& ds)
     mmoInfo_ = new QPlainTextEdit(body);
     mmoInfo_->setObjectName(u"mmoInfo"_s);
     mmoInfo_->setGeometry(12, 10, kClient.width() - 26, 92);
+    mmoInfo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mmoInfo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette memo = mmoInfo_->palette();
     memo.setColor(QPalette::Base, Qt::white);
     mmoInfo_->setPalette(memo);
@@ -64,6 +66,10 @@ TMarkForm::TMarkForm(QWidget* owner, const QString& caption, TDataService& ds)
     edtHint_->setReadOnly(true);
     edtHint_->setAlignment(Qt::AlignRight);
     edtHint_->setFrame(false);
+    QPalette hint = edtHint_->palette();
+    hint.setColor(QPalette::Base, kFormBack);
+    hint.setColor(QPalette::Text, kPromptInk);
+    edtHint_->setPalette(hint);
     edtHint_->setGeometry(kClient.width() - 174, 104, 160, 20);
     edtHint_->setText(u"还可以输入%1个字"_s.arg(kMaxChars));
 
@@ -84,13 +90,13 @@ TMarkForm::TMarkForm(QWidget* owner, const QString& caption, TDataService& ds)
 
     btnClear_ = MakeDialogButton(u"清除"_s, body);
     btnClear_->setObjectName(u"btnClear"_s);
-    btnClear_->setGeometry(12, 170, 72, 26);
+    btnClear_->move(12, 168);
     btnOK_ = MakeDialogButton(u"确定"_s, body);
     btnOK_->setObjectName(u"btnOK"_s);
-    btnOK_->setGeometry(kClient.width() - 172, 170, 72, 26);
+    btnOK_->move(kClient.width() - 2 - 12 - 86 - 10 - 86, 168);
     btnCancle_ = MakeDialogButton(u"取消"_s, body);
     btnCancle_->setObjectName(u"btnCancle"_s);
-    btnCancle_->setGeometry(kClient.width() - 88, 170, 72, 26);
+    btnCancle_->move(kClient.width() - 2 - 12 - 86, 168);
     connect(btnClear_, &QPushButton::clicked, this, &TMarkForm::mClear);
     connect(btnOK_, &QPushButton::clicked, this, &TMarkForm::mOK);
     connect(btnCancle_, &QPushButton::clicked, this, &QDialog::reject);

@@ -80,10 +80,10 @@ TTextAttrDialogForm::TTextAttrDialogForm(QWidget* owner, const QString& caption,
 
     btnOK_ = MakeDialogButton(u"确定"_s, body);
     btnOK_->setObjectName(u"btnOK"_s);
-    btnOK_->setGeometry(60, 178, 72, 26);
+    btnOK_->move(50, 178);
     btnCancle_ = MakeDialogButton(u"取消"_s, body);
     btnCancle_->setObjectName(u"btnCancle"_s);
-    btnCancle_->setGeometry(160, 178, 72, 26);
+    btnCancle_->move(156, 178);
     connect(btnOK_, &QPushButton::clicked, this, &TTextAttrDialogForm::mOK);
     connect(btnCancle_, &QPushButton::clicked, this, &QDialog::reject);
 }
