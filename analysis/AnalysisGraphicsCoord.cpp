@@ -65,8 +65,15 @@ int TAnalysisGraphics::mDrawnBarAt(TDateTime time) const {
     // one per step of the search by key.
     const double from = KeyStart(p.kType, key);
     if (std::isfinite(from)) {
-        const TKLineInfo* c = std::lower_bound(
-            first, end, from, [](const TKLineInfo& b, double t) { return b.mTime < t; });
+        // A lower bound without branches on the comparisons, which a search among a few
+        // hundred bars would mostly mispredict.
+        const TKLineInfo* c = first;
+        for (size_t n = static_cast<size_t>(p.win.count); n > 1;) {
+            const size_t half = n / 2;
+            c = c[half - 1].mTime < from ? c + half : c;
+            n -= half;
+        }
+        if (c->mTime < from) ++c;
         if (c != end && keyOf(*c) == key && (c == first || keyOf(c[-1]) != key))
             return p.win.first + static_cast<int>(c - first);
     }

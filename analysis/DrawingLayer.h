@@ -12,7 +12,9 @@
 //   - the text dialog:                         TextPrompt, asked for a new text object
 //   - the palette's buttons after a tool ran:  ToolFinished
 // and the window forwards its mouse through TASDrawingLayer. The current tool is one value
-// for the whole program (CurrentDrawTool), written by the palette.
+// for the whole program (CurrentDrawTool), written by the palette. TDrawingTools
+// (DrawingTools.h) binds TextPrompt, ToolFinished and "clear all" to the palette and the
+// text dialog.
 //
 // The store outlives the layer. Main thread only.
 #pragma once
