@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include "KLineGeometry.h"
 #include "core/BaseTypes.h"
@@ -34,7 +35,10 @@ class TASCoordMap {
     virtual TASBarWindow mVisibleBars() const = 0;
     // Distance between neighbouring bar centres, unrounded.
     virtual float mGetBarSpacings() const = 0;
-    // The point of a bar time and a price; false when no drawn bar has that time.
+    // The point of a bar time and a price; false when no drawn bar has that time. Times
+    // match by the period's bar (BarKey): an anchor on the week or month still being
+    // traded stays on it when the bar's date moves on. y is held within a million pixels
+    // of the centre; a price that is not a number has no point.
     virtual bool mLPtoDP(int* x, int* y, TDateTime time, float price) const = 0;
     // The bar time and the price at a point; false past the drawn bars.
     virtual bool mDPtoLP(TDateTime* time, float* price, int x, int y) const = 0;
@@ -43,6 +47,9 @@ class TASCoordMap {
     // The channel between the drawn bars at times a and b (either order); false when
     // either is not drawn.
     virtual bool mLineCoefficient(TASRegression* r, TDateTime a, TDateTime b) const = 0;
+    // A price as the left axis reads it: the change from the first drawn close ("1.23%") in
+    // percentage mode, else the price with the security's decimals.
+    virtual QString mPriceLabel(float price) const = 0;
 
   protected:
     ~TASCoordMap() = default;
@@ -60,6 +67,13 @@ class TASDrawingLayer {
     virtual void mEndDrag() = 0;
     // Whether `pt` hits the selected object (the window then shows the hand cursor).
     virtual bool mHitSelected(QPoint pt, const TASCoordMap& map) const = 0;
+
+    // Drawing-tool mode: while a tool is chosen, the left button's press, moves and release
+    // go to the layer instead of selecting and drawing ranges.
+    virtual bool mToolActive() const { return false; }
+    virtual void mToolDown(QPoint /*pt*/, const TASCoordMap& /*map*/) {}
+    virtual void mToolMove(QPoint /*pt*/, const TASCoordMap& /*map*/) {}
+    virtual void mToolUp(QPoint /*pt*/, const TASCoordMap& /*map*/) {}
 
   protected:
     ~TASDrawingLayer() = default;

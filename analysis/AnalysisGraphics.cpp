@@ -3,8 +3,10 @@
 // AnalysisGraphicsMouse.cpp.
 #include "AnalysisGraphics.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cstring>
 
 #include "ASParts.h"
 #include "ZtoKLineDrawer.h"
@@ -49,7 +51,7 @@ TAnalysisGraphics::~TAnalysisGraphics() = default;
 void TAnalysisGraphics::SetCommodity(TCommodity* c) {
     FCommodity = c;
     FMouseMove = FLeftMouseDown = FRightMouseDown = false;
-    FObjDragging = false;
+    FObjDragging = FToolDown = false;
     mPass_.comm = c;
 }
 
@@ -259,15 +261,26 @@ void TAnalysisGraphics::paintEvent(QPaintEvent* event) {
     TGraphicHost::paintEvent(event);
     if (!mbMain_ || mStyle != fsNormal || FCommodity == nullptr) return;
     if (!FNeedDrawDashBlock && mDrawingLayer == nullptr) return;
-    QPainter p(this);
-    p.setClipRect(mCenterMainRect);
-    p.translate(mCenterMainRect.topLeft());
-    if (FNeedDrawDashBlock) {
-        p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(FMouseClickBeginPoint, FMouseClickEndPoint).normalized());
+    const QRect c = mCenterMainRect & Image().rect();
+    if (c.isEmpty() || !event->rect().intersects(c)) return;
+    // The range rectangle and the drawing objects go on a copy of the centre, where the
+    // objects write their pixels directly, and the copy to the screen.
+    if (mOverlay.size() != c.size()) mOverlay = QImage(c.size(), Image().format());
+    const qsizetype row = static_cast<qsizetype>(c.width()) * 4;
+    for (int y = 0; y < c.height(); ++y)
+        std::memcpy(mOverlay.scanLine(y), Image().constScanLine(c.top() + y) + c.left() * 4,
+                    static_cast<size_t>(row));
+    {
+        QPainter p(&mOverlay);
+        if (FNeedDrawDashBlock) {
+            p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(FMouseClickBeginPoint, FMouseClickEndPoint).normalized());
+        }
+        if (mDrawingLayer != nullptr) mDrawingLayer->mPaint(p, *this);
     }
-    if (mDrawingLayer != nullptr) mDrawingLayer->mPaint(p, *this);
+    QPainter w(this);
+    w.drawImage(c.topLeft(), mOverlay);
 }
 
 void TAnalysisGraphics::OnClose() {

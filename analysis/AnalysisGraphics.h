@@ -16,12 +16,14 @@
 //
 // In browsing mode the window handles its own mouse: a press selects the indicator line or
 // overlay under it, a drag draws the range rectangle and its release emits rangeSelected.
-// Drawing objects plug in through TASDrawingLayer and read the window as a TASCoordMap.
+// Drawing objects plug in through TASDrawingLayer and read the window as a TASCoordMap; with
+// a drawing tool chosen, the mouse draws through the layer (mDrawMouseDown and siblings).
 //
 // Main thread only. The security and the overlays belong to the data service: the frame
 // sets another security (or nullptr) before one is freed.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <array>
@@ -149,6 +151,7 @@ class TAnalysisGraphics : public TGraphicHost, public TASCoordMap {
     bool mDPtoLP(TDateTime* time, float* price, int x, int y) const override;
     bool mGetBoundLP(TDateTime* start, TDateTime* end) const override;
     bool mLineCoefficient(TASRegression* r, TDateTime a, TDateTime b) const override;
+    QString mPriceLabel(float price) const override;
     // The slot-0 drawer's maps; 0 without one.
     float mLPtoDP(float v) const;
     float mDPtoLP(float y) const;
@@ -177,6 +180,12 @@ class TAnalysisGraphics : public TGraphicHost, public TASCoordMap {
     void mMouseMove(QPoint pt);
     void mMouseUp(Qt::MouseButton button, QPoint pt);
     void mMouseClick(QPoint pt);
+    // Drawing mode (the frame's mouse while the palette shows; the window's own mouse events
+    // come here too): with a drawing tool chosen, the left button draws through the drawing
+    // layer; otherwise these are the browsing handlers above.
+    void mDrawMouseDown(Qt::MouseButton button, QPoint pt);
+    void mDrawMouseMove(QPoint pt);
+    void mDrawMouseUp(Qt::MouseButton button, QPoint pt);
     // The range rectangle from drawn bar `begin` to `end`; hiding it; showing it again.
     void mDrawDashBlock(int begin, int end);
     void mClearDashBlock();
@@ -213,6 +222,8 @@ class TAnalysisGraphics : public TGraphicHost, public TASCoordMap {
   private:
     // Takes the owner's state for one pass.
     void mSyncPass();
+    // The first drawn bar (absolute index) in the period's bar of `time`; -1 when none.
+    int mDrawnBarAt(TDateTime time) const;
     void ScaleMain(bool reCalc);
     void ScaleAssistant(bool reCalc);
     // Slots whose lines can be selected: 1-3 of the price window, all of an assistant.
@@ -241,8 +252,10 @@ class TAnalysisGraphics : public TGraphicHost, public TASCoordMap {
     bool FMouseMove = false, FLeftMouseDown = false, FRightMouseDown = false;
     bool FNeedDrawDashBlock = false;
     bool FObjDragging = false;
+    bool FToolDown = false;  // a drawing tool's press went to the layer
     QPoint FMouseClickBeginPoint, FMouseClickEndPoint;
     TASDrawingLayer* mDrawingLayer = nullptr;
+    QImage mOverlay;  // the centre with the range rectangle and the drawing objects
 
     std::vector<TPowerPoint> mCQPointAry;
     std::vector<TMinePoint> mMinePointAry;

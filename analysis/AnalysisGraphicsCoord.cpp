@@ -5,6 +5,7 @@
 
 #include "AnalysisGraphics.h"
 #include "ZtoKLineDrawer.h"
+#include "charts/ChartStyle.h"
 #include "core/Commodity.h"
 
 bool TAnalysisGraphics::mX2Idx(int* idx, int x) const {
@@ -38,17 +39,62 @@ float TAnalysisGraphics::mGetBarSpacings() const {
     return mPass_.geo.step;
 }
 
-bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) const {
+namespace {
+
+// About the first moment of a bar key's period (minutes, days and weeks); NaN for months,
+// whose length varies. Only a guess: the caller checks what it finds.
+double KeyStart(uint8_t kType, int64_t key) {
+    if (kType < kKLineDay) return (static_cast<double>(key) - 0.5) / 1440.0;
+    if (kType == kKLineWeek) return static_cast<double>(key * 7 + 2);
+    if (kType == kKLineMonth) return std::nan("");
+    return static_cast<double>(key);
+}
+
+}  // namespace
+
+int TAnalysisGraphics::mDrawnBarAt(TDateTime time) const {
     const TASPass& p = mPass_;
-    const TZtoIndDrawer* d = Drawer(0);
-    if (p.bars == nullptr || p.win.Empty() || d == nullptr) return false;
-    for (int k = 0; k < p.win.count; ++k) {
-        if (p.bars[p.win.first + k].mTime != time) continue;
-        *x = mIdx2X(k);
-        *y = static_cast<int>(std::lrint(d->mLPtoDP(price)));
-        return true;
+    if (p.bars == nullptr || p.win.Empty()) return -1;
+    // Bars are oldest first, so their keys ascend: the first drawn bar of the time's key.
+    const int64_t key = BarKey(p.kType, time);
+    const TKLineInfo* first = p.bars + p.win.first;
+    const TKLineInfo* end = first + p.win.count;
+    auto keyOf = [&](const TKLineInfo& b) { return BarKey(p.kType, b.mTime); };
+    // Every drawing object asks this for both anchors on every paint and press: search the
+    // times first and check the bar found and its neighbour, which takes two keys instead of
+    // one per step of the search by key.
+    const double from = KeyStart(p.kType, key);
+    if (std::isfinite(from)) {
+        // A lower bound without branches on the comparisons, which a search among a few
+        // hundred bars would mostly mispredict.
+        const TKLineInfo* c = first;
+        for (size_t n = static_cast<size_t>(p.win.count); n > 1;) {
+            const size_t half = n / 2;
+            c = c[half - 1].mTime < from ? c + half : c;
+            n -= half;
+        }
+        if (c->mTime < from) ++c;
+        if (c != end && keyOf(*c) == key && (c == first || keyOf(c[-1]) != key))
+            return p.win.first + static_cast<int>(c - first);
     }
-    return false;
+    const TKLineInfo* it = std::lower_bound(
+        first, end, key, [&](const TKLineInfo& b, int64_t k) { return keyOf(b) < k; });
+    if (it == end || keyOf(*it) != key) return -1;
+    return p.win.first + static_cast<int>(it - first);
+}
+
+bool TAnalysisGraphics::mLPtoDP(int* x, int* y, TDateTime time, float price) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    if (d == nullptr || !std::isfinite(price)) return false;
+    const int i = mDrawnBarAt(time);
+    if (i < 0) return false;
+    const float fy = d->mLPtoDP(price);
+    if (!std::isfinite(fy)) return false;
+    // Far off-screen prices keep their side and stay within int arithmetic.
+    constexpr float kFar = 1e6f;
+    *x = mIdx2X(i - mPass_.win.first);
+    *y = static_cast<int>(std::lrint(std::clamp(fy, -kFar, kFar)));
+    return true;
 }
 
 bool TAnalysisGraphics::mDPtoLP(TDateTime* time, float* price, int x, int y) const {
@@ -74,14 +120,8 @@ bool TAnalysisGraphics::mLineCoefficient(TASRegression* r, TDateTime a, TDateTim
     const TASPass& p = mPass_;
     const TZtoIndDrawer* d = Drawer(0);
     if (p.bars == nullptr || p.win.Empty() || d == nullptr) return false;
-    auto find = [&](TDateTime t) {
-        const int64_t key = BarKey(p.kType, t);
-        for (int i = p.win.first; i <= p.win.Last(); ++i)
-            if (BarKey(p.kType, p.bars[i].mTime) == key) return i;
-        return -1;
-    };
-    int i0 = find(a);
-    int i1 = find(b);
+    int i0 = mDrawnBarAt(a);
+    int i1 = mDrawnBarAt(b);
     if (i0 < 0 || i1 < 0) return false;
     if (i0 > i1) std::swap(i0, i1);
     const float h = p.height;
@@ -114,6 +154,13 @@ bool TAnalysisGraphics::mLineCoefficient(TASRegression* r, TDateTime a, TDateTim
     r->EndIndex = n;
     r->BoundIndex = p.win.Last() - i0;
     return true;
+}
+
+QString TAnalysisGraphics::mPriceLabel(float price) const {
+    const TZtoIndDrawer* d = Drawer(0);
+    if (mbMain_ && mCoordProperty == cordPercent && d != nullptr)
+        return PercentText(d->mLPtoNewLP(price));
+    return PriceText(price, mPass_.prec);
 }
 
 float TAnalysisGraphics::mLPtoDP(float v) const {

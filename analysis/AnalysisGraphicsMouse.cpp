@@ -147,6 +147,37 @@ void TAnalysisGraphics::mMouseClick(QPoint pt) {
     mSelectInd(pt);
 }
 
+void TAnalysisGraphics::mDrawMouseDown(Qt::MouseButton button, QPoint pt) {
+    if (button == Qt::LeftButton && mbMain_ && mStyle == fsNormal && FCommodity != nullptr &&
+        mDrawingLayer != nullptr && mDrawingLayer->mToolActive()) {
+        FToolDown = true;
+        FNeedDrawDashBlock = false;
+        mDrawingLayer->mToolDown(pt - mCenterMainRect.topLeft(), *this);
+        update(mCenterMainRect);
+        return;
+    }
+    mMouseDown(button, pt);
+}
+
+void TAnalysisGraphics::mDrawMouseMove(QPoint pt) {
+    if (FToolDown) {
+        mDrawingLayer->mToolMove(pt - mCenterMainRect.topLeft(), *this);
+        update(mCenterMainRect);
+        return;
+    }
+    mMouseMove(pt);
+}
+
+void TAnalysisGraphics::mDrawMouseUp(Qt::MouseButton button, QPoint pt) {
+    if (button == Qt::LeftButton && FToolDown) {
+        FToolDown = false;
+        mDrawingLayer->mToolUp(pt - mCenterMainRect.topLeft(), *this);
+        update(mCenterMainRect);
+        return;
+    }
+    mMouseUp(button, pt);
+}
+
 void TAnalysisGraphics::mDrawDashBlock(int begin, int end) {
     FMouseClickBeginPoint.setX(mIdx2X(begin));
     FMouseClickEndPoint.setX(mIdx2X(end));
@@ -183,13 +214,13 @@ void TAnalysisGraphics::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
-    mMouseDown(event->button(), pt);
+    mDrawMouseDown(event->button(), pt);
 }
 
 void TAnalysisGraphics::mouseMoveEvent(QMouseEvent* event) {
-    mMouseMove(event->position().toPoint());
+    mDrawMouseMove(event->position().toPoint());
 }
 
 void TAnalysisGraphics::mouseReleaseEvent(QMouseEvent* event) {
-    mMouseUp(event->button(), event->position().toPoint());
+    mDrawMouseUp(event->button(), event->position().toPoint());
 }
