@@ -8,6 +8,7 @@
 #include "AnswerTable.h"
 #include "Commodity.h"
 #include "ProtoQuotes.h"
+#include "QuoteApply.h"
 #include "SecurityTable.h"
 #include "ServiceContext.h"
 
@@ -396,6 +397,7 @@ void TQuoteFeed::mApplyList(TQuoteSubscription& list, uint8_t kind, const TMessa
     TQuoteConsumer& consumer = list.consumer_;
     const TInitExcSet& awaited = securities_.InitialingExc();
     bool suppressed = false;
+    TQuoteApplier apply(with_time, volume_changes);
     for (size_t i = 0; i < comms.size(); ++i) {
         const uint8_t* raw = a.items.bytes() + i * sizeof(TListDynaItem);
         TCommodity* c = comms[i];
@@ -409,7 +411,7 @@ void TQuoteFeed::mApplyList(TQuoteSubscription& list, uint8_t kind, const TMessa
         if (item.time > FMarketWireTime) FMarketWireTime = item.time;
         TSavedCmdtRecord saved;
         if (saves_record) saved = c->mSaveRecord();
-        c->mApplyDynaItem(item, with_time, volume_changes);
+        apply.Apply(*c, item);
         consumer.mOnQuote(c, saved);
         // A holder that subscribed anew (or dropped its subscription) from inside the call
         // replaced the list this answer is read against.
