@@ -70,10 +70,10 @@ TStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
     size_t size = 0;
     const TStatus s = OpenForReading(path, &fd, &size);
     if (!s.ok()) return s;
-    const bool read = ReadToEnd(fd, out, size);
+    const bool whole = ReadToEnd(fd, out, size);
     const int err = errno;
     ::close(fd);
-    if (!read) {
+    if (!whole) {
         out->clear();
         return TStatus::IOError(path + ": " + ErrnoText(err));
     }

@@ -67,9 +67,9 @@ void TMarketCaches::mLoadFinanceFile() {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, &bytes).ok() || !FinanceHeaderOk(bytes.data(), bytes.size())) return;
     // Each record goes straight from the file's bytes to its security.
-    const size_t n = (bytes.size() - kFinanceHeaderSize) / sizeof(TBASIC_FINANCE);
+    const size_t count = (bytes.size() - kFinanceHeaderSize) / sizeof(TBASIC_FINANCE);
     const uint8_t* p = bytes.data() + kFinanceHeaderSize;
-    for (size_t i = 0; i < n; ++i, p += sizeof(TBASIC_FINANCE)) {
+    for (size_t i = 0; i < count; ++i, p += sizeof(TBASIC_FINANCE)) {
         TBASIC_FINANCE rec;
         std::memcpy(&rec, p, sizeof rec);
         if (TCommodity* c = securities_.mGetCommByCode(FinanceFullCode(rec))) {
@@ -84,10 +84,10 @@ void TMarketCaches::mLoadPowerFile() {
     if (!FileExists(path)) return;
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, &bytes).ok() || !PowerHeaderOk(bytes.data(), bytes.size())) return;
-    const size_t n = (bytes.size() - kPowerHeaderSize) / kPowerRecordSize;
+    const size_t count = (bytes.size() - kPowerHeaderSize) / kPowerRecordSize;
     const uint8_t* p = bytes.data() + kPowerHeaderSize;
     TCommodity* current = nullptr;
-    for (size_t i = 0; i < n; ++i, p += kPowerRecordSize) {
+    for (size_t i = 0; i < count; ++i, p += kPowerRecordSize) {
         const TPowerFileRecord r = DecodePowerRecord(p);
         if (r.isSecurity) {
             // A named security starts over, so a reload does not double its events.
