@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "BaseTypes.h"
 #include "WireCodec.h"
@@ -23,14 +24,23 @@ inline double PriceUnit(unsigned prec) {
     return kPriceUnit[prec < 10 ? prec : 9];
 }
 
+// Copies one item from message bytes. In fixed 16-byte pieces: a plain copy of the item's
+// odd size becomes a slow string move on common processors, and items come by the thousand.
+inline void ReadDynaItem(const uint8_t* raw, TDYNAITEM* out) {
+    auto* dst = reinterpret_cast<unsigned char*>(out);
+    constexpr size_t kWhole = sizeof(TDYNAITEM) / 16 * 16;
+    for (size_t off = 0; off < kWhole; off += 16) std::memcpy(dst + off, raw + off, 16);
+    std::memcpy(dst + kWhole, raw + kWhole, sizeof(TDYNAITEM) - kWhole);
+}
+
 // An index item's member statistics, market ratios and values into `out`.
 void DecodeIndexStats(const TDYNAITEM& item, TDynamicInfo* out);
 
 // Writes every field the item carries into `out`; mTime only when `with_time`.
 // Order-book levels at and beyond ctx.levels are left as they were. Inline: quotes are
 // applied by the thousand per answer.
-inline void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx, bool with_time,
-                           TDynamicInfo* out) {
+[[gnu::always_inline]] inline void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx,
+                                                  bool with_time, TDynamicInfo* out) {
     const double unit = PriceUnit(ctx.prec);
     const auto price = [unit](uint32_t scaled) { return static_cast<float>(scaled * unit); };
     if (with_time) out->mTime = WireTimeToDateTime(item.time);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "Commodity.h"
 #include "DynaCodec.h"
@@ -22,23 +23,14 @@ class TQuoteApplier {
 
     void Apply(TCommodity& c, const TDYNAITEM& item) {
         if (c.mExcInfo != exc_) Hoist(c.mExcInfo);
-        const TStaticInfo& st = c.mBasicInfo.mStatic;
-        TDynamicInfo& d = c.mBasicInfo.mDynamic;
-        const bool isIndex = st.meCommType == ctINDEX;
-        const bool diffs = diffs_ && !isIndex;
-        TBook before{};
-        if (diffs) before = Book(d, levels_);
-        // Only an exchange with settlement prices can give a future a previous close other
-        // than the stored one.
-        const float lastClose = settles_ ? c.msLastClose() : st.msLastClose;
-        const int64_t oldVolume = d.mi64Volume;
-        DecodeDynaItem(item, TDynaContext{st.mbyPrec, levels_, isIndex, lastClose}, withTime_, &d);
-        // Before the first quote the known volume is nothing, not a trade-free day: the first
-        // total is the day's, so it says nothing about the last trade.
-        const int64_t added = c.mbQuoteSeen ? d.mi64Volume - oldVolume : 0;
-        c.mi64ManualNewVol = added > 0 ? added : 0;
-        c.mbQuoteSeen = true;
-        if (diffs) VolumeChanges(c, before);
+        if (!diffs_ || c.meCommType() == ctINDEX) {
+            Decode(c, item);
+            return;
+        }
+        TBook before;
+        SaveBook(c.mBasicInfo.mDynamic, &before);
+        Decode(c, item);
+        VolumeChanges(c, before);
     }
 
   private:
@@ -55,15 +47,29 @@ class TQuoteApplier {
         settles_ = (attr & 0x8) != 0;
     }
 
-    static TBook Book(const TDynamicInfo& d, int levels) {
-        TBook b;
-        for (int i = 0; i < levels; ++i) {
-            b.buyPrice[i] = d.v.book.msBuyPrice[i];
-            b.buyVol[i] = d.v.book.mcBuyVol[i];
-            b.sellPrice[i] = d.v.book.msSellPrice[i];
-            b.sellVol[i] = d.v.book.mcSellVol[i];
-        }
-        return b;
+    void Decode(TCommodity& c, const TDYNAITEM& item) const {
+        const TStaticInfo& st = c.mBasicInfo.mStatic;
+        TDynamicInfo& d = c.mBasicInfo.mDynamic;
+        // Only an exchange with settlement prices can give a future a previous close other
+        // than the stored one.
+        const float lastClose = settles_ ? c.msLastClose() : st.msLastClose;
+        const int64_t oldVolume = d.mi64Volume;
+        const bool isIndex = st.meCommType == ctINDEX;
+        DecodeDynaItem(item, TDynaContext{st.mbyPrec, levels_, isIndex, lastClose}, withTime_, &d);
+        // Before the first quote the known volume is nothing, not a trade-free day: the first
+        // total is the day's, so it says nothing about the last trade.
+        const int64_t added = c.mbQuoteSeen ? d.mi64Volume - oldVolume : 0;
+        c.mi64ManualNewVol = added > 0 ? added : 0;
+        c.mbQuoteSeen = true;
+    }
+
+    // Every level, also those past the exchange's: a fixed-size copy is cheaper than a
+    // counted one, and only the exchange's levels are compared.
+    static void SaveBook(const TDynamicInfo& d, TBook* b) {
+        std::memcpy(b->buyPrice, d.v.book.msBuyPrice, sizeof b->buyPrice);
+        std::memcpy(b->buyVol, d.v.book.mcBuyVol, sizeof b->buyVol);
+        std::memcpy(b->sellPrice, d.v.book.msSellPrice, sizeof b->sellPrice);
+        std::memcpy(b->sellVol, d.v.book.mcSellVol, sizeof b->sellVol);
     }
 
     void VolumeChanges(TCommodity& c, const TBook& old) const {

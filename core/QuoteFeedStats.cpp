@@ -133,7 +133,9 @@ void TQuoteFeed::mHandleMktDyna(uint32_t tag, const uint8_t* body, size_t length
         for (size_t i = 0; i < std::min(n, kAhead); ++i) (*list)[i]->mPrefetchQuote();
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) (*list)[i + kAhead]->mPrefetchQuote();
-            apply.Apply(*(*list)[i], a.items[i]);
+            TDYNAITEM item;
+            ReadDynaItem(a.items.bytes() + i * sizeof(TDYNAITEM), &item);
+            apply.Apply(*(*list)[i], item);
         }
         if (prefix == kPrefixSH) FMarketMarks.shDyna = a.mark;
         if (prefix == kPrefixSZ) FMarketMarks.szDyna = a.mark;
