@@ -37,7 +37,7 @@ struct TNumberKey {
 };
 
 // -1, 0 or 1 as the comparer orders the two texts.
-int CompareText(const TTextKey& a, const TTextKey& b) {
+inline int CompareText(const TTextKey& a, const TTextKey& b) {
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
     // Equal heads of texts no longer than eight bytes are equal texts (keys hold no zero
     // bytes).
@@ -214,7 +214,8 @@ void SortCommodities(std::vector<TCommodity*>* list, TFieldID field, TSortType s
                                                          : c.mstrCode();
             keys[i] = TTextKey{TextHead(text), &text, i};
         }
-        SortKeys(&keys, descending, CompareText);
+        SortKeys(&keys, descending,
+                 [](const TTextKey& a, const TTextKey& b) { return CompareText(a, b); });
         for (uint32_t i = 0; i < n; ++i) sorted[i] = v[keys[i].pos];
     } else {
         std::vector<TNumberKey> keys(n);
