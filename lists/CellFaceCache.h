@@ -24,7 +24,8 @@ class TCellFaceCache {
 
     // Draws `text` in `pen` with its right end at x `right` and its baseline `baseline`
     // below the cell's top, over the cell's background `back`: the picture is opaque and
-    // spans the cell's height, so the cell must already be filled with `back`.
+    // covers the band of the cell the glyphs reach, so the cell must already be filled with
+    // `back`.
     void Draw(QPainter& p, const QRect& cell, int right, int baseline, const QString& text,
               const QColor& pen, const QColor& back);
     int Count() const { return static_cast<int>(faces_.size()); }
@@ -44,9 +45,11 @@ class TCellFaceCache {
     struct TFace {
         QImage image;
         int left;  // x of the picture's left edge from the text's right end
+        int top;   // y of its top edge in the cell
     };
 
     const TGridFont& font_;
     QHash<TKey, TFace> faces_;
-    qreal dpr_ = 0;  // device pixel ratio the faces were drawn for
+    qreal dpr_ = 0;                                   // device pixel ratio the faces were drawn for
+    QImage::Format format_ = QImage::Format_Invalid;  // and the pixel format
 };
