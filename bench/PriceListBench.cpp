@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -159,5 +160,37 @@ void BM_FillPushedPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FillPushedPage)->Unit(benchmark::kMicrosecond);
+
+// A push in which a tenth of the rows moved, as the window system would have it drawn: the
+// fill, the comparison of every cell on screen with what it shows, and the paint of the cells
+// that changed (their prices, the figures that follow them and their highlights).
+void BM_PushRepaint(benchmark::State& state) {
+    TBoard& b = Board();
+    TPriceGrid* grid = b.frame->Grid();
+    QImage image(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&image);
+        grid->mPaint(p, grid->rect());
+    }
+    int tick = 0;
+    double area = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++tick;
+        for (int i = tick % 10; i < kRows; i += 10) {
+            TBoard::Quote(*b.stocks[static_cast<size_t>(i)], i, tick);
+        }
+        state.ResumeTiming();
+        b.frame->mDispCommList(b.page);
+        const QRegion dirty = grid->mUpdateChangedCells();
+        QPainter p(&image);
+        p.setClipRegion(dirty);
+        for (const QRect& r : dirty) grid->mPaint(p, r);
+        for (const QRect& r : dirty) area += r.width() * r.height();
+    }
+    // Share of the page repainted per push.
+    state.counters["repainted"] = area / state.iterations() / (grid->width() * grid->height());
+}
+BENCHMARK(BM_PushRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

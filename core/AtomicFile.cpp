@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,30 +30,72 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-}  // namespace
+// Reads into `out` from its current size on until the end of the file.
+bool ReadToEnd(int fd, std::vector<uint8_t>* out, size_t expected) {
+    size_t got = out->size();
+    // Sized to the whole file up front (and one byte more, to see its end in the same
+    // call), so the bytes are read once, straight into place.
+    out->resize(std::max(expected, got) + 1);
+    for (;;) {
+        if (got == out->size()) out->resize(out->size() * 2);  // the file grew meanwhile
+        const ssize_t r = ::read(fd, out->data() + got, out->size() - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    out->resize(got);
+    return true;
+}
 
-TStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-    out->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+TStatus OpenForReading(const std::string& path, int* fd, size_t* size) {
+    *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (*fd < 0) {
         const int err = errno;
         if (err == ENOENT) return TStatus::NotFound(path + ": no such file");
         return TStatus::IOError(path + ": " + ErrnoText(err));
     }
-    uint8_t buf[65536];
-    for (;;) {
-        const ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            out->clear();
-            return TStatus::IOError(path + ": " + ErrnoText(err));
-        }
-        if (r == 0) break;
-        out->insert(out->end(), buf, buf + r);
+    struct stat st;
+    *size = ::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    return TStatus::OK();
+}
+
+}  // namespace
+
+TStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
+    out->clear();
+    int fd = -1;
+    size_t size = 0;
+    const TStatus s = OpenForReading(path, &fd, &size);
+    if (!s.ok()) return s;
+    const bool whole = ReadToEnd(fd, out, size);
+    const int err = errno;
+    ::close(fd);
+    if (!whole) {
+        out->clear();
+        return TStatus::IOError(path + ": " + ErrnoText(err));
+    }
+    return TStatus::OK();
+}
+
+TStatus ReadFileHead(const std::string& path, size_t n, std::vector<uint8_t>* head, size_t* size) {
+    head->clear();
+    *size = 0;
+    int fd = -1;
+    const TStatus s = OpenForReading(path, &fd, size);
+    if (!s.ok()) return s;
+    head->resize(n);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, head->data() + got, n - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
     }
     ::close(fd);
+    head->resize(got);
     return TStatus::OK();
 }
 

@@ -14,6 +14,9 @@
 
 // NotFound when the file does not exist; IOError for other failures.
 TStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
+// The first `n` bytes of the file (fewer when it is shorter) and its size, without reading
+// the rest: enough to tell whether a cached file is whole.
+TStatus ReadFileHead(const std::string& path, size_t n, std::vector<uint8_t>* head, size_t* size);
 
 // Permissions of a written file: readable by everyone, or by the owner only (files that hold
 // account secrets).

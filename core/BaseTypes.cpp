@@ -73,13 +73,6 @@ int TTradeTime::TradeMinutes() const {
     return total;
 }
 
-TDateTime WireTimeToDateTime(uint32_t wire_time) {
-    const int64_t local = int64_t{wire_time} + kChinaUtcOffset;
-    const int64_t days = local / 86400;
-    const int64_t secs = local % 86400;
-    return static_cast<double>(days + kUnixEpochDays) + static_cast<double>(secs) / 86400.0;
-}
-
 uint32_t DateTimeToWireTime(TDateTime dt) {
     const int64_t secs = TotalSeconds(dt) - int64_t{kUnixEpochDays} * 86400 - kChinaUtcOffset;
     if (secs < 0) return 0;

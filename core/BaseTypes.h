@@ -482,7 +482,13 @@ struct TIndexOfUp {
 constexpr int kUnixEpochDays = 25569;      // TDateTime of 1970-01-01
 constexpr int kChinaUtcOffset = 8 * 3600;  // seconds
 
-TDateTime WireTimeToDateTime(uint32_t wire_time);
+inline TDateTime WireTimeToDateTime(uint32_t wire_time) {
+    // Inline: every quote item carries one.
+    const int64_t local = int64_t{wire_time} + kChinaUtcOffset;
+    const int64_t days = local / 86400;
+    const int64_t secs = local % 86400;
+    return static_cast<double>(days + kUnixEpochDays) + static_cast<double>(secs) / 86400.0;
+}
 uint32_t DateTimeToWireTime(TDateTime dt);
 
 TDateTime EncodeDate(int year, int month, int day);

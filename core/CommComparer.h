@@ -3,11 +3,12 @@
 // their pinyin initials, codes by text, marks by number; fields after the mark column and
 // the row number compare equal. Descending negates.
 //
-// Holds a cache of pinyin keys, so reuse one comparer for one sort. Main thread only.
+// SortCommodities gives the same order as std::stable_sort with a comparer, with each
+// security's key taken once per sort instead of once per comparison. Main thread only.
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "BaseTypes.h"
 
@@ -23,12 +24,13 @@ class TCommComparer {
     bool operator()(const TCommodity* a, const TCommodity* b) const { return Compare(a, b) < 0; }
 
   private:
-    const std::string& PinyinOf(const TCommodity* c, bool industry) const;
-
     TFieldID field_;
     TSortType sort_;
-    mutable std::unordered_map<const TCommodity*, std::string> pinyin_;
 };
+
+// Orders `list` as std::stable_sort(list, TCommComparer(field, sort)) does: null entries
+// last, equal keys in their order.
+void SortCommodities(std::vector<TCommodity*>* list, TFieldID field, TSortType sort);
 
 // The value a numeric field shows for a security (the quote board's cell value before
 // formatting); 0 for text fields and the always-empty ones.

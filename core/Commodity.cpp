@@ -1,6 +1,8 @@
 // TCommodity: construction, identity and the series it owns.
 #include "Commodity.h"
 
+#include "Pinyin.h"
+
 namespace {
 
 constexpr std::string_view kPeriodNames[kKLinePeriods] = {
@@ -99,17 +101,23 @@ void TCommodity::mSetKLineAry(int period, std::vector<TKLineInfo> bars) {
     mpKLineArys[period] = std::move(bars);
 }
 
-bool TCommodity::IsInitial(const TInitExcSet& awaited) const {
-    const int32_t exc = miExc();
-    return exc >= 0 && exc < static_cast<int32_t>(awaited.size()) && awaited.test(exc);
-}
-
 void TCommodity::SetmstrCode(std::string_view v) {
     st().mstrCode = CutToAnsiWidth(v, 32);
 }
 void TCommodity::SetmstrName(std::string_view v) {
     st().mstrName = CutToAnsiWidth(v, 32);
 }
+const std::string& TCommodity::NameInitials() const {
+    // Kept with the name it came from: the name is written in several ways (code tables,
+    // mAssign), and a key that outlived its name would sort the security wrongly.
+    // An empty name has empty initials, so the first use needs no mark of its own.
+    if (initialsOf_ != st().mstrName) {
+        initials_ = PinyinInitials(st().mstrName);
+        initialsOf_ = st().mstrName;
+    }
+    return initials_;
+}
+
 void TCommodity::SetmstrPY(std::string_view v) {
     st().mstrPY = CutToAnsiWidth(v, 16);
 }

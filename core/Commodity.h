@@ -43,6 +43,13 @@ class TCommodity {
     PTradeTime mTradeTime = nullptr;
     PExcInfo mExcInfo = nullptr;
     TBasicInfo mBasicInfo;
+    // Kept beside the quote: applying one writes these too.
+    // Volume added by the last quote, never negative; 0 (shown as "--") for the first quote a
+    // security receives, whose whole day's volume is no trade of its own.
+    int64_t mi64ManualNewVol = 0;
+    bool mbQuoteSeen = false;  // a quote has been applied since the security was made
+    std::array<int32_t, 5> mnBuyVolDiff{};
+    std::array<int32_t, 5> mnSellVolDiff{};
     std::array<std::unique_ptr<TSTKDayStat>, 4> mpDayStat;  // 0 today, 1-3 earlier days
     TCommFinance mpCommFin;                                 // count 0 when none
     TCommPower mpCommPower;                                 // count 0 when none
@@ -68,16 +75,10 @@ class TCommodity {
     int32_t miMinNum = 0;
     uint8_t mKLineType = 0;
     std::array<std::vector<TKLineInfo>, kKLinePeriods> mpKLineArys;  // bars per period
-    // Volume added by the last quote, never negative; 0 (shown as "--") for the first quote a
-    // security receives, whose whole day's volume is no trade of its own.
-    int64_t mi64ManualNewVol = 0;
-    bool mbQuoteSeen = false;  // a quote has been applied since the security was made
     uint16_t mHistoryMineCrc = 0;
     std::vector<TInfoMines> mHistoryMines;
     TInfoMines mCurrentMines;
     std::vector<TSingalInfoMine> mMines;
-    std::array<int32_t, 5> mnBuyVolDiff{};
-    std::array<int32_t, 5> mnSellVolDiff{};
     std::vector<TDateTime> MinTimes;  // date of each day in MinAry
     std::vector<TMinInfo> MinAry;     // miTimeCount x (miTradeInterval + 1), oldest day first
     std::vector<TMinInfo> AuctionAry;
@@ -109,7 +110,10 @@ class TCommodity {
     void mSetKLineAry(int period, std::vector<TKLineInfo> bars);
 
     // The exchange is still awaiting its code table.
-    bool IsInitial(const TInitExcSet& awaited) const;
+    bool IsInitial(const TInitExcSet& awaited) const {
+        const int32_t exc = miExc();
+        return exc >= 0 && exc < static_cast<int32_t>(awaited.size()) && awaited.test(exc);
+    }
 
     // ---- Identity and static data ----
     uint16_t mwID() const { return st().mwID; }
@@ -118,6 +122,9 @@ class TCommodity {
     void SetmstrCode(std::string_view v);  // at most 32 ANSI bytes
     const std::string& mstrName() const { return st().mstrName; }
     void SetmstrName(std::string_view v);  // at most 32 ANSI bytes
+    // Pinyin initials of the name (PinyinInitials), the key a sort by name compares; worked
+    // out once and again only after the name changed.
+    const std::string& NameInitials() const;
     const std::string& mstrPY() const { return st().mstrPY; }
     void SetmstrPY(std::string_view v);  // at most 16 ANSI bytes
     int32_t miExc() const { return st().miExc; }
@@ -227,13 +234,24 @@ class TCommodity {
     // same price, or 0 when that price was not in the old book or the new price is 0.
     void mApplyDynaItem(const TDYNAITEM& item, bool withTime, bool volumeChanges);
     // Last price and totals before a quote is applied, for views that turn quotes into ticks.
-    TSavedCmdtRecord mSaveRecord() const;
-    // Asks the processor to bring the quote fields into the cache ahead of an update.
+    TSavedCmdtRecord mSaveRecord() const {
+        TSavedCmdtRecord r;
+        r.msNewPrice = msNew();
+        r.mi64Amount = mi64Amount();
+        r.mi64Volume = mi64Volume();
+        r.mi64InnerVol = mi64InnerVol();
+        r.mi64OutVol = mi64OuterVol();
+        r.mcOpenInterest = mcOpenInterest();
+        return r;
+    }
+    // Asks the processor to bring what applying a quote reads and writes into the cache
+    // ahead of the update: from the precision and previous close through the quote to the
+    // volume differences, which lie together.
     void mPrefetchQuote() const {
-        const char* p = reinterpret_cast<const char*>(&mBasicInfo.mDynamic);
-        for (size_t off = 0; off < sizeof(TDynamicInfo); off += 64) __builtin_prefetch(p + off);
-        __builtin_prefetch(&mnBuyVolDiff);
-        __builtin_prefetch(&mi64ManualNewVol);
+        const char* p = reinterpret_cast<const char*>(&mBasicInfo.mStatic.miExc);
+        const char* end = reinterpret_cast<const char*>(&mnSellVolDiff + 1);
+        for (; p < end; p += 64) __builtin_prefetch(p, 1);
+        __builtin_prefetch(end - 1, 1);
     }
 
     // ---- Derived quote values ----
@@ -332,6 +350,8 @@ class TCommodity {
     const TStaticInfo& st() const { return mBasicInfo.mStatic; }
     TDynamicInfo& dy() { return mBasicInfo.mDynamic; }
     const TDynamicInfo& dy() const { return mBasicInfo.mDynamic; }
+    mutable std::string initialsOf_;  // the name NameInitials was worked out for
+    mutable std::string initials_;
     bool HasAttr(uint16_t bit) const {
         return mExcInfo != nullptr && (mExcInfo->mwMarketAttr & bit) != 0;
     }

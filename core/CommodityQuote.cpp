@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Commodity.h"
-#include "DynaCodec.h"
+#include "QuoteApply.h"
 
 namespace {
 
@@ -51,52 +51,7 @@ void TCommodity::mNoteVolume(int64_t before, int64_t after) {
 }
 
 void TCommodity::mApplyDynaItem(const TDYNAITEM& item, bool withTime, bool volumeChanges) {
-    const bool is_index = meCommType() == ctINDEX;
-    const int levels = mExcInfo == nullptr ? 0 : std::min<int>(mExcInfo->mbyDynaBSNum, 5);
-    const bool diffs = volumeChanges && !is_index && HasMarketVOL();
-    auto& book = dy().v.book;
-    float old_buy_price[5] = {}, old_sell_price[5] = {};
-    uint32_t old_buy_vol[5] = {}, old_sell_vol[5] = {};
-    if (diffs) {
-        for (int i = 0; i < levels; ++i) {
-            old_buy_price[i] = book.msBuyPrice[i];
-            old_buy_vol[i] = book.mcBuyVol[i];
-            old_sell_price[i] = book.msSellPrice[i];
-            old_sell_vol[i] = book.mcSellVol[i];
-        }
-    }
-    const int64_t old_volume = dy().mi64Volume;
-    const TDynaContext ctx{mbyPrec(), static_cast<uint8_t>(levels), is_index, msLastClose()};
-    DecodeDynaItem(item, ctx, withTime, &dy());
-    mNoteVolume(old_volume, dy().mi64Volume);
-    if (!diffs) return;
-
-    // The change at a level is measured against the old level that showed the same price,
-    // so a book that shifted by one level still shows what was added or taken at each price.
-    const auto diff_at = [levels](float price, uint32_t vol, const float* old_price,
-                                  const uint32_t* old_vol) -> int32_t {
-        if (price == 0) return 0;
-        for (int j = 0; j < levels; ++j) {
-            if (old_price[j] == price) return static_cast<int32_t>(int64_t{vol} - old_vol[j]);
-        }
-        return 0;
-    };
-    for (int i = 0; i < levels; ++i) {
-        mnBuyVolDiff[i] = diff_at(book.msBuyPrice[i], book.mcBuyVol[i], old_buy_price, old_buy_vol);
-        mnSellVolDiff[i] =
-            diff_at(book.msSellPrice[i], book.mcSellVol[i], old_sell_price, old_sell_vol);
-    }
-}
-
-TSavedCmdtRecord TCommodity::mSaveRecord() const {
-    TSavedCmdtRecord r;
-    r.msNewPrice = msNew();
-    r.mi64Amount = mi64Amount();
-    r.mi64Volume = mi64Volume();
-    r.mi64InnerVol = mi64InnerVol();
-    r.mi64OutVol = mi64OuterVol();
-    r.mcOpenInterest = mcOpenInterest();
-    return r;
+    TQuoteApplier(withTime, volumeChanges).Apply(*this, item);
 }
 
 float TCommodity::mGetBuyPrice(int level) const {

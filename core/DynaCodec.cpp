@@ -25,52 +25,21 @@ int32_t Hundredths(double v) {
 
 }  // namespace
 
-void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx, bool with_time,
-                    TDynamicInfo* out) {
-    // Fifteen prices per item: one multiplication each instead of a division. For every
-    // precision the terminal meets the float result equals ScaledToPrice's (tested).
-    const double unit = 1.0 / PowerOfTen(ctx.prec);
-    const auto price = [unit](uint32_t scaled) { return static_cast<float>(scaled * unit); };
-    if (with_time) out->mTime = WireTimeToDateTime(item.time);
-    out->msOpen = price(item.open);
-    out->msHigh = price(item.high);
-    out->msLow = price(item.low);
-    out->msNew = item.last != 0 ? price(item.last) : ctx.lastClose;
-    out->mi64Volume = UnpackQuantity(item.volume);
-    out->mi64Amount = UnpackQuantity(item.amount);
-    out->mi64InnerVol = UnpackQuantity(item.innerVol);
-    out->msVolRate = item.volRate * 0.01f;
-    out->msBuySellRate = item.buySellRate * 0.01f;
-    out->msRiseRate = item.riseRate * 0.01f;
-
-    if (!ctx.isIndex) {
-        const int n = std::min<int>(ctx.levels, 5);
-        for (int i = 0; i < n; ++i) {
-            out->v.book.msBuyPrice[i] = price(item.v.book.buyPrice[i]);
-            out->v.book.mcBuyVol[i] = item.v.book.buyVol[i];
-            out->v.book.msSellPrice[i] = price(item.v.book.sellPrice[i]);
-            out->v.book.mcSellVol[i] = item.v.book.sellVol[i];
-        }
-    } else {
-        const uint8_t* raw = item.v.raw;
-        for (int g = 0; g < 4; ++g) {
-            out->v.index.mcUp[g] = ReadAt<uint16_t>(raw, dynaidx::kUp + 2 * g);
-            out->v.index.mcDown[g] = ReadAt<uint16_t>(raw, dynaidx::kDown + 2 * g);
-            out->v.index.mcPlane[g] = ReadAt<uint16_t>(raw, dynaidx::kPlane + 2 * g);
-            out->v.index.mi64TotalAmnt[g] =
-                UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kTotalAmnt + 4 * g));
-        }
-        out->msMarketPE = ReadAt<int32_t>(raw, dynaidx::kMarketPE) * 0.01f;
-        out->msMarketPB = ReadAt<int32_t>(raw, dynaidx::kMarketPB) * 0.01f;
-        out->msIndexValue = static_cast<float>(ReadAt<uint32_t>(raw, dynaidx::kIndexValue) * 0.01);
-        out->mi64FloatMktValue =
-            UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kFloatMktVal)) * 10000;
-        out->mi64TotalMktValue =
-            UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kTotalMktVal)) * 10000;
-        out->msiRedGreen = ReadAt<int8_t>(raw, dynaidx::kRedGreen);
+void DecodeIndexStats(const TDYNAITEM& item, TDynamicInfo* out) {
+    const uint8_t* raw = item.v.raw;
+    for (int g = 0; g < 4; ++g) {
+        out->v.index.mcUp[g] = ReadAt<uint16_t>(raw, dynaidx::kUp + 2 * g);
+        out->v.index.mcDown[g] = ReadAt<uint16_t>(raw, dynaidx::kDown + 2 * g);
+        out->v.index.mcPlane[g] = ReadAt<uint16_t>(raw, dynaidx::kPlane + 2 * g);
+        out->v.index.mi64TotalAmnt[g] =
+            UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kTotalAmnt + 4 * g));
     }
-    out->mcOpenInterest = item.openInterest;
-    out->msSettlePrice = price(item.settlePrice);
+    out->msMarketPE = ReadAt<int32_t>(raw, dynaidx::kMarketPE) * 0.01f;
+    out->msMarketPB = ReadAt<int32_t>(raw, dynaidx::kMarketPB) * 0.01f;
+    out->msIndexValue = static_cast<float>(ReadAt<uint32_t>(raw, dynaidx::kIndexValue) * 0.01);
+    out->mi64FloatMktValue = UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kFloatMktVal)) * 10000;
+    out->mi64TotalMktValue = UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kTotalMktVal)) * 10000;
+    out->msiRedGreen = ReadAt<int8_t>(raw, dynaidx::kRedGreen);
 }
 
 TDYNAITEM EncodeDynaItem(const TDynamicInfo& d, const TDynaContext& ctx) {

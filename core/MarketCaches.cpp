@@ -1,5 +1,7 @@
 #include "MarketCaches.h"
 
+#include <cstring>
+
 #include "AtomicFile.h"
 #include "Commodity.h"
 #include "ConfigStore.h"
@@ -64,15 +66,17 @@ void TMarketCaches::mLoadFinanceFile() {
     mClearFinanceByExc(kPrefixSH);
     mClearFinanceByExc(kPrefixSZ);
     std::vector<uint8_t> bytes;
-    std::vector<TBASIC_FINANCE> records;
-    if (ReadWholeFile(path, &bytes).ok() &&
-        DecodeFinanceFile(bytes.data(), bytes.size(), &records).ok()) {
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (TCommodity* c = securities_.mGetCommByCode(FinanceFullCode(records[i]))) {
-                c->mpCommFin.mpFinance.push_back(records[i]);
-            }
-            if (i % 500 == 0) ctx_.Notify([](TDataNotify& n) { n.mDispFinance(); });
+    if (!ReadWholeFile(path, &bytes).ok() || !FinanceHeaderOk(bytes.data(), bytes.size())) return;
+    // Each record goes straight from the file's bytes to its security.
+    const size_t count = (bytes.size() - kFinanceHeaderSize) / sizeof(TBASIC_FINANCE);
+    const uint8_t* p = bytes.data() + kFinanceHeaderSize;
+    for (size_t i = 0; i < count; ++i, p += sizeof(TBASIC_FINANCE)) {
+        TBASIC_FINANCE rec;
+        std::memcpy(&rec, p, sizeof rec);
+        if (TCommodity* c = securities_.mGetCommByCode(FinanceFullCode(rec))) {
+            c->mpCommFin.mpFinance.push_back(rec);
         }
+        if (i % 500 == 0) ctx_.Notify([](TDataNotify& n) { n.mDispFinance(); });
     }
 }
 
@@ -80,53 +84,50 @@ void TMarketCaches::mLoadPowerFile() {
     const std::string path = ctx_.mPath(kPowerFile);
     if (!FileExists(path)) return;
     std::vector<uint8_t> bytes;
-    std::vector<TPowerFileRecord> records;
-    if (ReadWholeFile(path, &bytes).ok() &&
-        DecodePowerFile(bytes.data(), bytes.size(), &records).ok()) {
-        TCommodity* current = nullptr;
-        for (size_t i = 0; i < records.size(); ++i) {
-            const TPowerFileRecord& r = records[i];
-            if (r.isSecurity) {
-                // A named security starts over, so a reload does not double its events.
-                current = securities_.mGetCommByCode(r.fullCode);
-                if (current != nullptr) current->mpCommPower.mpPower.clear();
-            } else if (current != nullptr) {
-                TPower p;
-                p.mDate = WireTimeToDateTime(r.time);
-                p.msGive = r.give;
-                p.msPei = r.pei;
-                p.msPeiPrice = r.peiPrice;
-                p.msProfit = r.profit;
-                current->mpCommPower.mpPower.push_back(p);
-            }
-            if (i % 1000 == 0) ctx_.Notify([](TDataNotify& n) { n.mDispPower(); });
+    if (!ReadWholeFile(path, &bytes).ok() || !PowerHeaderOk(bytes.data(), bytes.size())) return;
+    const size_t count = (bytes.size() - kPowerHeaderSize) / kPowerRecordSize;
+    const uint8_t* p = bytes.data() + kPowerHeaderSize;
+    TCommodity* current = nullptr;
+    for (size_t i = 0; i < count; ++i, p += kPowerRecordSize) {
+        const TPowerFileRecord r = DecodePowerRecord(p);
+        if (r.isSecurity) {
+            // A named security starts over, so a reload does not double its events.
+            current = securities_.mGetCommByCode(r.fullCode);
+            if (current != nullptr) current->mpCommPower.mpPower.clear();
+        } else if (current != nullptr) {
+            TPower power;
+            power.mDate = WireTimeToDateTime(r.time);
+            power.msGive = r.give;
+            power.msPei = r.pei;
+            power.msPeiPrice = r.peiPrice;
+            power.msProfit = r.profit;
+            current->mpCommPower.mpPower.push_back(power);
         }
+        if (i % 1000 == 0) ctx_.Notify([](TDataNotify& n) { n.mDispPower(); });
     }
 }
 
 bool TMarketCaches::mCacheFileValid(TDataUtilType kind) const {
-    std::vector<uint8_t> bytes;
     // The files are written whole, so a part record at the end, or a size other than the one
     // recorded with the mark, means the copy was cut short; loading skips what is missing,
-    // but the copy must not pass for the server's current one.
-    const auto whole = [&bytes](int64_t recorded) {
-        return recorded < 0 || static_cast<int64_t>(bytes.size()) == recorded;
+    // but the copy must not pass for the server's current one. The header and the size
+    // tell, so only the header is read.
+    std::vector<uint8_t> head;
+    size_t size = 0;
+    const auto whole = [&size](int64_t recorded) {
+        return recorded < 0 || static_cast<int64_t>(size) == recorded;
     };
     switch (kind) {
-        case utFinance: {
-            std::vector<TBASIC_FINANCE> unused;
-            return ReadWholeFile(ctx_.mPath(kFinanceFile), &bytes).ok() &&
-                   DecodeFinanceFile(bytes.data(), bytes.size(), &unused).ok() &&
-                   (bytes.size() - kFinanceHeaderSize) % sizeof(TBASIC_FINANCE) == 0 &&
+        case utFinance:
+            return ReadFileHead(ctx_.mPath(kFinanceFile), kFinanceHeaderSize, &head, &size).ok() &&
+                   FinanceHeaderOk(head.data(), head.size()) &&
+                   (size - kFinanceHeaderSize) % sizeof(TBASIC_FINANCE) == 0 &&
                    whole(config_.Marks().financeSize);
-        }
-        case utPower: {
-            std::vector<TPowerFileRecord> unused;
-            return ReadWholeFile(ctx_.mPath(kPowerFile), &bytes).ok() &&
-                   DecodePowerFile(bytes.data(), bytes.size(), &unused).ok() &&
-                   (bytes.size() - kPowerHeaderSize) % kPowerRecordSize == 0 &&
+        case utPower:
+            return ReadFileHead(ctx_.mPath(kPowerFile), kPowerHeaderSize, &head, &size).ok() &&
+                   PowerHeaderOk(head.data(), head.size()) &&
+                   (size - kPowerHeaderSize) % kPowerRecordSize == 0 &&
                    whole(config_.Marks().powerSize);
-        }
         case utRoll:
             return FileExists(ctx_.mPath(kRollFile));
         default:

@@ -97,16 +97,26 @@ std::string CodeTableFileName(uint16_t prefix) {
     return "CD/" + PrefixLetters(prefix) + ".dat";
 }
 
-TStatus DecodeFinanceFile(const uint8_t* data, size_t size, std::vector<TBASIC_FINANCE>* out) {
-    out->clear();
+bool FinanceHeaderOk(const uint8_t* data, size_t size) {
     TWireReader r(data, size);
     const uint32_t magic = r.U32();
     r.Skip(4);
-    if (!r.ok()) return TStatus::Corruption("finance file shorter than its header");
-    if (magic != kFinanceMagic) return TStatus::Corruption("finance file without its magic");
-    const size_t n = r.remaining() / sizeof(TBASIC_FINANCE);
-    out->resize(n);
-    for (size_t i = 0; i < n; ++i) r.Record(&(*out)[i]);
+    return r.ok() && magic == kFinanceMagic;
+}
+
+TStatus DecodeFinanceFile(const uint8_t* data, size_t size, std::vector<TBASIC_FINANCE>* out) {
+    out->clear();
+    if (size < kFinanceHeaderSize)
+        return TStatus::Corruption("finance file shorter than its header");
+    if (!FinanceHeaderOk(data, size)) return TStatus::Corruption("finance file without its magic");
+    const size_t n = (size - kFinanceHeaderSize) / sizeof(TBASIC_FINANCE);
+    out->reserve(n);
+    const uint8_t* p = data + kFinanceHeaderSize;
+    for (size_t i = 0; i < n; ++i, p += sizeof(TBASIC_FINANCE)) {
+        TBASIC_FINANCE rec;
+        std::memcpy(&rec, p, sizeof rec);
+        out->push_back(rec);
+    }
     return TStatus::OK();
 }
 
@@ -123,34 +133,44 @@ std::string FinanceFullCode(const TBASIC_FINANCE& rec) {
     return PrefixLetters(rec.m_wMarket) + ZeroPaddedAnsi(rec.m_szLabel, sizeof rec.m_szLabel);
 }
 
-TStatus DecodePowerFile(const uint8_t* data, size_t size, std::vector<TPowerFileRecord>* out) {
-    out->clear();
+bool PowerHeaderOk(const uint8_t* data, size_t size) {
     TWireReader r(data, size);
     const uint32_t m1 = r.U32();
     const uint32_t m2 = r.U32();
-    if (!r.ok()) return TStatus::Corruption("price-adjustment file shorter than its header");
-    if (m1 != kPowerMagic1 || m2 != kPowerMagic2) {
+    return r.ok() && m1 == kPowerMagic1 && m2 == kPowerMagic2;
+}
+
+TPowerFileRecord DecodePowerRecord(const uint8_t* record) {
+    TWireReader rec(record, kPowerRecordSize);
+    TPowerFileRecord p;
+    const uint32_t first = rec.U32();
+    if (first == kPowerSecurityMark) {
+        p.isSecurity = true;
+        const uint16_t prefix = rec.U16();
+        const auto* code = reinterpret_cast<const char*>(rec.Bytes(32));
+        p.fullCode = PrefixLetters(prefix) + ZeroPaddedAnsi(code, 32);
+    } else {
+        p.time = first;
+        p.give = rec.F32();
+        p.pei = rec.F32();
+        p.peiPrice = rec.F32();
+        p.profit = rec.F32();
+    }
+    return p;
+}
+
+TStatus DecodePowerFile(const uint8_t* data, size_t size, std::vector<TPowerFileRecord>* out) {
+    out->clear();
+    if (size < kPowerHeaderSize) {
+        return TStatus::Corruption("price-adjustment file shorter than its header");
+    }
+    if (!PowerHeaderOk(data, size)) {
         return TStatus::Corruption("price-adjustment file without its magic");
     }
-    const size_t n = r.remaining() / kPowerRecordSize;
+    const size_t n = (size - kPowerHeaderSize) / kPowerRecordSize;
     out->reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        TWireReader rec(r.Bytes(kPowerRecordSize), kPowerRecordSize);
-        TPowerFileRecord p;
-        const uint32_t first = rec.U32();
-        if (first == kPowerSecurityMark) {
-            p.isSecurity = true;
-            const uint16_t prefix = rec.U16();
-            const auto* code = reinterpret_cast<const char*>(rec.Bytes(32));
-            p.fullCode = PrefixLetters(prefix) + ZeroPaddedAnsi(code, 32);
-        } else {
-            p.time = first;
-            p.give = rec.F32();
-            p.pei = rec.F32();
-            p.peiPrice = rec.F32();
-            p.profit = rec.F32();
-        }
-        out->push_back(std::move(p));
+        out->push_back(DecodePowerRecord(data + kPowerHeaderSize + i * kPowerRecordSize));
     }
     return TStatus::OK();
 }

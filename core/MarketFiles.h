@@ -38,6 +38,8 @@ constexpr size_t kFinanceHeaderSize = 8;
 inline constexpr const char* kFinanceFile = "Finance/full.FIN";
 
 // Whole records only; a shorter tail is ignored.
+// The header is whole and carries the magic.
+bool FinanceHeaderOk(const uint8_t* data, size_t size);
 TStatus DecodeFinanceFile(const uint8_t* data, size_t size, std::vector<TBASIC_FINANCE>* out);
 std::vector<uint8_t> EncodeFinanceFile(const std::vector<TBASIC_FINANCE>& records);
 // Prefix letters plus the code up to its first zero byte ("SH600000").
@@ -63,6 +65,9 @@ struct TPowerFileRecord {
     float give = 0, pei = 0, peiPrice = 0, profit = 0;
 };
 
+bool PowerHeaderOk(const uint8_t* data, size_t size);
+// One record of kPowerRecordSize bytes.
+TPowerFileRecord DecodePowerRecord(const uint8_t* record);
 TStatus DecodePowerFile(const uint8_t* data, size_t size, std::vector<TPowerFileRecord>* out);
 std::vector<uint8_t> EncodePowerFile(const std::vector<TPowerFileRecord>& records);
 

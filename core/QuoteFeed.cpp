@@ -8,6 +8,7 @@
 #include "AnswerTable.h"
 #include "Commodity.h"
 #include "ProtoQuotes.h"
+#include "QuoteApply.h"
 #include "SecurityTable.h"
 #include "ServiceContext.h"
 
@@ -118,6 +119,8 @@ bool TQuoteSubscription::mMatches(uint32_t tag) const {
 
 void TQuoteSubscription::mSetCodes(std::vector<std::string> codes) {
     codes_ = FirstCodes(std::move(codes));
+    // New codes, new securities: the positions are resolved again.
+    resolved_.clear();
     feed_.mListsChanged();
 }
 
@@ -137,15 +140,12 @@ void TQuoteSubscription::mPrepareResolved() {
 }
 
 inline TCommodity* TQuoteSubscription::mSecurityAt(size_t position) {
-    const std::string& code = codes_[position];
+    // A security found stays right for its position until the codes are replaced
+    // (mSetCodes forgets them) or the market is loaded anew (mPrepareResolved): securities
+    // keep their codes and are freed only with the whole market.
     TCommodity* c = resolved_[position];
-    // The lists are replaced freely; a remembered security counts only while its code is
-    // still the one at that position.
-    if (c != nullptr && code.size() > 2 && c->mwExcPre() == MakePrefix(code[0], code[1]) &&
-        std::string_view(code).substr(2) == c->mstrCode()) {
-        return c;
-    }
-    c = feed_.securities_.mGetCommByCode(code);
+    if (c != nullptr) return c;
+    c = feed_.securities_.mGetCommByCode(codes_[position]);
     resolved_[position] = c;
     return c;
 }
@@ -396,6 +396,7 @@ void TQuoteFeed::mApplyList(TQuoteSubscription& list, uint8_t kind, const TMessa
     TQuoteConsumer& consumer = list.consumer_;
     const TInitExcSet& awaited = securities_.InitialingExc();
     bool suppressed = false;
+    TQuoteApplier apply(with_time, volume_changes);
     for (size_t i = 0; i < comms.size(); ++i) {
         const uint8_t* raw = a.items.bytes() + i * sizeof(TListDynaItem);
         TCommodity* c = comms[i];
@@ -405,11 +406,11 @@ void TQuoteFeed::mApplyList(TQuoteSubscription& list, uint8_t kind, const TMessa
             continue;
         }
         TDYNAITEM item;
-        std::memcpy(&item, raw + 1, sizeof item);
+        ReadDynaItem(raw + 1, &item);
         if (item.time > FMarketWireTime) FMarketWireTime = item.time;
         TSavedCmdtRecord saved;
         if (saves_record) saved = c->mSaveRecord();
-        c->mApplyDynaItem(item, with_time, volume_changes);
+        apply.Apply(*c, item);
         consumer.mOnQuote(c, saved);
         // A holder that subscribed anew (or dropped its subscription) from inside the call
         // replaced the list this answer is read against.

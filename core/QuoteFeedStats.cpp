@@ -5,6 +5,7 @@
 
 #include "Commodity.h"
 #include "ProtoQuotes.h"
+#include "QuoteApply.h"
 #include "QuoteFeed.h"
 #include "SecurityTable.h"
 #include "ServiceContext.h"
@@ -126,7 +127,17 @@ void TQuoteFeed::mHandleMktDyna(uint32_t tag, const uint8_t* body, size_t length
     // not kept either, so the next request gets the whole snapshot again.
     if (a.valid && list != nullptr && !securities_.mAwaiting(exchange)) {
         const size_t n = std::min(list->size(), a.items.size());
-        for (size_t i = 0; i < n; ++i) (*list)[i]->mApplyDynaItem(a.items[i], true, false);
+        TQuoteApplier apply(true, false);
+        // The securities lie scattered in memory: each is asked for a few items ahead, so
+        // the processor fetches several at once instead of waiting for each in turn.
+        constexpr size_t kAhead = 6;
+        for (size_t i = 0; i < std::min(n, kAhead); ++i) (*list)[i]->mPrefetchQuote();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) (*list)[i + kAhead]->mPrefetchQuote();
+            TDYNAITEM item;
+            ReadDynaItem(a.items.bytes() + i * sizeof(TDYNAITEM), &item);
+            apply.Apply(*(*list)[i], item);
+        }
         if (prefix == kPrefixSH) FMarketMarks.shDyna = a.mark;
         if (prefix == kPrefixSZ) FMarketMarks.szDyna = a.mark;
     }

@@ -75,8 +75,8 @@ class TQuoteSubscription {
     std::vector<std::string> codes_;
     uint8_t index_ = 0;  // tag bits 16-23 (a watchlist's index)
     uint16_t id_ = 0;
-    // The securities of the positions, resolved once and checked against the code on every
-    // use, so pushes skip the lookup; forgotten when the market is reloaded.
+    // The securities of the positions, resolved once so pushes skip the lookup; forgotten
+    // when the codes are replaced or the market is reloaded.
     std::vector<TCommodity*> resolved_;
     uint64_t resolvedGen_ = 0;
 };

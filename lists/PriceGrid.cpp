@@ -42,10 +42,15 @@ TPriceGrid::TPriceGrid(QWidget* parent, TPriceGridSource* source)
 void TPriceGrid::mSetColumns(std::vector<TGridColumn> columns, int fixedCols) {
     cols_ = std::move(columns);
     fixed_ = std::clamp(fixedCols, 0, ColCount());
+    faces_.clear();
     fonts_.clear();
+    painted_.clear();
     fonts_.reserve(cols_.size());
-    for (const TGridColumn& c : cols_)
+    faces_.reserve(cols_.size());
+    for (const TGridColumn& c : cols_) {
         fonts_.push_back(std::make_unique<TGridFont>(CellFont(c.field)));
+        faces_.push_back(std::make_unique<TCellFaceCache>(*fonts_.back()));
+    }
     if (sortCol_ >= ColCount()) sortCol_ = -1;
     if (underline_ >= ColCount()) underline_ = -1;
     SetLeftCol(left_);
@@ -71,7 +76,11 @@ int TPriceGrid::mColumnOf(TFieldID field) const {
 }
 
 void TPriceGrid::SetRowCount(int rows) {
-    rows_.resize(static_cast<size_t>(std::max(1, rows)));
+    const size_t count = static_cast<size_t>(std::max(1, rows));
+    // A page filled again with as many rows repaints only the cells that changed
+    // (mUpdateChangedCells).
+    if (count == rows_.size()) return;
+    rows_.resize(count);
     if (sel_ >= RowCount()) sel_ = 0;
     SetTopRow(top_);
     update();
@@ -116,6 +125,7 @@ void TPriceGrid::SetTopRow(int row) {
     const int top = std::clamp(row, 1, MaxTopRow());
     if (top == top_) return;
     top_ = top;
+    painted_.clear();
     update();
     emit topLeftChanged();
 }
@@ -124,6 +134,7 @@ void TPriceGrid::SetLeftCol(int col) {
     const int left = ColCount() > fixed_ ? std::clamp(col, fixed_, ColCount() - 1) : fixed_;
     if (left == left_) return;
     left_ = left;
+    painted_.clear();
     update();
     emit topLeftChanged();
 }

@@ -11,11 +11,14 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
+#include "CellFaceCache.h"
 #include "CellFormat.h"
 #include "core/Field.h"
 #include "shell/GridFont.h"
@@ -103,6 +106,9 @@ class TPriceGrid : public QWidget {
     int mRowAt(int y) const;
     void mUpdateCell(int col, int row);
     void mUpdateRow(int row);
+    // Repaints the cells on screen whose face (text, colours, icon) differs from the one
+    // last painted there, after a push or a highlight step; returns what it repaints.
+    QRegion mUpdateChangedCells();
 
     // Paints the whole view into `p` (the widget's paint event and off-screen pictures).
     void mPaint(QPainter& p, const QRect& clip) const;
@@ -140,7 +146,23 @@ class TPriceGrid : public QWidget {
         int width;
     };
 
+    // What a cell showed when it was painted.
+    struct TPainted {
+        QRect rect;
+        QString text;
+        QRgb color = 0;
+        QRgb back = qRgb(0, 0, 0);
+        int icon = 0;
+        int iconNumber = 0;
+        bool operator==(const TPainted&) const = default;
+    };
+    static quint64 PaintedKey(int col, int row) {
+        return (quint64{static_cast<quint32>(col)} << 32) | static_cast<quint32>(row);
+    }
+
     std::vector<TVisibleCol> VisibleColumns() const;
+    // The face a visible cell shows now (`face` is scratch space).
+    TPainted FaceNow(const TVisibleCol& v, int row, TCellFace& face) const;
     void PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) const;
     void PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, int lastRow,
                      TCellFace& face) const;
@@ -151,6 +173,10 @@ class TPriceGrid : public QWidget {
     TPriceGridSource* source_;
     std::vector<TGridColumn> cols_;
     std::vector<std::unique_ptr<TGridFont>> fonts_;  // cell font per column
+    // Drawn faces per column; painting fills them, hence mutable.
+    mutable std::vector<std::unique_ptr<TCellFaceCache>> faces_;
+    // The cells on screen as last painted, by PaintedKey.
+    mutable QHash<quint64, TPainted> painted_;
     QFont headerFont_;
     int fixed_ = 0;
     std::vector<TRow> rows_;

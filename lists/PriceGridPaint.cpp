@@ -1,10 +1,13 @@
 // TPriceGrid: painting. Only the visible rows and columns are drawn; each data cell gets its
-// face from the source while it is painted.
+// face from the source while it is painted, and is remembered as painted so that a push
+// repaints only the cells whose face changed.
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 #include "PriceGrid.h"
+#include "shell/StartTrace.h"
 
 namespace {
 
@@ -20,7 +23,43 @@ constexpr int kIconGap = 2;
 void TPriceGrid::paintEvent(QPaintEvent* event) {
     source_->mBeforePaint();
     QPainter p(this);
-    mPaint(p, event->rect());
+    if (RowCount() > 1 && rows_[static_cast<size_t>(top_)].comm != nullptr) {
+        TraceStart("board-painted");
+    }
+    // Rectangle by rectangle: a push marks scattered cells, and their bounding rectangle
+    // would take in most of the page.
+    for (const QRect& r : event->region()) mPaint(p, r);
+}
+
+TPriceGrid::TPainted TPriceGrid::FaceNow(const TVisibleCol& v, int row, TCellFace& face) const {
+    TPainted now;
+    now.rect = QRect(v.x, kHeaderHeight + (row - top_) * kRowHeight, v.width, kRowHeight);
+    const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
+    if (c == nullptr) return now;  // an empty row keeps the ground
+    QColor back = kGround;
+    source_->mCellFace(v.col, row, *c, &face, &back);
+    now.text = face.text;
+    now.color = face.color.rgba();
+    now.back = back.rgba();
+    now.icon = face.icon;
+    now.iconNumber = face.iconNumber;
+    return now;
+}
+
+QRegion TPriceGrid::mUpdateChangedCells() {
+    const int lastRow = std::min(RowCount() - 1, top_ + VisibleRows() - 1);
+    QRegion dirty;
+    TCellFace face;
+    for (const TVisibleCol& v : VisibleColumns()) {
+        for (int row = top_; row <= lastRow; ++row) {
+            const TPainted now = FaceNow(v, row, face);
+            const auto it = painted_.find(PaintedKey(v.col, row));
+            if (it != painted_.end() && *it == now) continue;
+            dirty += now.rect;
+        }
+    }
+    if (!dirty.isEmpty()) update(dirty);
+    return dirty;
 }
 
 void TPriceGrid::mPaint(QPainter& p, const QRect& clip) const {
@@ -86,19 +125,19 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
     if (firstRow > lastRow) return;
     const TGridFont& font = *fonts_[static_cast<size_t>(v.col)];
     const QFontMetrics& fm = font.Metrics();
-    p.setFont(font.Font());
     p.save();
     p.setClipRect(QRect(v.x, kHeaderHeight, v.width, height() - kHeaderHeight));
     const int baseline = (kRowHeight + fm.ascent() - fm.descent()) / 2;
     const TFieldID id = Column(v.col).field.meID;
     const bool textual = id == fidName || id == fidSSHY || id == fidLZG || id == fidCode;
-    QColor pen;
+    TCellFaceCache& faces = *faces_[static_cast<size_t>(v.col)];
     for (int row = firstRow; row <= lastRow; ++row) {
-        const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
-        if (c == nullptr) continue;  // an empty row keeps the ground
-        QColor back = kGround;
-        source_->mCellFace(v.col, row, *c, &face, &back);
-        const QRect cell(v.x, kHeaderHeight + (row - top_) * kRowHeight, v.width, kRowHeight);
+        TPainted now = FaceNow(v, row, face);
+        const QRect cell = now.rect;
+        const bool empty = rows_[static_cast<size_t>(row)].comm == nullptr;
+        const QColor back = QColor::fromRgba(now.back);
+        painted_.insert(PaintedKey(v.col, row), std::move(now));
+        if (empty) continue;
         if (back != kGround) p.fillRect(cell, back);
         const QPixmap* icon = face.icon != ciNone ? source_->mIconPixmap(face) : nullptr;
         if (face.text.isEmpty()) {
@@ -111,15 +150,11 @@ void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, in
         const int iconW = icon ? icon->width() + kIconGap : 0;
         // Right-aligned: the text ends at the padding (before the icon).
         const int right = cell.right() + 1 - kTextPad - iconW;
-        if (face.color != pen) {
-            pen = face.color;
-            p.setPen(pen);
-        }
         // A name or code too long for its cell shows its beginning and an ellipsis ("*ST"
         // and the first characters stay readable); figures are never cut.
         const int room = right - (cell.left() + kTextPad);
-        font.DrawRightAligned(p, right, cell.top() + baseline,
-                              textual ? font.Fit(face.text, room) : face.text);
+        faces.Draw(p, cell, right, baseline, textual ? font.Fit(face.text, room) : face.text,
+                   face.color, back);
         if (icon) {
             p.drawPixmap(cell.right() - kTextPad - icon->width() + 1,
                          cell.center().y() - icon->height() / 2 + 1, *icon);

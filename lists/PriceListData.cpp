@@ -293,7 +293,7 @@ void TPriceListFrame::mFinishFill(bool askedFund) {
     mLights.mSettle();
     HighLightTimer.start();
     mUpdateScrollBars();
-    Grid_->update();
+    Grid_->mUpdateChangedCells();
 }
 
 void TPriceListFrame::mDispCommList(const std::vector<TCommodity*>& list) {

@@ -76,7 +76,7 @@ TPriceListFrame::~TPriceListFrame() {
 }
 
 void TPriceListFrame::mFadeHighlights() {
-    if (mLights.mFade()) Grid_->update();
+    if (mLights.mFade()) Grid_->mUpdateChangedCells();
 }
 
 void TPriceListFrame::LoadImages() {

@@ -16,6 +16,7 @@
 #include "ImageButton.h"
 #include "NewRegFrm.h"
 #include "ProgramFolder.h"
+#include "StartTrace.h"
 #include "ZtTheme.h"
 #include "core/DataService.h"
 
@@ -272,6 +273,7 @@ void TNewLoginForm::SetLoginCaption(const QString& text) {
 }
 
 void TNewLoginForm::paintEvent(QPaintEvent*) {
+    TraceStart("login-window-painted");
     QPainter p(this);
     if (!mBackBmp.isNull()) {
         p.drawPixmap(0, 0, mBackBmp);

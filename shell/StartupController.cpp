@@ -9,6 +9,7 @@
 #include "NewLoginFrm.h"
 #include "ProgramFolder.h"
 #include "QtServiceHost.h"
+#include "StartTrace.h"
 #include "ZtoBaseFrame.h"
 #include "core/DataService.h"
 #include "core/NetEventQueue.h"
@@ -32,7 +33,9 @@ TStartupController::TStartupController(TDataService& ds, TQtServiceHost& host,
                                        TCredentialStore& credentials, const QString& startAccount,
                                        TStartupWindow window)
     : ds_(ds), host_(host), window_(std::move(window)) {
-    InitTimer.setInterval(500);
+    // The start-up runs once the window has reached full size and the event loop has shown
+    // it; waiting longer only delays the login window.
+    InitTimer.setInterval(0);
     InitTimer.setSingleShot(true);
     PMDTimer.setInterval(30);
     PrimeIndexTimer.setInterval(3000);
@@ -63,11 +66,13 @@ TStartupController::~TStartupController() {
 void TStartupController::mWindowResized(int width, int screenWidth) {
     if (!mbIniting_ || sized_ || width < screenWidth) return;
     sized_ = true;
+    TraceStart("main-window-full-size");
     InitTimer.start();
 }
 
 void TStartupController::OnInitTimer() {
     InitTimer.stop();
+    TraceStart("login-start");
     ApplyUpgrade();
     TNavigateBar* bar = window_.navigateBar;
     if (bar != nullptr && !bar->TabButtons().empty()) bar->mPress(0);
@@ -98,6 +103,7 @@ void TStartupController::mHandleNetEvent(const TNetEvent& event) {
             ds_.mProcessData(event.data.data(), static_cast<uint32_t>(event.data.size()));
             break;
         case kNetConnected:
+            TraceStart("connected");
             ds_.SetmiStatus(ds_.miStatus() | dsbit::kConnected);
             if (event.data.size() >= sizeof(TSERVADDR)) {
                 TSERVADDR addr;
@@ -137,6 +143,7 @@ void TStartupController::mRestartLogin(std::string_view hint) {
 }
 
 void TStartupController::mAfterInit() {
+    TraceStart("startup-done");
     TNavigator& nav = *window_.navigator;
     nav.mSharedView(ctPriceList);
     nav.mSharedView(ctTrend);

@@ -10,6 +10,7 @@
 #include "SignalWatcher.h"
 #include "SingleInstance.h"
 #include "StartAccount.h"
+#include "StartTrace.h"
 #include "ZtTheme.h"
 #include "ZtoHintDialogFrm.h"
 #include "core/DataService.h"
@@ -94,6 +95,7 @@ bool TZtApplication::Start(const TStartParameters& parameters, const TViewFactor
 }
 
 int RunTerminal(int argc, char** argv, const TViewFactory& views) {
+    TraceStart("main");
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Zentaro"_s);
     QApplication::setOrganizationName(u"Zentaro"_s);
@@ -147,5 +149,6 @@ int RunTerminal(int argc, char** argv, const TViewFactory& views) {
                      &TMainFrm::mActivateFromOtherInstance);
     QObject::connect(&guard, &TSingleInstance::copyDataReceived, main, &TMainFrm::mCopyData);
     main->show();
+    TraceStart("main-window-shown");
     return QApplication::exec();
 }

@@ -40,4 +40,50 @@ TEST(CommComparerTest, SortsByFieldAndDirection) {
     EXPECT_EQ(TCommComparer(fidXJ, stAscend).Compare(nullptr, a.get()), 1);
 }
 
+// The sort the lists use gives the comparer's stable order for every kind of key, with ties
+// in their order and missing securities last, in both directions.
+TEST(CommComparerTest, SortCommoditiesMatchesTheStableSort) {
+    std::vector<std::unique_ptr<TCommodity>> owned;
+    const auto add = [&](const char* code, const char* name, float last) {
+        owned.push_back(Sec(code, name, last, static_cast<int>(owned.size()) % 3));
+        return owned.back().get();
+    };
+    // Names whose initials share eight and more letters, codes alike in their head.
+    TCommodity* board = add("880001", "银行", 0);
+    std::vector<TCommodity*> list = {
+        add("600000", "浦发银行", 11),
+        nullptr,
+        add("000001", "平安银行", 9),
+        add("600519", "贵州茅台", 10),
+        add("600001", "浦发银行", 11),
+        add("600002", "中国国际金融股份有限公司", 10.5f),
+        add("600003", "中国国际金融股份有限责任", 10.5f),
+        nullptr,
+        add("60000123456", "中国国际金融股份有限公司", 12),
+        add("600004", "", 0),
+    };
+    list[2]->mPlanks.push_back(board);
+    list[4]->mPlanks.push_back(board);
+    for (TFieldID field : {fidName, fidCode, fidSSHY, fidXJ, fidZhangFu, fidTag, fidXH, fidGPS}) {
+        for (TSortType sort : {stAscend, stDescend}) {
+            std::vector<TCommodity*> expected = list;
+            std::stable_sort(expected.begin(), expected.end(), TCommComparer(field, sort));
+            std::vector<TCommodity*> got = list;
+            SortCommodities(&got, field, sort);
+            EXPECT_EQ(got, expected) << field << " " << sort;
+        }
+    }
+}
+
+// The name's key follows the name, however it was written.
+TEST(CommComparerTest, NameKeyFollowsARename) {
+    auto a = Sec("600000", "浦发银行", 11, 0);
+    EXPECT_EQ(a->NameInitials(), "PFYX");
+    a->SetmstrName("平安银行");
+    EXPECT_EQ(a->NameInitials(), "PAYX");
+    auto b = Sec("600519", "贵州茅台", 10, 0);
+    b->mAssign(a.get());
+    EXPECT_EQ(a->NameInitials(), "GZMT");
+}
+
 }  // namespace

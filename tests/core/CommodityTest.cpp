@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/Commodity.h"
 #include "core/DynaCodec.h"
+#include "core/QuoteApply.h"
 
 namespace {
 
@@ -129,6 +131,65 @@ TEST_F(CommodityTest, ApplyQuoteTakesPreviousCloseTimeAndVolume) {
     c_.Setmi64TotalIssued(3845);
     c_.mApplyDynaItem(BookItem(0, 1300, {}, {}), false, false);
     EXPECT_FLOAT_EQ(c_.msNew(), 38.45f);
+}
+
+// One run of items over securities of different exchanges gives each security what it would
+// get from its own quote: what the applier works out per exchange must follow the security.
+TEST_F(CommodityTest, QuoteRunFollowsEachSecuritysExchange) {
+    TExcInfo futures;
+    futures.mwPrefix = kPrefixSH + 1;
+    futures.mwMarketAttr = 0x040F;  // volumes and settlement prices
+    futures.mbyDynaBSNum = 1;
+    TExcInfo none;  // an exchange that reports no volumes and no book
+    const auto make = [](TExcInfo* exc, TCommodityType type, int64_t settle) {
+        auto c = std::make_unique<TCommodity>();
+        c->mExcInfo = exc;
+        c->SetmeCommType(type);
+        c->SetmbyPrec(2);
+        c->SetmsLastClose(10.0f);
+        c->Setmi64TotalIssued(settle);
+        return c;
+    };
+    std::vector<std::unique_ptr<TCommodity>> run, alone;
+    for (auto* v : {&run, &alone}) {
+        v->push_back(make(&exc_, ctSTOCK, 0));
+        v->push_back(make(&futures, ctFUTURE, 3845));
+        v->push_back(make(&exc_, ctSTOCK, 0));
+        v->push_back(make(nullptr, ctSTOCK, 0));
+        v->push_back(make(&none, ctSTOCK, 0));
+        v->push_back(make(&futures, ctFUTURE, 3845));
+    }
+    const TBook bids = {{9.99f, 100}, {9.98f, 200}, {9.97f, 300}};
+    const TBook more = {{9.99f, 150}, {9.98f, 180}, {9.97f, 300}};
+    for (const TDYNAITEM& item : {BookItem(0, 1000, bids, bids), BookItem(0, 1300, more, more)}) {
+        TQuoteApplier apply(true, true);
+        for (size_t i = 0; i < run.size(); ++i) {
+            apply.Apply(*run[i], item);
+            alone[i]->mApplyDynaItem(item, true, true);
+        }
+    }
+    for (size_t i = 0; i < run.size(); ++i) {
+        const TCommodity& a = *run[i];
+        const TCommodity& b = *alone[i];
+        EXPECT_EQ(a.msNew(), b.msNew()) << i;
+        EXPECT_EQ(a.mTime(), b.mTime()) << i;
+        EXPECT_EQ(a.mi64ManualNewVol, b.mi64ManualNewVol) << i;
+        EXPECT_EQ(a.mnBuyVolDiff, b.mnBuyVolDiff) << i;
+        for (int l = 0; l < 5; ++l) EXPECT_EQ(a.mGetBuyVol(l), b.mGetBuyVol(l)) << i << " " << l;
+    }
+    // And what each exchange gives: the future's first price is its previous settlement and
+    // its one level is all it shows; the stock on a 3-level exchange shows three and measures
+    // its changes; without an exchange no book is written.
+    EXPECT_FLOAT_EQ(alone[1]->msNew(), 38.45f);
+    EXPECT_FLOAT_EQ(alone[0]->msNew(), 10.0f);
+    EXPECT_FLOAT_EQ(alone[1]->mGetBuyPrice(0), 9.99f);
+    EXPECT_EQ(alone[1]->mGetBuyVol(1), 0u);
+    EXPECT_EQ(alone[0]->mGetBuyVol(2), 300u);
+    EXPECT_EQ(alone[0]->mnBuyVolDiff[0], 50);
+    EXPECT_EQ(alone[0]->mnBuyVolDiff[1], -20);
+    EXPECT_EQ(alone[1]->mnBuyVolDiff[0], 50);
+    EXPECT_EQ(alone[3]->mGetBuyVol(0), 0u);
+    EXPECT_EQ(alone[4]->mnBuyVolDiff[0], 0);  // no volumes reported, no changes measured
 }
 
 TEST_F(CommodityTest, OrderBookChangesAreMeasuredAtTheSamePrice) {

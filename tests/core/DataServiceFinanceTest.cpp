@@ -92,6 +92,59 @@ TEST_F(DataServiceFinanceTest, DamagedFinanceFileLeavesShAndSzWithout) {
     EXPECT_EQ(ds_->Config().Marks().finance, 0u);
 }
 
+// The cached copy is sent with its mark only while its header and size say it is whole.
+TEST_F(DataServiceFinanceTest, CacheIsAskedWithItsMarkOnlyWhenWhole) {
+    const std::vector<uint8_t> finance =
+        EncodeFinanceFile({Fin(kPrefixSH, "600000", 1.0f), Fin(kPrefixSZ, "000001", 2.0f)});
+    const std::vector<uint8_t> power = EncodePowerFile({Sec("SH600000"), Event(1700000000, 0.3f)});
+    struct Case {
+        const char* what;
+        TDataUtilType kind;
+        const char* file;
+        std::vector<uint8_t> bytes;  // what is on disk after the answer; empty: removed
+        bool keepsMark;
+    } cases[] = {
+        {"finance whole", utFinance, kFinanceFile, finance, true},
+        {"finance with a part record",
+         utFinance,
+         kFinanceFile,
+         {finance.begin(), finance.end() - 1},
+         false},
+        {"finance a record short",
+         utFinance,
+         kFinanceFile,
+         {finance.begin(), finance.end() - sizeof(TBASIC_FINANCE)},
+         false},
+        {"finance header only",
+         utFinance,
+         kFinanceFile,
+         {finance.begin(), finance.begin() + kFinanceHeaderSize},
+         false},
+        {"finance gone", utFinance, kFinanceFile, {}, false},
+        {"rights whole", utPower, kPowerFile, power, true},
+        {"rights a record short",
+         utPower,
+         kPowerFile,
+         {power.begin(), power.end() - kPowerRecordSize},
+         false},
+        {"rights without magic", utPower, kPowerFile, std::vector<uint8_t>(power.size(), 0), false},
+    };
+    uint32_t mark = 0x11;
+    for (const Case& k : cases) {
+        ++mark;
+        Answer(k.kind, mark, 1, k.kind == utFinance ? finance : power);
+        if (k.bytes.empty()) {
+            dir_.Remove(k.file);
+        } else {
+            dir_.Write(k.file, k.bytes);
+        }
+        net_.Clear();
+        ds_->mAskFile(k.kind, k.kind == utFinance ? "full.FIN" : "full.PWR");
+        ASSERT_EQ(net_.Of(33013).size(), 1u) << k.what;
+        EXPECT_EQ(net_.Of(33013)[0].body[0], k.keepsMark ? mark : 0) << k.what;
+    }
+}
+
 TEST_F(DataServiceFinanceTest, RightsEventsResetPerNamedSecurity) {
     const std::vector<uint8_t> file = EncodePowerFile(
         {Sec("SH600000"), Event(1700000000, 0.3f), Event(1710000000, 0.1f), Sec("SH999999"),

@@ -3,12 +3,15 @@
 // the previous close, missing statistics and finance data, kinds a column does not apply to).
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cstring>
 #include <functional>
 #include <memory>
 
 #include "core/Commodity.h"
 #include "core/Field.h"
+#include "lists/CellFaceCache.h"
 #include "lists/CellFormat.h"
 #include "shell/GridFont.h"
 
@@ -290,6 +293,40 @@ TEST(GridFontTest, TextTooWideForItsCellEndsInAnEllipsis) {
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
     EXPECT_TRUE(name.startsWith(cut.chopped(1))) << cut.toStdString();
     EXPECT_LE(font.Metrics().horizontalAdvance(cut), whole / 2);
+}
+
+// A cell drawn from the face cache, first drawn or copied, has the pixels of the text drawn
+// straight onto its background: figures, a name, on the ground and on a lit background.
+TEST(GridFontTest, CachedFacesDrawTheSamePixels) {
+    QFont f(QStringLiteral("System"));
+    f.setPixelSize(13);
+    const TGridFont font(f);
+    TCellFaceCache faces(font);
+    const QRect cell(10, 25, 90, 25);
+    const int right = cell.right() + 1 - 4;
+    const int baseline = 17;
+    for (const QString& text : {u"1701.50"_s, u"-2.35%"_s, u"浦发银行"_s}) {
+        for (const QColor& back : {QColor(0, 0, 0), QColor(96, 96, 96)}) {
+            QImage direct(120, 75, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::black);
+            QPainter d(&direct);
+            d.fillRect(cell, back);
+            d.setFont(font.Font());
+            d.setPen(QColor(255, 85, 85));
+            font.DrawRightAligned(d, right, cell.top() + baseline, text);
+            d.end();
+            for (int pass = 0; pass < 2; ++pass) {
+                QImage cached(120, 75, QImage::Format_ARGB32_Premultiplied);
+                cached.fill(Qt::black);
+                QPainter c(&cached);
+                c.fillRect(cell, back);
+                faces.Draw(c, cell, right, baseline, text, QColor(255, 85, 85), back);
+                c.end();
+                EXPECT_EQ(cached, direct) << text.toStdString() << " pass " << pass;
+            }
+        }
+    }
+    EXPECT_EQ(faces.Count(), 6);
 }
 
 }  // namespace

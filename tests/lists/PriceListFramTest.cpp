@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 
 #include "../core/DataServiceFixture.h"
 #include "core/ProtoQuotes.h"
@@ -344,6 +346,49 @@ TEST_F(PriceListFramTest, ChangedPricesFlashAndFade) {
     Answer({moutai, pf}, 2, 0);
     EXPECT_EQ(frame_->LightLevel(col, 1), THighLights::hlNone);
     EXPECT_EQ(frame_->LightLevel(col, 2), THighLights::hlNone);
+}
+
+// A push repaints the cells whose face changed and nothing else, and the page it leaves on
+// screen is the one a full paint draws.
+TEST_F(PriceListFramTest, APushRepaintsOnlyTheCellsThatChanged) {
+    TCommodity* pf = Comm("SH600000");
+    TCommodity* moutai = Comm("SH600519");
+    TCommodity* payh = Comm("SZ000001");
+    pf->SetmsNew(10.0f);
+    moutai->SetmsNew(1700.0f);
+    payh->SetmsNew(12.0f);
+    frame_->mSetList(kSetAllA, fidXH, stNoSort, 0, -1, -1, true);
+    Answer({pf, moutai, payh}, 3, 0);
+    TPriceGrid* grid = frame_->Grid();
+    QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [grid](QImage* image, const QRegion& region) {
+        QPainter p(image);
+        p.setClipRegion(region);
+        for (const QRect& r : region) grid->mPaint(p, r);
+    };
+    paint(&screen, grid->rect());
+
+    Answer({pf, moutai, payh}, 3, 0);  // the same quotes again
+    EXPECT_TRUE(grid->mUpdateChangedCells().isEmpty());
+
+    moutai->SetmsNew(1701.5f);
+    Answer({pf, moutai, payh}, 3, 0);
+    const QRegion dirty = grid->mUpdateChangedCells();
+    ASSERT_FALSE(dirty.isEmpty());
+    // Row 2 only: its price, the figures that follow the price and the lit cell.
+    const QRect row2 = grid->mCellRect(0, 2);
+    EXPECT_EQ(dirty.boundingRect().top(), row2.top());
+    EXPECT_EQ(dirty.boundingRect().bottom(), row2.bottom());
+    EXPECT_TRUE(dirty.contains(grid->mCellRect(PriceCol(), 2)));
+    paint(&screen, dirty);
+    QImage full(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(&full, grid->rect());
+    EXPECT_EQ(screen, full);
+    EXPECT_TRUE(grid->mUpdateChangedCells().isEmpty());
+
+    // The highlight's fading steps repaint the lit cell.
+    frame_->mFadeHighlights();
+    EXPECT_TRUE(grid->mUpdateChangedCells().contains(grid->mCellRect(PriceCol(), 2)));
 }
 
 TEST_F(PriceListFramTest, SelectionAndSortTint) {
