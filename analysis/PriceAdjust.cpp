@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 #include "core/Commodity.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "IndCsv.h"
 #include "IndServerSource.h"
-#include "analysis/KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 #include "analysis/PriceAdjust.h"
 #include "analysis/ZBInterface.h"
 #include "core/Commodity.h"

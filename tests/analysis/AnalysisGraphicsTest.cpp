@@ -10,7 +10,7 @@
 
 #include "KLineChecks.h"
 #include "analysis/KLineStyle.h"
-#include "analysis/KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 #include "analysis/ZtoKLineDrawer.h"
 #include "charts/ChartStyle.h"
 #include "shell/GridFont.h"

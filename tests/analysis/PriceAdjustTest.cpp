@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "IndFixture.h"
-#include "analysis/KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 #include "analysis/PriceAdjust.h"
 
 namespace {
