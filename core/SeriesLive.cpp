@@ -103,8 +103,8 @@ TBarFollow FollowQuoteKLine(TCommodity& c, int slot, const TLiveRules& rules) {
             const auto monday = [](TDateTime x) {
                 return static_cast<int64_t>(std::floor(x)) - (DayOfWeek(x) + 5) % 7;
             };
-            const bool samePeriod = slot == kKLineWeek ? monday(b.mTime) == monday(dayStart)
-                                                       : (y1 == y2 && m1 == m2);
+            const bool samePeriod =
+                slot == kKLineWeek ? monday(b.mTime) == monday(dayStart) : (y1 == y2 && m1 == m2);
             if (!samePeriod) {
                 lastVol = lastAmt = 0;
                 added = true;
@@ -192,7 +192,8 @@ bool FollowQuoteTrend(TCommodity& c, const TLiveRules& rules) {
     if (s == 0) return false;
     const TDateTime t = c.mTime();
     const int hhmm = Hhmm(t);
-    const bool atAuctionEnd = FollowsAuction(c) && rules.auctionEnd >= 0 && hhmm == rules.auctionEnd;
+    const bool atAuctionEnd =
+        FollowsAuction(c) && rules.auctionEnd >= 0 && hhmm == rules.auctionEnd;
     if (c.miTimeCount == 0 || c.MinAry.empty()) {
         if (!atAuctionEnd) return false;
         GrowTrendDays(c, 1);
@@ -252,14 +253,14 @@ bool FollowQuoteTrend(TCommodity& c, const TLiveRules& rules) {
         r.miUpDownPercent = counts ? c.msiRedGreen() : 0;
     } else if (c.meCommType() != ctINDEX && !c.HasMoveAvg() && c.mi64Volume() != 0 &&
                c.mi64Amount() != 0) {
-        r.msAvgPrice =
-            static_cast<float>(static_cast<double>(c.mi64Amount()) /
-                               (static_cast<double>(c.mi64Volume()) * std::max<int>(c.mwVolUnit(), 1)));
+        r.msAvgPrice = static_cast<float>(
+            static_cast<double>(c.mi64Amount()) /
+            (static_cast<double>(c.mi64Volume()) * std::max<int>(c.mwVolUnit(), 1)));
     } else {
         const int v = cur - base + 1;
-        r.msAvgPrice = v == 1 ? r.msPrice
-                              : (static_cast<float>(v - 1) * p.msAvgPrice + r.msPrice) /
-                                    static_cast<float>(v);
+        r.msAvgPrice =
+            v == 1 ? r.msPrice
+                   : (static_cast<float>(v - 1) * p.msAvgPrice + r.msPrice) / static_cast<float>(v);
     }
     return true;
 }

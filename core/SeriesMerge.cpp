@@ -50,8 +50,8 @@ void ResetMinutes(TCommodity& c) {
     c.miMinNum = 0;
 }
 
-float RunningAverage(const TCommodity& c, int position, float prevAvg, float price,
-                     int64_t volume, int64_t amount) {
+float RunningAverage(const TCommodity& c, int position, float prevAvg, float price, int64_t volume,
+                     int64_t amount) {
     if (c.meCommType() != ctINDEX && !c.HasMoveAvg() && volume != 0 && amount != 0) {
         return static_cast<float>(static_cast<double>(amount) /
                                   (static_cast<double>(volume) * std::max<int>(c.mwVolUnit(), 1)));
@@ -133,8 +133,8 @@ void MergeTrendDay(TCommodity& c, int day, const TTrendAnswer& a) {
                 r.msAvgPrice = m[i].msAvgPrice;
                 r.miUpDownPercent = m[i].miUpDownPercent;
             } else {
-                r.msAvgPrice = RunningAverage(c, i, prev.msAvgPrice, r.msPrice, r.mi64Volume,
-                                              r.mi64Amount);
+                r.msAvgPrice =
+                    RunningAverage(c, i, prev.msAvgPrice, r.msPrice, r.mi64Volume, r.mi64Amount);
             }
         }
         m[i] = r;

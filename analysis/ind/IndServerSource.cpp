@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/KLineSynthesis.h"
 #include "core/Commodity.h"
+#include "core/KLineSynthesis.h"
 #include "core/MarketFiles.h"
 #include "core/ProtoStartup.h"
 #include "core/Protocol.h"

@@ -23,7 +23,6 @@ struct TServerSeries {
     std::vector<TPower> events;     // rights events, ascending
 };
 
-
 // Asks `full_code` ("SH600000") of the server at host:port: the bars of K-line slot
 // `period` (0-5 minutes, 7 daily, 8 weekly, 9 monthly), the newest `count` of them (0:
 // all). Weekly and monthly bars are built from all daily bars, as the terminal builds
