@@ -144,6 +144,7 @@ void TDataService::mDisconnect() {
     ctx_.ClearBits(dsbit::kDisconnectMask);
     FQuotes->mOnDisconnect();  // their answers will not come
     FAccounts->mOnDisconnect();
+    FSeries->mOnDisconnect();
 }
 
 void TDataService::mAskZXList(int32_t listIndex, bool push) {

@@ -85,6 +85,8 @@ TBarFollow FollowQuoteKLine(TCommodity& c, int slot, const TLiveRules& rules) {
     const int64_t dayVol = c.mi64Volume(), dayAmt = c.mi64Amount();
     bool added = false;
 
+    // A last bar dated after the trading date is not this market's: leave it.
+    if (!bars.empty() && DateToYmd(bars.back().mTime) > today) return TBarFollow::None;
     if (slot >= kKLineDay) {
         int64_t& lastVol = c.KLineLastVol[k];
         int64_t& lastAmt = c.KLineLastAmount[k];
@@ -145,9 +147,7 @@ TBarFollow FollowQuoteKLine(TCommodity& c, int slot, const TLiveRules& rules) {
             added = true;
         } else {
             const TKLineInfo& b = bars.back();
-            const uint32_t barDay = DateToYmd(b.mTime);
-            if (barDay > today) return TBarFollow::None;
-            if (barDay < today) {
+            if (DateToYmd(b.mTime) < today) {
                 startVol = startAmt = 0;
                 added = true;
             } else {

@@ -279,6 +279,18 @@ bool TSeriesStore::mOnReject(uint32_t tag) {
     return false;
 }
 
+void TSeriesStore::mOnDisconnect() {
+    std::vector<uint32_t> tags;
+    for (const auto& [tag, pending] : FPending) {
+        for (int32_t i = 0; i < pending.count; ++i) tags.push_back(tag);
+    }
+    for (uint32_t tag : tags) mCountTrend(tag);
+    FPending.clear();
+    for (uint32_t tag : std::vector<uint32_t>(FHistoryPending)) {
+        mHandleHistoryTrend(tag, nullptr, 0, true);
+    }
+}
+
 // ---- K-lines ----
 
 void TSeriesStore::mAskKLineInfo(const std::string& fullCode, int32_t period, int32_t count,

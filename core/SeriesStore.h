@@ -52,6 +52,9 @@ class TSeriesStore {
     // A refusal (0x8002) with this tag: an outstanding trend, history or tick request ends
     // as if answered empty. False when the tag is none of them.
     bool mOnReject(uint32_t tag);
+    // The connection dropped: outstanding trend and history requests will not be answered,
+    // so their counters end (the securities are told, so no chart waits for good).
+    void mOnDisconnect();
 
     // ---- Intraday minutes ----
     // The trend of `days` days (1-10) of every code of the quote subscription. With `reset`

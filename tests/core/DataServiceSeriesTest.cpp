@@ -117,6 +117,15 @@ TEST_F(DataServiceSeriesTest, MinuteCounterEndsOncePerAnswerOrRefusal) {
     EXPECT_EQ(c->miMinAskCount, 0);
     EXPECT_EQ(Told("trend SH600000"), 2);
     EXPECT_NE(c->miMinNum, 241 + 20);
+
+    // A dropped connection ends what is still out.
+    Subscribe({"SH000001", "SH600000"});
+    series().mAskZSInfo(2, true);
+    EXPECT_EQ(c->miMinAskCount, 1);
+    ds_->mDisconnect();
+    EXPECT_EQ(c->miMinAskCount, 0);
+    EXPECT_EQ(Comm("SH000001")->miMinAskCount, 0);
+    EXPECT_EQ(Told("trend SH600000"), 3);
 }
 
 TEST_F(DataServiceSeriesTest, CodesAskedAloneNeverAlias) {
