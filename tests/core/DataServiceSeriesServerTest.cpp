@@ -217,7 +217,7 @@ TEST_F(SeriesServerTest, TicksInFullAndAskedAgainAndMarksAskedTwice) {
 // The call auction needs a morning before 09:25.
 class AuctionServerTest : public SeriesServerTest {
   protected:
-    static void SetUpTestSuite() { StartServer({"--clock", "replay:2026-12-10T09:19@30"}); }
+    static void SetUpTestSuite() { StartServer({"--clock", "replay:2026-12-10T09:16@30"}); }
 };
 
 TEST_F(AuctionServerTest, CallAuctionBeforeAndAfterItsEnd) {
