@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "KLineSynthesis.h"
 #include "core/Commodity.h"
+#include "core/KLineSynthesis.h"
 
 namespace {
 

@@ -2,25 +2,10 @@
 
 #include <algorithm>
 
-namespace {
-
-uint16_t AddMinutes(uint16_t hhmm, int minutes) {
-    int t = (hhmm / 100) * 60 + hhmm % 100 + minutes;
-    t = ((t % 1440) + 1440) % 1440;
-    return static_cast<uint16_t>((t / 60) * 100 + t % 60);
-}
-
-}  // namespace
+#include "core/TradeTime.h"
 
 uint16_t MinuteClock(const TTradeTime& tt, int index) {
-    if (tt.mpFrag.empty()) return 0;
-    int b = 0;
-    for (const TTimeFrag& f : tt.mpFrag) {
-        const int len = FragMinutes(f);
-        if (index <= b + len) return AddMinutes(f.mwOpen, std::max(0, index - b));
-        b += len;
-    }
-    return tt.mpFrag.back().mwClose;
+    return TradeSlotClock(tt, index);
 }
 
 std::vector<TTimeMark> BuildTimeMarks(const TTradeTime& tt, int days, int slotsPerDay, int step) {

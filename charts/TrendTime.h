@@ -14,7 +14,8 @@
 
 #include "core/BaseTypes.h"
 
-// Clock time (HHMM) of slot `index` of a day; the last close for slots past the day.
+// Clock time (HHMM) of slot `index` of a day; the last close for slots past the day. The
+// trade-time conversion the series and the server use (core/TradeTime.h).
 uint16_t MinuteClock(const TTradeTime& tt, int index);
 
 // Marks of `days` consecutive days of `slotsPerDay` slots: for each fragment its first slot,

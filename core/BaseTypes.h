@@ -341,7 +341,7 @@ static_assert(sizeof(TSTKDayStat) == 24);
 struct TMinInfo {
     float msPrice = 0;
     uint32_t mcNewVol = 0;
-    uint32_t mcNewAmount = 0;
+    int64_t mcNewAmount = 0;  // 64 bits: a headline index trades more than 2^32 a minute
     int32_t miNewOpenInterest = 0;
     int64_t mi64Volume = 0;
     int64_t mi64Amount = 0;

@@ -65,9 +65,15 @@ class TDataNotify {
                                         const std::vector<TCommodity*>& /*list*/) {}
 
     // ---- Series ----
+    // Every outstanding trend request of the security was answered (or refused).
     virtual void mDispTrendInfo(TCommodity* /*security*/) {}
-    virtual void mDispHistoryTrendInfo(TCommodity* /*security*/) {}
+    // The past day asked arrived in the history security; `hasData` false when the
+    // security did not trade that day or the request was refused.
+    virtual void mDispHistoryTrendInfo(TCommodity* /*security*/, bool /*hasData*/) {}
+    // K-line bars arrived (every packet), or today's information marks changed
+    // (krtDynaOver).
     virtual void mDispKLineInfo(TCommodity* /*security*/, TKLineReqTpye /*kind*/) {}
+    // Ticks finished arriving, or call-auction minutes changed.
     virtual void mDispCJMX(TCommodity* /*security*/) {}
 
     // ---- Watchlists ----

@@ -40,14 +40,16 @@ TStatus TDataService::mOpen() {
     FCaches = std::make_unique<TMarketCaches>(ctx_, *FConfig, *FSecurities);
     FQuotes = std::make_unique<TQuoteFeed>(ctx_, *FSecurities);
     FLists = std::make_unique<TQuoteLists>(ctx_, *FConfig, *FSecurities, *FQuotes);
-    FSeries = std::make_unique<TSeriesStore>(ctx_, *FSecurities, *FQuotes);
+    FSeries = std::make_unique<TSeriesStore>(ctx_, *FSecurities, *FQuotes, *FConfig);
     FAccounts = std::make_unique<TAccountSync>(ctx_, *FConfig, *FSecurities, *FLists);
     FStartup = std::make_unique<TStartupChain>(
         ctx_, TStartupFamilies{*FConfig, *FSecurities, *FQuotes, *FLists, *FCaches, *FAccounts});
 
     // Each family answers the message types it owns; a new family adds its line here.
-    FAnswers.mAdd(msg::kReject, [this](const TMessageView&) {
+    FAnswers.mAdd(msg::kReject, [this](const TMessageView& m) {
         ctx_.Trace("------------请求数据 返回错误------------");
+        // A refused series request must not leave a chart waiting for its answer.
+        FSeries->mOnReject(m.head.m_nExpandInfo);
     });
     FStartup->mRegisterAnswers(FAnswers);
     FQuotes->mRegisterAnswers(FAnswers);
@@ -148,6 +150,7 @@ void TDataService::mDisconnect() {
     ctx_.ClearBits(dsbit::kDisconnectMask);
     FQuotes->mOnDisconnect();  // their answers will not come
     FAccounts->mOnDisconnect();
+    FSeries->mOnDisconnect();
 }
 
 void TDataService::mAskZXList(int32_t listIndex, bool push) {

@@ -62,6 +62,7 @@ class TQuoteFeed {
     // Position of the code among the codes asked one at a time, adding it when missing.
     // Positions never move, so an answer still names the code it was asked for.
     int32_t mAddAskCode(const std::string& fullCode);
+    const std::vector<std::string>& mAskCodeList() const { return FAskCodeList; }
 
     // ---- The feed's other lists ----
     // Quotes of a selection result, always pushed; a new request number names the answers.

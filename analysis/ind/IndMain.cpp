@@ -14,10 +14,10 @@
 
 #include "IndCsv.h"
 #include "IndServerSource.h"
-#include "analysis/KLineSynthesis.h"
 #include "analysis/PriceAdjust.h"
 #include "analysis/ZBInterface.h"
 #include "core/Commodity.h"
+#include "core/KLineSynthesis.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "analysis/KLineSynthesis.h"
 #include "core/Commodity.h"
+#include "core/KLineSynthesis.h"
 #include "core/MarketFiles.h"
 #include "core/ProtoStartup.h"
 #include "core/Protocol.h"
@@ -203,25 +203,6 @@ TStatus AskBars(TQuoteLink& link, const TCodeEntry& code, int slot, int count, u
 }
 
 }  // namespace
-
-TKLineInfo KLineBarToInfo(const TKLineBar& bar, unsigned prec, uint16_t vol_unit) {
-    TKLineInfo k;
-    k.mTime = WireTimeToDateTime(bar.time);
-    k.msOpen = ScaledToPrice(bar.open, prec);
-    k.msHigh = ScaledToPrice(bar.high, prec);
-    k.msLow = ScaledToPrice(bar.low, prec);
-    k.msClose = ScaledToPrice(bar.close, prec);
-    k.msSettlePrice = ScaledToPrice(bar.settle, prec);
-    k.mi64Volume = UnpackQuantity(bar.volume);
-    k.mi64Amount = UnpackQuantity(bar.amount);
-    k.mcOpenInterest = bar.openInterest;
-    k.msAvg =
-        k.mi64Volume != 0
-            ? static_cast<float>(static_cast<double>(k.mi64Amount) /
-                                 (static_cast<double>(k.mi64Volume) * std::max<int>(vol_unit, 1)))
-            : (k.msHigh + k.msLow) / 2;
-    return k;
-}
 
 std::string MarketIndexOf(const std::string& full_code) {
     if (full_code.rfind("SH", 0) == 0) return "SH000001";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/BaseTypes.h"
+#include "core/KLineSynthesis.h"
 #include "core/ProtoSeries.h"
 #include "core/Status.h"
 
@@ -21,11 +22,6 @@ struct TServerSeries {
     std::vector<TKLineInfo> daily;  // the daily bars weekly and monthly bars came from
     std::vector<TPower> events;     // rights events, ascending
 };
-
-// One K-line bar of an answer as the data layer keeps it: prices scaled by `prec`,
-// quantities unpacked, the average price amount / (volume x lot), or the middle of the
-// bar's range without volume.
-TKLineInfo KLineBarToInfo(const TKLineBar& bar, unsigned prec, uint16_t vol_unit);
 
 // Asks `full_code` ("SH600000") of the server at host:port: the bars of K-line slot
 // `period` (0-5 minutes, 7 daily, 8 weekly, 9 monthly), the newest `count` of them (0:

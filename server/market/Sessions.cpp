@@ -1,5 +1,6 @@
 #include "server/market/Sessions.h"
 
+#include "core/TradeTime.h"
 #include "server/market/Calendar.h"
 
 namespace {
@@ -40,7 +41,8 @@ TSimTime DateStamp(uint32_t ymd) {
     return YmdToDays(ymd) * 86400;
 }
 
-TSessionDay::TSessionDay(const TTradeTime& tt, uint32_t ymd, uint32_t prev_ymd) : date_(ymd) {
+TSessionDay::TSessionDay(const TTradeTime& tt, uint32_t ymd, uint32_t prev_ymd)
+    : date_(ymd), tt_(tt) {
     const auto& frags = tt.mpFrag;
     const bool night_ok = Adjacent(prev_ymd, ymd);
     int base = 0;
@@ -89,7 +91,9 @@ int TSessionDay::SlotOf(TSimTime t) const {
     for (const TSegment& s : segments_) {
         if (!s.active) continue;
         if (t <= s.open) return slot;
-        if (t <= s.close) return s.base + static_cast<int>((t - s.open + 59) / 60);
+        // The close itself is named here: a whole-day fragment's close has its open's clock.
+        if (t == s.close) return s.base + s.minutes;
+        if (t < s.close) return TradeSlotOf(tt_, ChinaSecondOfDay(t));
         slot = s.base + s.minutes;
     }
     return slot;
@@ -113,11 +117,6 @@ bool TSessionDay::SlotActive(int slot) const {
 }
 
 int TSessionDay::SlotHhmm(int slot) const {
-    for (const TSegment& s : segments_) {
-        if (slot >= s.base && slot <= s.base + s.minutes) {
-            const int m = (ChinaSecondOfDay(s.open) / 60 + (slot - s.base)) % 1440;
-            return (m / 60) * 100 + m % 60;
-        }
-    }
-    return 0;
+    if (slot < 0 || slot >= slots_) return 0;
+    return TradeSlotClock(tt_, slot);
 }

@@ -1,9 +1,10 @@
 // TSessionDay: one trade-time set laid out on one trading day in absolute time, and the
 // mapping between times and minute slots of that day's minute line.
 //
-// A day has TradeMinutes() + 1 slots. Slot 0 is the first fragment's open (it holds the
-// opening auction); slot base_f + k (k >= 1) covers the minute that ends k minutes after
-// fragment f opened. A night fragment (listed before the day fragments, opening at 18:00 or
+// A day has TradeMinutes() + 1 slots, laid out by the trade-time conversion the terminal
+// uses too (core/TradeTime.h): slot 0 is the first fragment's open (it holds the opening
+// auction); slot base_f + k (k >= 1) covers the minute that ends k minutes after fragment f
+// opened. A night fragment (listed before the day fragments, opening at 18:00 or
 // later) runs on the evening of the previous trading day, and only when no holiday lies
 // between the two days; otherwise its slots stay empty.
 #pragma once
@@ -60,4 +61,5 @@ class TSessionDay {
     std::vector<TSegment> segments_;
     TSimTime day_start_ = 0, first_open_ = 0, last_close_ = 0;
     int first_slot_ = 0;
+    TTradeTime tt_;  // the fragments, for the shared conversion
 };

@@ -10,9 +10,9 @@
 
 #include "KLineChecks.h"
 #include "analysis/KLineStyle.h"
-#include "analysis/KLineSynthesis.h"
 #include "analysis/ZtoKLineDrawer.h"
 #include "charts/ChartStyle.h"
+#include "core/KLineSynthesis.h"
 #include "shell/GridFont.h"
 #include "tests/charts/ChartPixels.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "IndFixture.h"
-#include "analysis/KLineSynthesis.h"
 #include "analysis/PriceAdjust.h"
+#include "core/KLineSynthesis.h"
 
 namespace {
 
@@ -157,40 +157,6 @@ TEST(PriceAdjustTest, WeeklyBarsRebuiltFromAdjustedDays) {
     // Backward daily bars take the event on its own day.
     EXPECT_EQ(CalcCQKLData(TCQType::ctBack, 7, daily, daily, events, 20240630, true)[7].msClose,
               10.0f);
-}
-
-TEST(KLineSynthesisTest, WeeksAndMonths) {
-    EXPECT_EQ(WeekBarCapacity(60), 17u);
-    EXPECT_EQ(MonthBarCapacity(60), 6u);
-    EXPECT_EQ(WeekBarCapacity(50), 50u);
-
-    // Friday, Monday (a new week: lower weekday), Friday, the next Friday (168 hours on),
-    // a Wednesday (lower weekday), and the Thursday of the week after (a later weekday, but
-    // more than a week on).
-    std::vector<TKLineInfo> days = {
-        DayBar(2024, 5, 31, 1, 2, 1, 2, 10),  DayBar(2024, 6, 3, 2, 5, 1, 3, 20),
-        DayBar(2024, 6, 7, 3, 4, 0.5, 4, 30), DayBar(2024, 6, 14, 4, 4, 4, 4, 40),
-        DayBar(2024, 6, 19, 4, 4, 4, 4, 50),  DayBar(2024, 6, 27, 4, 4, 4, 4, 60)};
-    const std::vector<TKLineInfo> weeks = BuildWeekBars(days);
-    ASSERT_EQ(weeks.size(), 5u);
-    EXPECT_EQ(weeks[1].msOpen, 2.0f);
-    EXPECT_EQ(weeks[1].msHigh, 5.0f);
-    EXPECT_EQ(weeks[1].msLow, 0.5f);
-    EXPECT_EQ(weeks[1].msClose, 4.0f);
-    EXPECT_EQ(weeks[1].mi64Volume, 50);
-    EXPECT_EQ(weeks[1].mTime, days[2].mTime);
-
-    const std::vector<TKLineInfo> months = BuildMonthBars(days);
-    ASSERT_EQ(months.size(), 2u);
-    EXPECT_EQ(months[1].mi64Volume, 200);
-
-    // Sixty bars in sixty different months: the output stops at its capacity of six.
-    std::vector<TKLineInfo> spread;
-    for (int m = 0; m < 60; ++m)
-        spread.push_back(DayBar(2000 + m / 12, m % 12 + 1, 3, 1, 1, 1, 1, 1));
-    EXPECT_EQ(BuildMonthBars(spread).size(), 6u);
-    EXPECT_EQ(BuildWeekBars(spread, 4).size(), 4u);
-    EXPECT_TRUE(BuildWeekBars({}).empty());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "IndFixture.h"
 #include "TestClient.h"
-#include "analysis/KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 #include "core/MarketFiles.h"
 #include "core/ProtoSeries.h"
 #include "core/ProtoStartup.h"

@@ -2,10 +2,12 @@
 // random bytes, cut-off copies of a real answer, headers that claim more than arrived. The
 // service must neither crash nor read outside the bytes it was given (the sanitizer build
 // reports any such read), and it stays usable afterwards.
+#include <algorithm>
 #include <random>
 
 #include "DataServiceFixture.h"
 #include "ProtoTestUtil.h"
+#include "core/ProtoSeries.h"
 
 namespace {
 
@@ -61,6 +63,87 @@ TEST_F(DataServiceGarbleTest, ShortAndRandomBodiesOfEveryType) {
             Deliver(type, 0, std::vector<uint8_t>(n, 0xFF));
         }
     }
+    ExpectUsable();
+}
+
+// Series answers carrying the tags of requests really outstanding, so the garbage reaches
+// the merges: every short length, random bytes, cut-off copies of real answers. The series
+// stay whole (arrays the size their counts say, bars in time order, counters not negative)
+// and a chart asking again is answered.
+TEST_F(DataServiceGarbleTest, SeriesAnswersWithLiveTags) {
+    StartAll();
+    ds_->mAskDynaInfo(utTrend, std::vector<std::string>{"SH000001", "SH600000"}, true);
+    net_.Clear();
+    TSeriesStore& series = ds_->Series();
+    series.mAskZSInfo(3, true);
+    series.mAskHistoryZSInfo("SH000001", 4);
+    for (const char* code : {"SH000001", "SH600000"}) {
+        series.mAskKLineInfo(code, kKLineWeek, 0, krtCmdtChange, -100, kNoStart);
+        series.mAskKLineInfo(code, 1, 0, krtCmdtChange, -100, kNoStart);
+        series.mAskCJMX(code, -1, kAllBars, crtNone);
+        series.mAskCJMX(code, -1, kAllBars, crtAuction);
+        series.mAskHistoryMine(code);
+        series.mAskCurMine(code);
+    }
+    const std::vector<TSentRequest> asked = net_.sent;
+    ASSERT_GT(asked.size(), 20u);
+
+    // Real answers to cut: a day of minutes, a packet of bars, ticks, marks.
+    std::vector<TTrendMinute> minutes(
+        241, TTrendMinute{PriceToScaled(10, 2), PackQuantity(100), PackQuantity(1000), 0});
+    std::vector<uint8_t> trend, bars, ticks, marks;
+    TWireWriter tw(&trend), bw(&bars), cw(&ticks), mw(&marks);
+    EncodeTrendAnswer(tw, DateTimeToWireTime(YmdToDate(20240105)), 1, minutes);
+    std::vector<TKLineBar> kb;
+    for (uint32_t i = 0; i < 40; ++i) {
+        kb.push_back(TKLineBar{1700000000u + i * 86400u, 1000, 1100, 900, 1050, 5, 50, 0, 0});
+    }
+    EncodeKLineAnswer(bw, kKLineDay, kb);
+    EncodeCJMXAnswer(cw, 9, std::vector<TTickItem>(9, TTickItem{1704418200u, 1000, 5, 0}));
+    EncodeHistoryMineAnswer(mw, 3, {{1704418200u, 1, "id", "title"}});
+
+    for (const TSentRequest& r : asked) {
+        const uint16_t type = r.head.m_wCmdType;
+        const uint32_t tag = r.head.m_nExpandInfo;
+        for (size_t n = 0; n <= 48; ++n) Deliver(type, tag, Random(n), n % 2 ? 0 : 8);
+        for (size_t n : {300u, 1000u, 4096u}) Deliver(type, tag, Random(n));
+        for (const std::vector<uint8_t>* real : {&trend, &bars, &ticks, &marks}) {
+            for (size_t n = 0; n < real->size(); n += 37) {
+                Deliver(type, tag,
+                        std::vector<uint8_t>(real->begin(), real->begin() + static_cast<long>(n)));
+            }
+            std::vector<uint8_t> noisy = *real;
+            for (size_t i = 0; i < noisy.size(); i += 5) noisy[i] = static_cast<uint8_t>(rng_());
+            Deliver(type, tag, noisy);
+        }
+        Deliver(msg::kReject, tag, {});
+    }
+
+    for (const char* code : {"SH000001", "SH600000"}) {
+        SCOPED_TRACE(code);
+        const TCommodity* c = ds_->mGetCommByCode(code);
+        const size_t s = static_cast<size_t>(c->miTradeInterval) + 1;
+        EXPECT_EQ(c->MinAry.size(), static_cast<size_t>(c->miTimeCount) * s);
+        EXPECT_EQ(c->MinTimes.size(), static_cast<size_t>(c->miTimeCount));
+        EXPECT_GE(c->miMinAskCount, 0);
+        EXPECT_LE(c->miMinNum, c->miTimeCount * static_cast<int>(s));
+        EXPECT_GE(c->miCJMXReqCount, 0);
+        for (const auto& period : c->mpKLineArys) {
+            for (size_t i = 1; i < period.size(); ++i) {
+                ASSERT_LT(period[i - 1].mTime, period[i].mTime);
+            }
+        }
+    }
+    // Asked again, a chart is answered and told.
+    TCommodity* stock = ds_->mGetCommByCode("SH600000");
+    notify_.series.clear();
+    net_.Clear();
+    series.mAskZSInfo(3, true);
+    for (const TSentRequest& r : net_.Of(msg::kTrend)) {
+        Deliver(msg::kTrend, r.head.m_nExpandInfo, trend);
+    }
+    EXPECT_EQ(stock->miMinAskCount, 0);
+    EXPECT_EQ(std::count(notify_.series.begin(), notify_.series.end(), "trend SH600000"), 1);
     ExpectUsable();
 }
 

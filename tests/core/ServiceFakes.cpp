@@ -124,6 +124,18 @@ std::string Codes(const std::vector<TCommodity*>& list) {
 
 }  // namespace
 
+void TRecordingNotify::mDispTrendInfo(TCommodity* c) {
+    series.push_back("trend " + Code(c));
+}
+void TRecordingNotify::mDispHistoryTrendInfo(TCommodity* c, bool hasData) {
+    series.push_back("history " + Code(c) + (hasData ? " 1" : " 0"));
+}
+void TRecordingNotify::mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) {
+    series.push_back("kline " + Code(c) + " " + std::to_string(static_cast<int>(kind)));
+}
+void TRecordingNotify::mDispCJMX(TCommodity* c) {
+    series.push_back("cjmx " + Code(c));
+}
 void TRecordingNotify::mDispDynaInfo(TCommodity* c) {
     quotes.push_back("mDispDynaInfo " + Code(c));
 }

@@ -102,6 +102,13 @@ class TRecordingNotify : public TDataNotify {
     std::vector<TSavedCmdtRecord> saved;  // the records of mDispDynaInfo(security, record)
     void mDispDynaInfo(TCommodity* c) override;
     void mDispDynaInfo(TCommodity* c, const TSavedCmdtRecord& before) override;
+    // Series notifications in order: "trend SH600000", "history SH600000 1",
+    // "kline SH600000 6" (with the request kind), "cjmx SH600000".
+    std::vector<std::string> series;
+    void mDispTrendInfo(TCommodity* c) override;
+    void mDispHistoryTrendInfo(TCommodity* c, bool hasData) override;
+    void mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) override;
+    void mDispCJMX(TCommodity* c) override;
     void mDispPrimIndex() override;
     void mDispPriceList(const std::vector<TCommodity*>& list, uint16_t reqID, uint16_t total,
                         uint16_t pos, uint8_t count, int32_t setIndex, int32_t tabIndex) override;

@@ -1,7 +1,9 @@
-#include "KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 
 #include <algorithm>
 #include <cstdint>
+
+#include "core/WireCodec.h"
 
 namespace {
 
@@ -23,13 +25,12 @@ template <class StartsNew>
 std::vector<TKLineInfo> Build(std::span<const TKLineInfo> daily, size_t capacity, size_t limit,
                               StartsNew starts_new) {
     std::vector<TKLineInfo> out;
-    const size_t cap = std::min(capacity, limit);
-    if (daily.empty() || cap == 0) return out;
-    out.reserve(cap);
+    if (daily.empty() || limit == 0) return out;
+    out.reserve(std::min(capacity, limit));
     out.push_back(daily[0]);
     for (size_t i = 1; i < daily.size(); ++i) {
         if (starts_new(daily[i - 1], daily[i], out.back())) {
-            if (out.size() == cap) break;
+            if (out.size() == limit) break;
             out.push_back(daily[i]);
         } else {
             Merge(out.back(), daily[i]);
@@ -39,6 +40,25 @@ std::vector<TKLineInfo> Build(std::span<const TKLineInfo> daily, size_t capacity
 }
 
 }  // namespace
+
+TKLineInfo KLineBarToInfo(const TKLineBar& bar, unsigned prec, uint16_t vol_unit) {
+    TKLineInfo k;
+    k.mTime = WireTimeToDateTime(bar.time);
+    k.msOpen = ScaledToPrice(bar.open, prec);
+    k.msHigh = ScaledToPrice(bar.high, prec);
+    k.msLow = ScaledToPrice(bar.low, prec);
+    k.msClose = ScaledToPrice(bar.close, prec);
+    k.msSettlePrice = ScaledToPrice(bar.settle, prec);
+    k.mi64Volume = UnpackQuantity(bar.volume);
+    k.mi64Amount = UnpackQuantity(bar.amount);
+    k.mcOpenInterest = bar.openInterest;
+    k.msAvg =
+        k.mi64Volume != 0
+            ? static_cast<float>(static_cast<double>(k.mi64Amount) /
+                                 (static_cast<double>(k.mi64Volume) * std::max<int>(vol_unit, 1)))
+            : (k.msHigh + k.msLow) / 2;
+    return k;
+}
 
 size_t WeekBarCapacity(size_t daily) {
     return daily > 50 ? daily / 4 + 2 : daily;
