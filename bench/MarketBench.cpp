@@ -88,6 +88,15 @@ void BM_MarketMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketMinute)->Unit(benchmark::kMillisecond);
 
+// One regular step of the market thread (three seconds of a trading morning), the part of
+// every push round that comes before its answers.
+void BM_MarketStep(benchmark::State& state) {
+    TMarket& m = SharedMarket();
+    m.SeekTo(ChinaTime(20261210, 1000));
+    for (auto _ : state) m.AdvanceTo(m.Now() + 3);
+}
+BENCHMARK(BM_MarketStep)->Unit(benchmark::kMicrosecond);
+
 // Time per security, as a counter.
 benchmark::Counter PerSecurity(double securities) {
     return benchmark::Counter(

@@ -83,19 +83,17 @@ TBenchServer& SortBenchServer() {
     return server;
 }
 
-// A market request answered the way a market worker answers it, without a connection.
-std::vector<uint8_t> AnswerOf(TBenchServer& s, uint16_t type,
-                              const std::function<void(TWireWriter&)>& encode) {
+// A market request answered the way a market worker answers it, without a connection (an
+// empty body when it fails).
+TBody AnswerOf(TBenchServer& s, uint16_t type, const std::function<void(TWireWriter&)>& encode) {
     TRequest req;
     TWireWriter w(&req.body);
     encode(w);
     req.head.m_wCmdType = type;
     req.head.m_nLen = static_cast<uint32_t>(req.body.size());
-    std::vector<uint8_t> body;
     const THandlerEntry* e = s.app().server().dispatcher().Find(type);
-    if (e == nullptr || !e->answer || !e->answer(s.app().server().services(), req, &body))
-        body.clear();
-    return body;
+    TBody body = e != nullptr && e->answer ? e->answer(s.app().server().services(), req) : nullptr;
+    return body ? body : MakeBody({});
 }
 
 // A market change without a push round to any connection: what a market step does to the
@@ -142,7 +140,7 @@ void BM_SnapshotAnswer(benchmark::State& state) {
         const auto body = AnswerOf(s, msg::kMktDyna, [](TWireWriter& w) {
             EncodeMarketMarkRequest(w, TMarketMarkRequest{kPrefixSH, 0});
         });
-        if (body.size() != 6 + static_cast<size_t>(n) * sizeof(TDYNAITEM))
+        if (body->size() != 6 + static_cast<size_t>(n) * sizeof(TDYNAITEM))
             return state.SkipWithError("short snapshot");
     }
     state.counters["ns_per_sec"] = PerSecurity(n);
@@ -163,7 +161,7 @@ void BM_SortedPageAnswer(benchmark::State& state) {
         if (change) ChangeMarket(s, state);
         start = static_cast<uint16_t>((start + 60) % std::max<size_t>(rows, 1));
         const auto body = AnswerOf(s, msg::kTypeList, PageOf(3, fidZhangFu, start));
-        if (DecodePageAnswer(body.data(), body.size()).total != rows)
+        if (DecodePageAnswer(body->data(), body->size()).total != rows)
             return state.SkipWithError("wrong page");
     }
     state.counters["ns_per_sec"] = PerSecurity(static_cast<double>(rows));

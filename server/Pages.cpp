@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-std::vector<TSecKey> SortMembers(const TMarket& m, std::vector<TSecKey> members, uint8_t sort_field,
-                                 bool descending) {
-    if (sort_field == fidXH || sort_field >= kFieldIDCount) return members;
-    return m.Sorted(std::move(members), static_cast<TFieldID>(sort_field), descending);
-}
-
 TPageDynaItem PageItem(const TMarket& m, TSecKey key) {
     TPageDynaItem item{};
     item.id.m_wMarket = m.Exchange(key.exc).mwPrefix;
@@ -16,23 +10,27 @@ TPageDynaItem PageItem(const TMarket& m, TSecKey key) {
     return item;
 }
 
-void BuildPage(const TMarket& m, const std::vector<TSecKey>& sorted, uint16_t start, uint8_t count,
+void BuildPage(const TMarket& m, const TSortedSet& sorted, uint16_t start, uint8_t count,
                TPageHead* head, std::vector<TPageDynaItem>* items) {
-    head->total = static_cast<uint16_t>(std::min<size_t>(sorted.size(), 0xFFFF));
+    const std::vector<TSecKey>& keys = sorted.keys;
+    head->total = static_cast<uint16_t>(std::min<size_t>(keys.size(), 0xFFFF));
     head->position = start;
-    uint16_t up = 0, down = 0;
-    for (const TSecKey& key : sorted) {
-        const TStaticInfo* s = m.Static(key);
-        const TDynamicInfo* q = m.Quote(key);
-        if (!s || !q || q->msNew <= 0 || s->msLastClose <= 0) continue;
-        const float change = q->msNew - s->msLastClose;
-        if (change > 1e-6f) ++up;
-        if (change < -1e-6f) ++down;
-    }
-    head->upCount = up;
-    head->downCount = down;
+    head->upCount = sorted.up;
+    head->downCount = sorted.down;
     items->clear();
-    for (size_t i = start; i < sorted.size() && items->size() < count; ++i) {
-        items->push_back(PageItem(m, sorted[i]));
+    // Exchange() copies the exchange's record: its prefix is looked up once per page.
+    uint16_t prefixes[16] = {};
+    for (size_t i = start; i < keys.size() && items->size() < count; ++i) {
+        TPageDynaItem item{};
+        const uint16_t exc = keys[i].exc;
+        uint16_t prefix = exc < 16 ? prefixes[exc] : 0;
+        if (prefix == 0) {
+            prefix = m.Exchange(exc).mwPrefix;
+            if (exc < 16) prefixes[exc] = prefix;
+        }
+        item.id.m_wMarket = prefix;
+        item.id.m_nId = keys[i].id;
+        item.item = m.QuoteItem(keys[i]);
+        items->push_back(item);
     }
 }
