@@ -9,6 +9,7 @@
 #include "ZtoKLineDrawer.h"
 #include "charts/ChartStyle.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "ASParts.h"
 #include "ZtoKLineDrawer.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

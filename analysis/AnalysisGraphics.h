@@ -35,6 +35,7 @@
 #include "ZtoIndDrawer.h"
 #include "charts/GraphicHost.h"
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 class TCommodity;
 class TZBInterface;

@@ -7,6 +7,7 @@
 #include "ZBInterface.h"
 #include "ZtoKLineDrawer.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "ASOwner.h"
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 class TCommodity;
 

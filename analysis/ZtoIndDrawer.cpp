@@ -9,6 +9,7 @@
 #include "AnalysisGraphics.h"
 #include "ZBInterface.h"
 #include "ZtoKLineDrawer.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

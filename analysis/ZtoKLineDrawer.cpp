@@ -10,6 +10,7 @@
 #include "charts/ChartStyle.h"
 #include "core/Commodity.h"
 #include "shell/GridFont.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 

@@ -25,7 +25,9 @@ TBenchServer::TBenchServer(double size) : now_(std::make_shared<std::atomic<int6
     o.historyStart = 20260102;
     o.maxConnections = 2000;
     auto now = now_;
-    if (TServerApp::Create(o, [now] { return now->load(); }, &app_).ok()) {
+    if (TServerApp::Create(
+            o, [now] { return now->load(); }, &app_)
+            .ok()) {
         if (!app_->Start(false).ok()) app_.reset();
     }
 }

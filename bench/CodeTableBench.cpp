@@ -47,7 +47,7 @@ std::vector<uint8_t> TableMessage(const std::vector<TCODEITEM>& items, uint32_t 
 
 // A data service over a program folder with SH and SZ, waiting for their code tables.
 class TWaitingService {
-public:
+  public:
     TWaitingService() {
         std::filesystem::copy_file(ZT_CLASSDICT_FILE, dir_.File("classdict.xml"));
         dir_.Write("marketbase.dat", EncodeMarketBase({SmallMarket()[0], SmallMarket()[1]}));
@@ -61,10 +61,12 @@ public:
         if (!TDataService::Create(std::move(o), &ds_).ok()) std::abort();
         ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
         ds_->mInitial();
-        Deliver(msg::kTypeXml, 0, [&](TWireWriter& w) { EncodeTypeXmlAnswer(w, ds_->mwTypeXmlCRC, ""); });
+        Deliver(msg::kTypeXml, 0,
+                [&](TWireWriter& w) { EncodeTypeXmlAnswer(w, ds_->Config().Marks().typeXml, ""); });
         const std::vector<uint8_t> base = EncodeMarketBase({SmallMarket()[0], SmallMarket()[1]});
-        Deliver(msg::kMarketBase, kMarketBaseTag,
-                [&](TWireWriter& w) { EncodeMarketBaseAnswer(w, ds_->mwMarketBaseCRC, base); });
+        Deliver(msg::kMarketBase, kMarketBaseTag, [&](TWireWriter& w) {
+            EncodeMarketBaseAnswer(w, ds_->Config().Marks().marketBase, base);
+        });
         if (ds_->ExcCount() != 2 || !ds_->InitialingExc().test(0)) std::abort();
     }
     // Hands one message to the service and returns the time it took.
@@ -75,7 +77,7 @@ public:
     }
     TDataService& ds() { return *ds_; }
 
-private:
+  private:
     template <class F>
     void Deliver(uint16_t type, uint32_t tag, F&& encode) {
         std::vector<uint8_t> body;
@@ -120,7 +122,8 @@ void BM_ApplyCodeTableChanged(benchmark::State& state) {
         const std::vector<uint8_t> message = TableMessage(mark % 2 == 0 ? listed : plain, mark);
         state.SetIterationTime(service.Apply(message));
     }
-    if (service.ds().mcCodeTableCRCs()[0] != mark) state.SkipWithError("the tables were not applied");
+    if (service.ds().mcCodeTableCRCs()[0] != mark)
+        state.SkipWithError("the tables were not applied");
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_ApplyCodeTableChanged)->UseManualTime()->Unit(benchmark::kMillisecond);

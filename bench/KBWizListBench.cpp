@@ -12,7 +12,8 @@ namespace {
 
 void BM_WizardPanelKeyPress(benchmark::State& state, const char* input) {
     static TWizardUniverse universe;
-    TKBWizList list(universe.commands, [](const std::string& code) { return universe.Label(code); });
+    TKBWizList list(universe.commands,
+                    [](const std::string& code) { return universe.Label(code); });
     for (auto _ : state) {
         list.mSetInput(input, TMatchType::mtNormal);
         benchmark::DoNotOptimize(list.mPageRows());

@@ -27,7 +27,7 @@ constexpr size_t kBatchBytes = 16u << 20;
 // Answers each 16-byte request {header, count} with `count` messages whose total size is
 // the request's tag, back to back; one thread per connection.
 class TStreamServer {
-public:
+  public:
     TStreamServer() {
         listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -48,7 +48,7 @@ public:
     }
     uint16_t port() const { return port_; }
 
-private:
+  private:
     void AcceptLoop() {
         for (;;) {
             const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -150,7 +150,10 @@ void BM_NetlibThroughput(benchmark::State& state) {
     std::vector<uint8_t> block(kMulServAddrSize, 0);
     auto* addr = reinterpret_cast<TMULSERVADDR*>(block.data());
     addr->m_nNum = 1;
-    MakeServAddr("127.0.0.1", server.port(), ServSlot(addr, 0));
+    if (!MakeServAddr("127.0.0.1", server.port(), ServSlot(addr, 0)).ok()) {
+        state.SkipWithError("cannot make the server address");
+        return;
+    }
     lib.InitNet(addr, &CountAnswers);
 
     const int raw = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -186,6 +189,10 @@ void BM_NetlibThroughput(benchmark::State& state) {
     state.counters["raw_MBps"] = bytes / raw_seconds / 1e6;
     state.counters["vs_raw"] = raw_seconds / lib_seconds;
 }
-BENCHMARK(BM_NetlibThroughput)->Arg(100)->Arg(64 * 1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetlibThroughput)
+    ->Arg(100)
+    ->Arg(64 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

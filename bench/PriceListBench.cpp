@@ -15,6 +15,7 @@
 #include "core/DataService.h"
 #include "lists/PriceListFram.h"
 #include "shell/ViewHost.h"
+#include "shell/ViewKinds.h"
 #include "tests/core/ServiceFakes.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kRows = 60;
 constexpr int kCols = 25;
 
 class TBenchViewHost : public TViewHost {
-public:
+  public:
     explicit TBenchViewHost(TDataService& ds) : ds_(ds) {}
     TDataService& DataService() override { return ds_; }
     void mGoTo(const TGoToArgs&) override {}
@@ -35,7 +36,7 @@ public:
     void mActiveKeyHook(bool) override {}
     void mActiveMouseHook(bool) override {}
 
-private:
+  private:
     TDataService& ds_;
 };
 
@@ -94,7 +95,8 @@ struct TBoard {
         }
         const auto& cols = ds->mGetCusFields(lftStock);
         int width = 0;
-        for (int c = 0; c < kCols && c < static_cast<int>(cols.size()); ++c) width += cols[static_cast<size_t>(c)].miWidth;
+        for (int c = 0; c < kCols && c < static_cast<int>(cols.size()); ++c)
+            width += cols[static_cast<size_t>(c)].miWidth;
         frame->resize(width + 14, 28 + kRows * 25 + 24);
         frame->show();
         frame->mDispCommList(page);

@@ -3,7 +3,6 @@
 // chart-subscription items. Each sits beside a plain copy of the same message bytes; the
 // "per_item" counter gives the time per item of both, so they compare directly.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -36,7 +35,7 @@ class TIdleHost : public TServiceHost {
         bool IsActive() const override { return active; }
     };
 
-public:
+  public:
     std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()>) override {
         return std::make_unique<Timer>();
     }
@@ -79,7 +78,7 @@ std::vector<uint8_t> Message(uint16_t type, uint32_t tag, const std::vector<uint
 
 // A data service over a temporary program folder whose SH exchange lists 5,000 stocks.
 class TBenchMarket {
-public:
+  public:
     TBenchMarket() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "zt_bench_XXXXXX").string();
         dir_ = ::mkdtemp(tmpl.data());
@@ -98,7 +97,8 @@ public:
         }
         const std::vector<uint8_t> base = EncodeMarketBase(exchanges);
         std::ofstream(dir_ + "/marketbase.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(base.data()), static_cast<std::streamsize>(base.size()));
+            .write(reinterpret_cast<const char*>(base.data()),
+                   static_cast<std::streamsize>(base.size()));
 
         TDataServiceOptions o;
         o.programDir = dir_;
@@ -110,10 +110,10 @@ public:
         ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
         ds_->mInitial();
         Deliver(msg::kTypeXml, 0, Body([&](TWireWriter& w) {
-                    EncodeTypeXmlAnswer(w, ds_->mwTypeXmlCRC, "");
+                    EncodeTypeXmlAnswer(w, ds_->Config().Marks().typeXml, "");
                 }));
         Deliver(msg::kMarketBase, kMarketBaseTag, Body([&](TWireWriter& w) {
-                    EncodeMarketBaseAnswer(w, ds_->mwMarketBaseCRC, base);
+                    EncodeMarketBaseAnswer(w, ds_->Config().Marks().marketBase, base);
                 }));
         std::vector<TCODEITEM> sh;
         for (int i = 0; i < kSnapshotItems; ++i) sh.push_back(Stock(i));
@@ -144,7 +144,7 @@ public:
     }
     TDataService& ds() { return *ds_; }
 
-private:
+  private:
     std::string dir_;
     TIdleHost host_;
     std::unique_ptr<TDataService> ds_;
@@ -215,7 +215,9 @@ void BM_ApplySnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySnapshot);
 
-void BM_CopySnapshot(benchmark::State& state) { Copy(state, SnapshotMessages(), kSnapshotItems); }
+void BM_CopySnapshot(benchmark::State& state) {
+    Copy(state, SnapshotMessages(), kSnapshotItems);
+}
 BENCHMARK(BM_CopySnapshot);
 
 std::vector<std::string> SubscribedCodes() {
@@ -230,7 +232,7 @@ void BM_ApplyQuoteList(benchmark::State& state) {
     TDataService& ds = Market().ds();
     const auto kind = static_cast<TDataUtilType>(state.range(0));
     ds.mAskDynaInfo(kind, SubscribedCodes(), true);
-    const auto messages = ListMessages(MakeTag(kind, ds.mbyTag, 0));
+    const auto messages = ListMessages(MakeTag(kind, ds.Quotes().mbyTag(), 0));
     int round = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& m = messages[round++ % kRounds];
@@ -241,7 +243,9 @@ void BM_ApplyQuoteList(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyQuoteList)->Arg(utDynaInfo)->Arg(utTrend);
 
-void BM_CopyQuoteList(benchmark::State& state) { Copy(state, ListMessages(0), kListItems); }
+void BM_CopyQuoteList(benchmark::State& state) {
+    Copy(state, ListMessages(0), kListItems);
+}
 BENCHMARK(BM_CopyQuoteList);
 
 }  // namespace

@@ -65,10 +65,14 @@ void FullRedraw(benchmark::State& state, int days) {
     }
 }
 
-void BM_TrendFullRedrawOneDay(benchmark::State& state) { FullRedraw(state, 1); }
+void BM_TrendFullRedrawOneDay(benchmark::State& state) {
+    FullRedraw(state, 1);
+}
 BENCHMARK(BM_TrendFullRedrawOneDay)->Unit(benchmark::kMillisecond);
 
-void BM_TrendFullRedrawEightDays(benchmark::State& state) { FullRedraw(state, 8); }
+void BM_TrendFullRedrawEightDays(benchmark::State& state) {
+    FullRedraw(state, 8);
+}
 BENCHMARK(BM_TrendFullRedrawEightDays)->Unit(benchmark::kMillisecond);
 
 // A pushed quote moves the last minute of a full day: scale, then all but the time axis.

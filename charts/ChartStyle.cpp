@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/NumberText.h"
+#include "core/FieldFormat.h"
 #include "shell/GridFont.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +23,9 @@ constexpr int kPixelSizes[4] = {16, 15, 13, 12};
 using TFigureCache = std::array<std::unique_ptr<TGridFont>, 16>;
 TFigureCache* g_figures = nullptr;
 
-int Prec(int prec) { return std::clamp(prec, 0, 8); }
+int Prec(int prec) {
+    return std::clamp(prec, 0, 8);
+}
 
 }  // namespace
 
@@ -58,7 +60,9 @@ void ReleaseChartFigures() {
     g_figures = nullptr;
 }
 
-QString MissingText() { return u"--"_s; }
+QString MissingText() {
+    return u"--"_s;
+}
 
 QString PriceText(double v, int prec) {
     char buf[64];
@@ -72,7 +76,9 @@ QString SignedPriceText(double v, int prec) {
     return t;
 }
 
-QString PercentText(double v) { return PriceText(v, 2) + u'%'; }
+QString PercentText(double v) {
+    return PriceText(v, 2) + u'%';
+}
 
 QString SignedPercentText(double v) {
     QString t = SignedPriceText(v, 2);

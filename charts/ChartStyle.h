@@ -25,9 +25,9 @@ inline const QColor kPanelText = QColor::fromRgba(0xFFC4C4C4);  // some panel ca
 inline const QColor kUp = QColor::fromRgba(0xFFFF5555);
 inline const QColor kDown = QColor::fromRgba(0xFF38E364);
 inline const QColor kUnchanged = QColor::fromRgba(0xFFC5C5C5);
-inline const QColor kAverage = QColor::fromRgba(0xFFC0C000);    // average or leading line
-inline const QColor kVolumeDown = QColor::fromRgba(0xFF53FFFF); // bar of a falling minute
-inline const QColor kAuction = QColor::fromRgba(0x32C4C4C4);    // call-auction shading
+inline const QColor kAverage = QColor::fromRgba(0xFFC0C000);     // average or leading line
+inline const QColor kVolumeDown = QColor::fromRgba(0xFF53FFFF);  // bar of a falling minute
+inline const QColor kAuction = QColor::fromRgba(0x32C4C4C4);     // call-auction shading
 // Overlaid securities 1 to 3.
 inline const QColor kOverlay[3] = {QColor::fromRgba(0xFFFFE4B5), QColor::fromRgba(0xFF87CEEB),
                                    QColor::fromRgba(0xFFADFF2F)};
@@ -40,7 +40,9 @@ constexpr double kPriceEpsilon = 0.000001;
 // unchanged.
 QColor UpDownColor(double reference, double value);
 // A signed quantity (change, percentage, net amount) against 0.
-inline QColor SignColor(double value) { return UpDownColor(0, value); }
+inline QColor SignColor(double value) {
+    return UpDownColor(0, value);
+}
 
 // ---- Fonts ----
 

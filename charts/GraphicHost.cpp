@@ -30,7 +30,9 @@ bool TGraphicHost::mFitImage() {
     return true;
 }
 
-void TGraphicHost::mClearImage() { mImage.fill(Qt::black); }
+void TGraphicHost::mClearImage() {
+    mImage.fill(Qt::black);
+}
 
 void TGraphicHost::mBeginPass(QPainter& p) {
     p.begin(&mImage);

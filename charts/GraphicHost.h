@@ -16,7 +16,7 @@ class TZtoBaseGraphic;
 
 class TGraphicHost : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TGraphicHost(QWidget* parent);
     ~TGraphicHost() override;
     TGraphicHost(const TGraphicHost&) = delete;
@@ -25,7 +25,7 @@ public:
     // The off-screen picture, always the control's size after a layout.
     const QImage& Image() const { return mImage; }
 
-protected:
+  protected:
     // Makes the image the control's size (black); true when its size changed.
     bool mFitImage();
     // Fills the whole image black.
@@ -39,6 +39,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage mImage;
 };

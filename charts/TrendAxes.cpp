@@ -8,6 +8,7 @@
 #include "TrendParts.h"
 #include "core/Commodity.h"
 #include "shell/GridFont.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,8 +51,8 @@ void DrawVolumeRows(QPainter& p, const TGridFont& font, const TTrendState& st, c
     for (int k = 0; k <= st.volLines; ++k) {
         const int64_t v = std::max<int64_t>(0, top - k * step);
         const int y = static_cast<int>(std::lround(y0 + k * st.volInterval));
-        const QRect box = k == 0 ? QRect(x, y, w, kLabelHeight)
-                                 : QRect(x, y - kLabelHeight / 2, w, kLabelHeight);
+        const QRect box =
+            k == 0 ? QRect(x, y, w, kLabelHeight) : QRect(x, y - kLabelHeight / 2, w, kLabelHeight);
         DrawFiguresBox(p, font, box, h | (k == 0 ? Qt::AlignTop : Qt::AlignVCenter),
                        CountText(font, static_cast<uint32_t>(std::min<int64_t>(v, UINT32_MAX)), w));
     }

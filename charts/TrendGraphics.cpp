@@ -7,6 +7,7 @@
 #include "TrendParts.h"
 #include "TrendTime.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void TTrendGraphics::SetCommodity(TCommodity* c) {
     if (c == nullptr) return;
     st.mainIndex = IsMainIndex(*c);
     // Trade times belong to the exchange of the security shown; never keep another's.
-    st.tradeTime = c->mTradeTime != nullptr && !c->mTradeTime->mpFrag.empty() ? c->mTradeTime
-                                                                               : nullptr;
+    st.tradeTime =
+        c->mTradeTime != nullptr && !c->mTradeTime->mpFrag.empty() ? c->mTradeTime : nullptr;
     // Without trade times the previous day length stays: the chart still lays out.
     const int perDay = SlotsPerDay(*c);
     if (perDay > 0) {
@@ -118,7 +119,9 @@ uint16_t TTrendGraphics::mMinuteClock(int index) const {
 
 // ---- Passes ----
 
-void TTrendGraphics::mDraw() { mDrawPass(true, true); }
+void TTrendGraphics::mDraw() {
+    mDrawPass(true, true);
+}
 
 void TTrendGraphics::mDrawDynUpdate() {
     // While the cursor shows, the read-out stays on the cursor's minute; otherwise it shows

@@ -24,12 +24,13 @@
 
 #include "GraphicHost.h"
 #include "TrendState.h"
+#include "shell/ViewKinds.h"
 
 class TZtoBaseGraphic;
 
 // What the chart asks of the frame that owns it. All answers are read during a pass.
 class TTrendOwner {
-public:
+  public:
     // The user switched the call auction on. The chart shows it only for one day of a
     // security that has auction minutes.
     virtual bool mAuctionWanted() const = 0;
@@ -41,7 +42,7 @@ public:
     // The cursor lines and the info box are shown.
     virtual bool mShowLines() const = 0;
 
-protected:
+  protected:
     ~TTrendOwner() = default;
 };
 
@@ -54,7 +55,7 @@ struct TTrendCursor {
 
 class TTrendGraphics : public TGraphicHost {
     Q_OBJECT
-public:
+  public:
     // `owner` may be nullptr (no auction, no overlay, no cursor lines); it outlives the chart.
     TTrendGraphics(QWidget* parent, TTrendOwner* owner, TFrameStyle style = fsNormal);
     ~TTrendGraphics() override;
@@ -132,15 +133,15 @@ public:
     // The cursor of the keyboard: on the minute's price, with its price read-out.
     TTrendCursor mKeyCursor() const;
 
-signals:
+  signals:
     void clicked();
     void minIndexChanged(int index);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     TZtoBaseGraphic& Graphic(TTrendRegion region) const;
     // Reads what the owner and the security say now into the state: the auction, the
     // minutes shown, the minute width.

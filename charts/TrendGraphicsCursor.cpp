@@ -41,8 +41,7 @@ bool TTrendGraphics::InPriceLine(QPoint pos) const {
 bool TTrendGraphics::InAvgPriceLine(QPoint pos) const {
     const QRect r = st_->Rect(TTrendRegion::Trend);
     if (!r.contains(pos)) return false;
-    return NearLine(st_->avgPoints, st_->pointCount, QPointF(pos - r.topLeft()),
-                    r.height() / 60.0);
+    return NearLine(st_->avgPoints, st_->pointCount, QPointF(pos - r.topLeft()), r.height() / 60.0);
 }
 
 bool TTrendGraphics::InVolume(QPoint pos) const {
@@ -89,7 +88,8 @@ TTrendCursor TTrendGraphics::mLocate(QPoint pos) {
         cur.left = PriceText(mGetPriceFromHeiht(h), prec);
         cur.right = PercentText(mGetRatioFromHeiht(h));
     } else if (vol.contains(QPoint(vol.left(), pos.y()))) {
-        cur.left = PriceText(mGetPriceFromHeight2(static_cast<float>(vol.bottom() - pos.y())), prec);
+        cur.left =
+            PriceText(mGetPriceFromHeight2(static_cast<float>(vol.bottom() - pos.y())), prec);
     }
     cur.bottom = Clock(mMinuteClock(index));
     SetMinIndex(index);
@@ -100,15 +100,17 @@ TTrendCursor TTrendGraphics::mKeyCursor() const {
     TTrendCursor cur;
     const TTrendState& st = *st_;
     const int index = st.minIndex;
-    if (FCommodity == nullptr || index < 0 || static_cast<size_t>(index) >= FCommodity->MinAry.size())
+    if (FCommodity == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= FCommodity->MinAry.size())
         return cur;
     const QRect trend = st.Rect(TTrendRegion::Trend);
     const float halfH = static_cast<float>(trend.height()) / 2;
     const float price = FCommodity->MinAry[static_cast<size_t>(index)].msPrice;
     const float h = ClampHeight(mGetPriceHeightOffset(index), halfH, price, st.scale.yesClose);
     cur.minIndex = index;
-    cur.pos = QPoint(trend.left() + static_cast<int>(std::lround(st.MinuteX(index - st.span.start))),
-                     trend.top() + static_cast<int>(std::lround(halfH - h)));
+    cur.pos =
+        QPoint(trend.left() + static_cast<int>(std::lround(st.MinuteX(index - st.span.start))),
+               trend.top() + static_cast<int>(std::lround(halfH - h)));
     cur.left = PriceText(price, FCommodity->mbyPrec());
     cur.right = PercentText(mGetRatioFromHeiht(h));
     cur.bottom = Clock(mMinuteClock(index));
@@ -134,10 +136,18 @@ bool TTrendGraphics::mCursorKey(int key) {
     const int cur = st_->minIndex;
     int next = cur;
     switch (key) {
-        case Qt::Key_Left: next = (cur < 0 || cur <= first || cur > last) ? last : cur - 1; break;
-        case Qt::Key_Right: next = (cur < 0 || cur >= last || cur < first) ? first : cur + 1; break;
-        case Qt::Key_Home: next = first; break;
-        default: next = last; break;
+        case Qt::Key_Left:
+            next = (cur < 0 || cur <= first || cur > last) ? last : cur - 1;
+            break;
+        case Qt::Key_Right:
+            next = (cur < 0 || cur >= last || cur < first) ? first : cur + 1;
+            break;
+        case Qt::Key_Home:
+            next = first;
+            break;
+        default:
+            next = last;
+            break;
     }
     SetMinIndex(next);
     return true;

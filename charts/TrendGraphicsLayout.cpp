@@ -6,6 +6,7 @@
 #include "TrendGraphics.h"
 #include "TrendTime.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ TTrendSpan LastDayOf(const TCommodity& c, int maxSlots) {
     if (s.perDay <= 0 || s.held == 0) return s;
     s.start = s.first = (s.held - 1) * s.perDay;
     const int64_t filled = std::min<int64_t>(c.miMinNum, static_cast<int64_t>(c.MinAry.size()));
-    const int64_t end = std::min<int64_t>({filled, int64_t{s.held} * s.perDay,
-                                           int64_t{s.first} + std::max(0, maxSlots)});
+    const int64_t end = std::min<int64_t>(
+        {filled, int64_t{s.held} * s.perDay, int64_t{s.first} + std::max(0, maxSlots)});
     s.end = static_cast<int>(std::max<int64_t>(end, s.first));
     return s;
 }
@@ -90,7 +91,9 @@ bool TTrendGraphics::mCalcAllRects() {
     return changed;
 }
 
-void TTrendGraphics::mCalcXOffset() { mSyncState(); }
+void TTrendGraphics::mCalcXOffset() {
+    mSyncState();
+}
 
 void TTrendGraphics::mSyncState() {
     TTrendState& st = *st_;

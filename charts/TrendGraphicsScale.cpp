@@ -5,12 +5,15 @@
 
 #include "TrendGraphics.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 
 constexpr double kEps = 0.000001;
 
-bool IsStockKind(TCommodityType t) { return CommBaseType(t) == cbtStock; }
+bool IsStockKind(TCommodityType t) {
+    return CommBaseType(t) == cbtStock;
+}
 
 bool HasOpenInterest(const TCommodity& c) {
     return c.BaseType() == cbtFuture && c.HasMarketOpenInterest();
@@ -154,8 +157,7 @@ float TTrendGraphics::mCalcCCVolHeight(uint32_t openInterest, float height) cons
     const TTrendRange& r = st_->range;
     if (openInterest == 0 || openInterest < r.minCCVol || r.maxCCVol == 0) return 0;
     const uint32_t min = r.minCCVol >= r.maxCCVol ? 0 : r.minCCVol;
-    return static_cast<float>(openInterest - min) / static_cast<float>(r.maxCCVol - min) *
-           height;
+    return static_cast<float>(openInterest - min) / static_cast<float>(r.maxCCVol - min) * height;
 }
 
 float TTrendGraphics::mGetPriceHeightOffset(int index) const {

@@ -15,17 +15,17 @@ struct TTrendState;
 
 // Common base: reaches the owner's state.
 class TZtoTrendPart : public TZtoTrendBaseGraphic {
-protected:
+  protected:
     const TTrendState& S() const;
 };
 
 // The title strip: the name, industry, "分钟走势" with its legend and the overlays; in the
 // small and history styles the latest figures.
 class TZtoTitleGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 
-private:
+  private:
     void DrawNormal();
     void DrawSmall();
     void DrawHistory();
@@ -38,22 +38,22 @@ private:
 
 // The price axis left of the price area, with the volume scale below it.
 class TZtoPriceGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 };
 
 // The percentage axis right of the price area, with the open-interest scale below it.
 class TZtoRatioGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 };
 
 // The price area: grid, breadth bars, call auction, price and average lines, overlays.
 class TZtoTrendGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 
-private:
+  private:
     void DrawGrid();
     void DrawBreadth();
     void DrawAuction();
@@ -63,25 +63,25 @@ private:
 
 // The volume read-out of one minute above the volume area.
 class TZtoVolTitleGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 };
 
 // The volume bars and the open-interest line.
 class TZtoVolGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 
-private:
+  private:
     void DrawFrame();
 };
 
 // The time axis: dates of the days shown and the clock times of the last one.
 class TZtoTimeGraphic : public TZtoTrendPart {
-protected:
+  protected:
     void DrawContent() override;
 
-private:
+  private:
     void DrawDates(int y);
     void DrawTimes(int y);
 };

@@ -11,7 +11,9 @@
 #include "TrendTime.h"
 #include "core/Commodity.h"
 
-const TTrendState& TZtoTrendPart::S() const { return Owner()->State(); }
+const TTrendState& TZtoTrendPart::S() const {
+    return Owner()->State();
+}
 
 namespace {
 
@@ -86,7 +88,8 @@ void TZtoTrendGraphic::DrawAuction() {
     p.fillRect(QRectF(0, 0, (st.auctionMins + 1) * st.minWidth + 1, h), chartcolor::kAuction);
 
     auto y = [&](float price) {
-        return halfH - ClampHeight(Owner()->mCalcPriceHeight(price), halfH, price, st.scale.yesClose);
+        return halfH -
+               ClampHeight(Owner()->mCalcPriceHeight(price), halfH, price, st.scale.yesClose);
     };
     QPointF prev(0, halfH);
     p.setPen(chartcolor::kText);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/ViewKinds.h"
+
 namespace {
 
 constexpr double kEps = 0.000001;

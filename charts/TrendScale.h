@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 // What the range scan found. high < low means no price widened the range.
 struct TTrendRange {
     double high = -2147483647.0;
     double low = 2147483647.0;
     uint32_t maxVol = 0;
-    uint32_t maxCCVol = 0;           // open interest
+    uint32_t maxCCVol = 0;  // open interest
     uint32_t minCCVol = 2147483647;
 
     bool Empty() const { return high < low; }

@@ -13,6 +13,7 @@
 
 #include "TrendScale.h"
 #include "core/BaseTypes.h"
+#include "shell/ViewKinds.h"
 
 class TCommodity;
 
@@ -23,10 +24,10 @@ constexpr int kTrendRegions = 7;
 // The minutes of the security's array that the chart shows.
 struct TTrendSpan {
     int perDay = 241;  // minute slots a day
-    int held = 0;     // days held in the array
-    int start = 0;    // array index of the first slot of the first day shown
-    int first = 0;    // first minute drawn: days without data at the start are skipped
-    int end = 0;      // one past the last minute filled (never past the array)
+    int held = 0;      // days held in the array
+    int start = 0;     // array index of the first slot of the first day shown
+    int first = 0;     // first minute drawn: days without data at the start are skipped
+    int end = 0;       // one past the last minute filled (never past the array)
     bool HasMinutes() const { return end > first; }
 };
 
@@ -42,15 +43,15 @@ struct TTrendState {
     bool titleVisible = true, priceVisible = true, ratioVisible = true, timeVisible = true;
     bool volVisible = true;  // follows the security's exchange
 
-    int gridLines = 11;        // inner horizontal lines of the price area
-    int volLines = 1;          // inner horizontal lines of the volume area
-    float trendInterval = 0;   // pixel height of a grid interval of the price area
-    float volInterval = 0;     // of the volume area
-    float minWidth = 1.0f;     // pixel width of one minute
-    int days = 1;              // trading days shown, 1 to 8
-    int totalMins = 240;       // trading minutes a day
-    int auctionMins = 0;       // width of the call-auction band in minutes
-    int cs = 30;               // minutes between time marks
+    int gridLines = 11;       // inner horizontal lines of the price area
+    int volLines = 1;         // inner horizontal lines of the volume area
+    float trendInterval = 0;  // pixel height of a grid interval of the price area
+    float volInterval = 0;    // of the volume area
+    float minWidth = 1.0f;    // pixel width of one minute
+    int days = 1;             // trading days shown, 1 to 8
+    int totalMins = 240;      // trading minutes a day
+    int auctionMins = 0;      // width of the call-auction band in minutes
+    int cs = 30;              // minutes between time marks
     PTradeTime tradeTime = nullptr;
     TTimeFrag auctionFrag;
 

@@ -23,8 +23,7 @@ uint16_t MinuteClock(const TTradeTime& tt, int index) {
     return tt.mpFrag.back().mwClose;
 }
 
-std::vector<TTimeMark> BuildTimeMarks(const TTradeTime& tt, int days, int slotsPerDay,
-                                      int step) {
+std::vector<TTimeMark> BuildTimeMarks(const TTradeTime& tt, int days, int slotsPerDay, int step) {
     std::vector<TTimeMark> marks;
     if (tt.mpFrag.empty() || days <= 0 || slotsPerDay <= 0) return marks;
     step = std::max(1, step);

@@ -20,8 +20,7 @@ uint16_t MinuteClock(const TTradeTime& tt, int index);
 // Marks of `days` consecutive days of `slotsPerDay` slots: for each fragment its first slot,
 // every `step` minutes after it, and its last slot (mbFragEnd). miOffset counts slots from
 // the first day's slot 0; miDayIndex is the day, 0 for the first.
-std::vector<TTimeMark> BuildTimeMarks(const TTradeTime& tt, int days, int slotsPerDay,
-                                      int step);
+std::vector<TTimeMark> BuildTimeMarks(const TTradeTime& tt, int days, int slotsPerDay, int step);
 
 // Whether `hhmm` is the open or the close of one of the fragments.
 bool IsFragmentEdge(const TTradeTime& tt, uint16_t hhmm);

@@ -9,6 +9,7 @@
 #include "TrendParts.h"
 #include "core/Commodity.h"
 #include "shell/GridFont.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,9 @@ constexpr int kTick = 4;
 constexpr int kDateBox = 70;
 constexpr int kFirstLabelBox = 120;
 
-QString Clock(uint16_t hhmm) { return QString::asprintf("%2.2d:%2.2d", hhmm / 100, hhmm % 100); }
+QString Clock(uint16_t hhmm) {
+    return QString::asprintf("%2.2d:%2.2d", hhmm / 100, hhmm % 100);
+}
 
 // "12/11", and for the first day of several "12/11(五)".
 QString DateLabel(TDateTime date, bool weekday) {
@@ -34,8 +37,9 @@ QString DateLabel(TDateTime date, bool weekday) {
 }
 
 TDateTime DayDate(const TCommodity& c, int day) {
-    return day >= 0 && static_cast<size_t>(day) < c.MinTimes.size() ? c.MinTimes[static_cast<size_t>(day)]
-                                                                     : 0;
+    return day >= 0 && static_cast<size_t>(day) < c.MinTimes.size()
+               ? c.MinTimes[static_cast<size_t>(day)]
+               : 0;
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include "TrendGraphics.h"
 #include "TrendParts.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Name(const TCommodity& c) { return QString::fromStdString(c.mstrName()); }
+QString Name(const TCommodity& c) {
+    return QString::fromStdString(c.mstrName());
+}
 
 // "+1.23%", "-1.23%" or "0.00%".
 QString ChangePercent(float v) {
@@ -28,9 +31,15 @@ void TZtoTitleGraphic::DrawContent() {
     p_ = &G();
     p_->setFont(ChartFont(TChartFace::Text, TChartSize::Pt10));
     switch (S().style) {
-        case fsSmall: DrawSmall(); break;
-        case fsHistory: DrawHistory(); break;
-        default: DrawNormal(); break;
+        case fsSmall:
+            DrawSmall();
+            break;
+        case fsHistory:
+            DrawHistory();
+            break;
+        default:
+            DrawNormal();
+            break;
     }
 }
 

@@ -78,7 +78,8 @@ void TZtoVolGraphic::DrawContent() {
         std::vector<QPointF> pts;
         pts.reserve(static_cast<size_t>(st.span.end - st.span.first));
         for (int i = st.span.first; i < st.span.end; ++i) {
-            const float y = h - Owner()->mCalcCCVolHeight(m[i].mcOpenInterest, static_cast<float>(h));
+            const float y =
+                h - Owner()->mCalcCCVolHeight(m[i].mcOpenInterest, static_cast<float>(h));
             pts.emplace_back(st.MinuteX(i - st.span.start), y);
         }
         p.setPen(chartcolor::kAverage);
@@ -148,8 +149,8 @@ void TZtoVolTitleGraphic::DrawContent() {
     const TGridFont& figures = ChartFigures(TChartFace::Figure, TChartSize::Pt10, true);
     const QFontMetrics fm(labelFont);
     int x = 4;
-    auto box = [&](const QString& label, const QColor& labelColour, int width,
-                   const QString& value, const QColor& valueColour) {
+    auto box = [&](const QString& label, const QColor& labelColour, int width, const QString& value,
+                   const QColor& valueColour) {
         // A narrow strip shows what fits; nothing is drawn past its end.
         width = std::min(width, r.width() - 1 - x);
         if (width <= 0) return;

@@ -24,6 +24,10 @@ void TZtoBaseGraphic::Draw() {
     p.restore();
 }
 
-void TZtoBaseGraphic::Add(TZtoBaseGraphic*) { throw std::logic_error("不支持该方法"); }
+void TZtoBaseGraphic::Add(TZtoBaseGraphic*) {
+    throw std::logic_error("不支持该方法");
+}
 
-void TZtoBaseGraphic::Remove(TZtoBaseGraphic*) { throw std::logic_error("不支持该方法"); }
+void TZtoBaseGraphic::Remove(TZtoBaseGraphic*) {
+    throw std::logic_error("不支持该方法");
+}

@@ -17,7 +17,7 @@ class QPainter;
 class TCommodity;
 
 class TZtoBaseGraphic {
-public:
+  public:
     TZtoBaseGraphic() = default;
     virtual ~TZtoBaseGraphic() = default;
     TZtoBaseGraphic(const TZtoBaseGraphic&) = delete;
@@ -48,14 +48,14 @@ public:
     virtual void Add(TZtoBaseGraphic* graphic);
     virtual void Remove(TZtoBaseGraphic* graphic);
 
-protected:
+  protected:
     // Paints the content in local coordinates, inside RelativeRect(). Called only with a
     // security set. Pens, brushes and fonts set here end with the pass.
     virtual void DrawContent() {}
 
     QPainter& G() const { return *FGraphics; }
 
-private:
+  private:
     TCommodity* FCommodity = nullptr;
     QPainter* FGraphics = nullptr;
     QRect FRect;
@@ -66,17 +66,17 @@ private:
 // calls DoUpdate, where a graphic may refresh what it caches of its owner.
 template <typename TOwner>
 class TZtoOwnedGraphic : public TZtoBaseGraphic {
-public:
+  public:
     TOwner* Owner() const { return FOwner; }
     void SetOwner(TOwner* owner) {
         FOwner = owner;
         DoUpdate();
     }
 
-protected:
+  protected:
     virtual void DoUpdate() {}
 
-private:
+  private:
     TOwner* FOwner = nullptr;
 };
 

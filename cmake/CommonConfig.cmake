@@ -11,6 +11,10 @@ if(ZT_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(zt_common INTERFACE -fsanitize=address,undefined)
 endif()
+# Coverage feedback for libFuzzer in every library the fuzz targets reach.
+if(ZT_FUZZ)
+  target_compile_options(zt_common INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 target_compile_definitions(zt_common INTERFACE
   QT_NO_CONTEXTLESS_CONNECT QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING)
 # The wire records are read by copying bytes into packed structs; that is only correct on a

@@ -1,7 +1,8 @@
 // Headers precompiled for the Qt test programs (see zt_qt_pch).
 #pragma once
 
-#include "QtPch.h"
+#include <gtest/gtest.h>
 
 #include <QTest>
-#include <gtest/gtest.h>
+
+#include "QtPch.h"

@@ -1,21 +1,18 @@
 #include "AccountAuth.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "AtomicFile.h"
 #include "TextCodec.h"
 
 namespace {
 
-bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string ErrnoText(int err) { return std::strerror(err); }
+bool IsLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -43,8 +40,9 @@ std::string Md5Hex(std::string_view bytes) {
 
 TStatus PasswordDigest(std::string_view password, std::string_view salt, std::string* digest) {
     if (!IsValidSalt(salt)) {
-        return TStatus::InvalidArgument("the password salt of the configuration is missing or "
-                                        "not of the form abcd:1234");
+        return TStatus::InvalidArgument(
+            "the password salt of the configuration is missing or "
+            "not of the form abcd:1234");
     }
     std::string text(password);
     text.append(salt);
@@ -59,8 +57,8 @@ std::string Base64Lines(std::string_view bytes) {
     plain.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) |
-                           uint8_t(bytes[i + 2]);
+        const uint32_t v =
+            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
         plain += kAlphabet[(v >> 18) & 63];
         plain += kAlphabet[(v >> 12) & 63];
         plain += kAlphabet[(v >> 6) & 63];
@@ -131,36 +129,7 @@ std::string AuthFileText(std::string_view user_name, std::string_view digest) {
 
 TStatus WriteAuthFile(const std::string& folder, std::string_view user_name,
                       std::string_view digest) {
-    const std::string text = AuthFileText(user_name, digest);
-    const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
-                             kAuthFileName;
-    // mkstemp creates the temporary with mode 0600, which the rename keeps.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return TStatus::IOError(path + ": " + ErrnoText(errno));
-    const char* p = text.data();
-    size_t left = text.size();
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    while (ok && left > 0) {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int err = errno;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(tmp.c_str());
-        return TStatus::IOError(path + ": " + ErrnoText(ok ? errno : err));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int rerr = errno;
-        ::unlink(tmp.c_str());
-        return TStatus::IOError(path + ": " + ErrnoText(rerr));
-    }
-    return TStatus::OK();
+    // The file carries the password digest: only its owner may read it.
+    return WriteFileAtomic(JoinPath(folder, kAuthFileName), AuthFileText(user_name, digest),
+                           TFileMode::Private);
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 // Writes all bytes, retrying on short writes and interrupted calls.
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
@@ -54,14 +56,15 @@ TStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
     return TStatus::OK();
 }
 
-TStatus WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+TStatus WriteFileAtomic(const std::string& path, const void* data, size_t size, TFileMode mode) {
     // The temporary sits beside the target so that the rename stays on one file system.
+    // mkstemp creates it readable by the owner only; the rename keeps the mode set here.
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return TStatus::IOError(path + ": cannot create a temporary file: " +
-                                        ErrnoText(errno));
+    if (fd < 0)
+        return TStatus::IOError(path + ": cannot create a temporary file: " + ErrnoText(errno));
     const bool written = WriteAll(fd, static_cast<const uint8_t*>(data), size) &&
-                         ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+                         ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
     const int write_err = errno;
     if (::close(fd) != 0 || !written) {
         const int err = written ? errno : write_err;

@@ -15,9 +15,15 @@
 // NotFound when the file does not exist; IOError for other failures.
 TStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
 
-TStatus WriteFileAtomic(const std::string& path, const void* data, size_t size);
-inline TStatus WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    return WriteFileAtomic(path, bytes.data(), bytes.size());
+// Permissions of a written file: readable by everyone, or by the owner only (files that hold
+// account secrets).
+enum class TFileMode : uint16_t { Shared = 0644, Private = 0600 };
+
+TStatus WriteFileAtomic(const std::string& path, const void* data, size_t size,
+                        TFileMode mode = TFileMode::Shared);
+inline TStatus WriteFileAtomic(const std::string& path, std::string_view bytes,
+                               TFileMode mode = TFileMode::Shared) {
+    return WriteFileAtomic(path, bytes.data(), bytes.size(), mode);
 }
 inline TStatus WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
     return WriteFileAtomic(path, bytes.data(), bytes.size());

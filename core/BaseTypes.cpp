@@ -6,9 +6,9 @@
 namespace {
 
 constexpr std::string_view kTypeNames[kCommodityTypeCount] = {
-    "指数", "股票", "基金", "债券", "股票", "选择权", "外汇", "期货", "期指", "认购证", "ETF",
-    "LOF", "可转债", "信托", "权证", "回购", "商品", "基金", "基金", "基金", "基金", "基金",
-    "基金", "基金", "基金", "拆借", "利率", "B股", "基金", "出入库", "板块"};
+    "指数", "股票",   "基金", "债券", "股票", "选择权", "外汇", "期货",   "期指", "认购证", "ETF",
+    "LOF",  "可转债", "信托", "权证", "回购", "商品",   "基金", "基金",   "基金", "基金",   "基金",
+    "基金", "基金",   "基金", "拆借", "利率", "B股",    "基金", "出入库", "板块"};
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -36,7 +36,9 @@ void CivilFromDays(int64_t z, int* year, int* month, int* day) {
 }
 
 // Whole seconds of a TDateTime since 1899-12-30, rounded to absorb binary fractions.
-int64_t TotalSeconds(TDateTime dt) { return std::llround(dt * 86400.0); }
+int64_t TotalSeconds(TDateTime dt) {
+    return std::llround(dt * 86400.0);
+}
 
 }  // namespace
 
@@ -47,12 +49,15 @@ std::string_view CommodityTypeName(int type) {
 
 TCommBaseType CommBaseType(TCommodityType type) {
     switch (type) {
-        case ctINDEX: return cbtIndex;
+        case ctINDEX:
+            return cbtIndex;
         case ctEXCHANGE:
         case ctFUTURE:
         case ctFTR_IDX:
-        case ctCOMM: return cbtFuture;
-        default: return cbtStock;
+        case ctCOMM:
+            return cbtFuture;
+        default:
+            return cbtStock;
     }
 }
 
@@ -83,9 +88,9 @@ uint32_t DateTimeToWireTime(TDateTime dt) {
 }
 
 TDateTime EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) +
-                               kUnixEpochDays);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kUnixEpochDays);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second) {

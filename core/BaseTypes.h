@@ -1,7 +1,8 @@
 // In-memory records and enumerations shared across the program: exchanges and their trade
 // times, static and dynamic quote data, series items, finance and rights records, notices,
 // account and list records, and the enumerations whose ordinals travel in tags, files and
-// configuration documents (declaration order is the ordinal; do not reorder).
+// configuration documents (declaration order is the ordinal; do not reorder). The kinds of
+// views and the enumerations of frames belong to the user interface (shell/ViewKinds.h).
 //
 // Text is UTF-8. Times are TDateTime: days since 1899-12-30, the fraction is the time of
 // day; wire times convert to and from it in China time (UTC+8).
@@ -20,74 +21,207 @@ using TDateTime = double;
 // ---- Enumerations ----
 
 enum TCommodityType : uint8_t {
-    ctINDEX, ctSTOCK, ctFUND, ctBOND, ctOTHER_STOCK, ctOPTION, ctEXCHANGE, ctFUTURE, ctFTR_IDX,
-    ctRGZ, ctETF, ctLOF, ctCOV_BOND, ctTRUST, ctWARRANT, ctREPO, ctCOMM, ctSTOCKFUND,
-    ctBONDFUND, ctHYBRIDFUND, ctCPTPSVFUND, ctMONEYFUND, ctNVMONEYFUND, ctSMFUND, ctQDIIFUND,
-    ctLEND_MMKT, ctRATE_MMKT, ctSTOCKB, ctOPENFUND, ctINOUTBASE, ctPLANK
+    ctINDEX,
+    ctSTOCK,
+    ctFUND,
+    ctBOND,
+    ctOTHER_STOCK,
+    ctOPTION,
+    ctEXCHANGE,
+    ctFUTURE,
+    ctFTR_IDX,
+    ctRGZ,
+    ctETF,
+    ctLOF,
+    ctCOV_BOND,
+    ctTRUST,
+    ctWARRANT,
+    ctREPO,
+    ctCOMM,
+    ctSTOCKFUND,
+    ctBONDFUND,
+    ctHYBRIDFUND,
+    ctCPTPSVFUND,
+    ctMONEYFUND,
+    ctNVMONEYFUND,
+    ctSMFUND,
+    ctQDIIFUND,
+    ctLEND_MMKT,
+    ctRATE_MMKT,
+    ctSTOCKB,
+    ctOPENFUND,
+    ctINOUTBASE,
+    ctPLANK
 };
 constexpr int kCommodityTypeCount = ctPLANK + 1;
 
 enum TDataUtilType : uint8_t {
-    utTypeXML, utMarketBase, utCodeTable, utPrimeIndex, utPriceList, utDynaInfo, utTrend,
-    utKLine, utCJMX, utFinance, utPower, utRoll, utPlankSubClass, utMultiStock, utMultiCycle,
-    utCommClass, utZSList, utStkPlank, utIntegrate, utZDFB, utTJXG, utF10, utHistory,
-    utStkFund, utPreAlert, utMockTrade, utCompositeSort
-};
-
-enum TChildType : uint8_t {
-    ctHomePage, ctPriceList, ctTrend, ctKLine, ctF10, ctZXG, ctUserCenter, ctInfo, ctCJMX,
-    ctHold, ctMaster, ctTJXG, ctPool, ctSJXG, ctNewBrow, ctIntegrate, ctHotPlate,
-    ctMarketInfo, ctStockInfo, ctTrendGraphics, ctKLineGraphics, ctAssoList, ctStkPlankList,
-    ctPlateList, ctMultiOil, ctMemberList, ctInteFutureList, ctIntePlateList, ctInteZXList,
-    ctConSelList, ctVideo, ctBaseCaptical, ctCompositeSort, ctMoreShares, ctStockPlan
+    utTypeXML,
+    utMarketBase,
+    utCodeTable,
+    utPrimeIndex,
+    utPriceList,
+    utDynaInfo,
+    utTrend,
+    utKLine,
+    utCJMX,
+    utFinance,
+    utPower,
+    utRoll,
+    utPlankSubClass,
+    utMultiStock,
+    utMultiCycle,
+    utCommClass,
+    utZSList,
+    utStkPlank,
+    utIntegrate,
+    utZDFB,
+    utTJXG,
+    utF10,
+    utHistory,
+    utStkFund,
+    utPreAlert,
+    utMockTrade,
+    utCompositeSort
 };
 
 enum TKLineReqTpye : uint8_t {
-    krtBlock, krtMove, krtZoom, krtDynaAdd, krtDynaOver, krtTypeChange, krtCmdtChange, krtOverly
+    krtBlock,
+    krtMove,
+    krtZoom,
+    krtDynaAdd,
+    krtDynaOver,
+    krtTypeChange,
+    krtCmdtChange,
+    krtOverly
 };
 enum TCJMXReqType : uint8_t { crtNone, crtAuction };
 // Price adjustment mode (the "ct" names clash with TCommodityType, hence the scope).
 enum class TCQType : uint8_t { ctNone, ctFront, ctBack };
-enum TQuickMenuType : uint8_t { qmAddZX, qmDelZX, qmTag };
-enum TLTabType : uint8_t { ltNormal, ltList, ltComm, ltZXG };
-enum TGotoType : uint8_t { gtNormal, gtForward, gtBackward };
-enum TTabType : uint8_t { tabMX, tabCM, tabZS, tabGX };
-enum TModeType : uint8_t { mtAdd, mtEdit };
-enum TPanelButtonType : uint8_t { pbtHasNone, pbtHasMore, pbtHasCustom };
 enum TCommBaseType : uint8_t { cbtIndex, cbtStock, cbtFuture };
 enum TListFieldsType : uint8_t { lftIndex, lftStock, lftFuture, lftCommodity, lftExchange };
-enum TDrawModeType : uint8_t {
-    dmtNone, dmtStock, dmtFurtrue, dmtMetal, dmtOil, dmtIndex, dmtHK, dmtUSA
-};
 enum TCommandType : uint8_t { cdtHotKey, cdtCommodity, cdtPlank, cdtFormula };
 enum TPLType : uint8_t {
-    pltNormal, pltZXG, pltPlate, pltStkPlank, pltInteFuture, pltIntePlate, pltInteZXG,
-    pltPlateMember, pltMiniPlateMem, pltMultiMember, pltConSel
+    pltNormal,
+    pltZXG,
+    pltPlate,
+    pltStkPlank,
+    pltInteFuture,
+    pltIntePlate,
+    pltInteZXG,
+    pltPlateMember,
+    pltMiniPlateMem,
+    pltMultiMember,
+    pltConSel
 };
 enum TFieldType : uint8_t {
-    ftDynamic, ftStatic, ftCapital, ftFinance, ftExtra, ftAssist, ftIndex, ftCommodity,
-    ftPlateIdx, ftFuture
+    ftDynamic,
+    ftStatic,
+    ftCapital,
+    ftFinance,
+    ftExtra,
+    ftAssist,
+    ftIndex,
+    ftCommodity,
+    ftPlateIdx,
+    ftFuture
 };
 enum TFieldValueType : uint8_t {
-    fvtPrice, fvtPercent, fvtInt, fvtBigInt, fvtCardinal, fvtFloat, fvtDouble, fvtText,
-    fvtDate, fvtTime, fvtDateTime, fvtBool, fvtIncrement, fvtCode, fvtPriceDelta, fvtAmount,
-    fvtVolume, fvtImage, fvtCustomDraw
+    fvtPrice,
+    fvtPercent,
+    fvtInt,
+    fvtBigInt,
+    fvtCardinal,
+    fvtFloat,
+    fvtDouble,
+    fvtText,
+    fvtDate,
+    fvtTime,
+    fvtDateTime,
+    fvtBool,
+    fvtIncrement,
+    fvtCode,
+    fvtPriceDelta,
+    fvtAmount,
+    fvtVolume,
+    fvtImage,
+    fvtCustomDraw
 };
 enum TSortType : uint8_t { stNoSort, stDescend, stAscend };
-enum TASGraphCoord : uint8_t { cordEqual, cordPercent, cordSemi };
-// Its "cord" names clash with TASGraphCoord, hence the scope.
-enum class TZSGraphCoord : uint8_t { cordPrice, cordOcc, cordLimit };
-enum TFrameStyle : uint8_t { fsNormal, fsMulti, fsSmall, fsHistory };
 
 enum TFieldID : uint8_t {
-    fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fid5DayZF, fid20DayZF,
-    fidSSHY, fidZhangSu, fidXS, fidZongShou, fidLB, fidHSL, fidZE, fidZuoShou, fidJK, fidZG,
-    fidZuiDi, fidJJ, fidZhenFu, fidWBuyJ, fidWSellJ, fidNP, fidWP, fidNWB, fidWC, fidWB,
-    fidZGB, fidLTGB, fidLTAG, fidLTBG, fidLTBL, fidGDRS, fidRJCGS, fidZSZ, fidLTSZ, fidDTSYL,
-    fidJTSYL, fidSJL, fidMGSY, fidMGJZC, fidLRZE, fidJLR, fidJLRZZL, fidZCZJ, fidLDZC, fidGDZC,
-    fidWXZC, fidZYYWSR, fidZYLRL, fidZJCSYL, fidZCFZBL, fidFZHJ, fidGDQYHJ, fidGJJ, fidMGGJJ,
-    fidTZSYZB, fidTag, fidLZG, fidZDFB, fidGPS, fidCC, fidZCC, fidZC, fidJSJ, fidZJSJ,
-    fidBuy1L, fidSell1L, fidDeLei, fidPreAlert
+    fidXH,
+    fidName,
+    fidCode,
+    fidXJ,
+    fidZhangFu,
+    fidZhangDie,
+    fidZLJLR,
+    fid5DayZF,
+    fid20DayZF,
+    fidSSHY,
+    fidZhangSu,
+    fidXS,
+    fidZongShou,
+    fidLB,
+    fidHSL,
+    fidZE,
+    fidZuoShou,
+    fidJK,
+    fidZG,
+    fidZuiDi,
+    fidJJ,
+    fidZhenFu,
+    fidWBuyJ,
+    fidWSellJ,
+    fidNP,
+    fidWP,
+    fidNWB,
+    fidWC,
+    fidWB,
+    fidZGB,
+    fidLTGB,
+    fidLTAG,
+    fidLTBG,
+    fidLTBL,
+    fidGDRS,
+    fidRJCGS,
+    fidZSZ,
+    fidLTSZ,
+    fidDTSYL,
+    fidJTSYL,
+    fidSJL,
+    fidMGSY,
+    fidMGJZC,
+    fidLRZE,
+    fidJLR,
+    fidJLRZZL,
+    fidZCZJ,
+    fidLDZC,
+    fidGDZC,
+    fidWXZC,
+    fidZYYWSR,
+    fidZYLRL,
+    fidZJCSYL,
+    fidZCFZBL,
+    fidFZHJ,
+    fidGDQYHJ,
+    fidGJJ,
+    fidMGGJJ,
+    fidTZSYZB,
+    fidTag,
+    fidLZG,
+    fidZDFB,
+    fidGPS,
+    fidCC,
+    fidZCC,
+    fidZC,
+    fidJSJ,
+    fidZJSJ,
+    fidBuy1L,
+    fidSell1L,
+    fidDeLei,
+    fidPreAlert
 };
 constexpr int kFieldIDCount = fidPreAlert + 1;
 static_assert(kFieldIDCount == 72);
@@ -108,7 +242,9 @@ struct TTimeFrag {
 // Minutes of a fragment; a fragment whose open is not before its close runs past midnight
 // (equal open and close is a whole day).
 int FragMinutes(uint16_t open_hhmm, uint16_t close_hhmm);
-inline int FragMinutes(const TTimeFrag& f) { return FragMinutes(f.mwOpen, f.mwClose); }
+inline int FragMinutes(const TTimeFrag& f) {
+    return FragMinutes(f.mwOpen, f.mwClose);
+}
 
 struct TTradeTime {
     std::vector<TTimeFrag> mpFrag;
@@ -122,7 +258,7 @@ struct TExcInfo {
     uint16_t mwMarketAttr = 0;
     uint8_t mbyDynaBSNum = 0;  // order-book levels, at most 5
     std::vector<TTradeTime> mpTradeTime;
-    uint32_t mcDate = 0;       // current trading date from the code table
+    uint32_t mcDate = 0;  // current trading date from the code table
     uint8_t mbyNumTradeTime() const { return static_cast<uint8_t>(mpTradeTime.size()); }
 };
 using PExcInfo = TExcInfo*;
@@ -343,8 +479,8 @@ struct TIndexOfUp {
 
 // ---- Times ----
 
-constexpr int kUnixEpochDays = 25569;       // TDateTime of 1970-01-01
-constexpr int kChinaUtcOffset = 8 * 3600;   // seconds
+constexpr int kUnixEpochDays = 25569;      // TDateTime of 1970-01-01
+constexpr int kChinaUtcOffset = 8 * 3600;  // seconds
 
 TDateTime WireTimeToDateTime(uint32_t wire_time);
 uint32_t DateTimeToWireTime(TDateTime dt);

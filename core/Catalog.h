@@ -16,7 +16,7 @@ struct TCtlgMember {
 };
 
 class TCatalog {
-public:
+  public:
     TCatalog() = default;
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;

@@ -14,7 +14,7 @@
 class TCommodity;
 
 class TCommComparer {
-public:
+  public:
     TCommComparer(TFieldID field, TSortType sort) : field_(field), sort_(sort) {}
 
     // -1, 0 or 1. A null security sorts after every real one.
@@ -22,7 +22,7 @@ public:
     // Strict weak order for std::stable_sort.
     bool operator()(const TCommodity* a, const TCommodity* b) const { return Compare(a, b) < 0; }
 
-private:
+  private:
     const std::string& PinyinOf(const TCommodity* c, bool industry) const;
 
     TFieldID field_;

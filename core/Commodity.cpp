@@ -19,9 +19,12 @@ std::string CutToAnsiWidth(std::string_view utf8, size_t max_ansi_bytes) {
     while (i < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         size_t len = 1;
-        if (b >= 0xF0) len = 4;
-        else if (b >= 0xE0) len = 3;
-        else if (b >= 0xC0) len = 2;
+        if (b >= 0xF0)
+            len = 4;
+        else if (b >= 0xE0)
+            len = 3;
+        else if (b >= 0xC0)
+            len = 2;
         const size_t width = b < 0x80 ? 1 : 2;
         if (used + width > max_ansi_bytes || i + len > utf8.size()) break;
         used += width;
@@ -101,30 +104,21 @@ bool TCommodity::IsInitial(const TInitExcSet& awaited) const {
     return exc >= 0 && exc < static_cast<int32_t>(awaited.size()) && awaited.test(exc);
 }
 
-void TCommodity::SetmstrCode(std::string_view v) { st().mstrCode = CutToAnsiWidth(v, 32); }
-void TCommodity::SetmstrName(std::string_view v) { st().mstrName = CutToAnsiWidth(v, 32); }
-void TCommodity::SetmstrPY(std::string_view v) { st().mstrPY = CutToAnsiWidth(v, 16); }
+void TCommodity::SetmstrCode(std::string_view v) {
+    st().mstrCode = CutToAnsiWidth(v, 32);
+}
+void TCommodity::SetmstrName(std::string_view v) {
+    st().mstrName = CutToAnsiWidth(v, 32);
+}
+void TCommodity::SetmstrPY(std::string_view v) {
+    st().mstrPY = CutToAnsiWidth(v, 16);
+}
 
-std::string TCommodity::mstrFullCode() const { return PrefixLetters(mwExcPre()) + mstrCode(); }
+std::string TCommodity::mstrFullCode() const {
+    return PrefixLetters(mwExcPre()) + mstrCode();
+}
 
 std::string TCommodity::mstrIndustry() const {
     return mPlanks.empty() || mPlanks.front() == nullptr ? std::string()
                                                          : mPlanks.front()->mstrName();
-}
-
-TDrawModeType TCommodity::DrawModeType() const {
-    switch (BaseType()) {
-        case cbtStock: {
-            const std::string letters = PrefixLetters(mwExcPre());
-            if (letters == "HK") return dmtHK;
-            if (letters == "NY" || letters == "NS") return dmtUSA;
-            return dmtStock;
-        }
-        case cbtFuture:
-            if (HasMarketOpenInterest()) return dmtFurtrue;
-            if (HasMarketVOL()) return dmtOil;
-            return dmtMetal;
-        case cbtIndex: return dmtIndex;
-    }
-    return dmtNone;
 }

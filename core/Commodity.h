@@ -33,7 +33,7 @@ std::string_view KLinePeriodName(int period);
 using TInitExcSet = std::bitset<256>;
 
 class TCommodity {
-public:
+  public:
     TCommodity();
     ~TCommodity();
     TCommodity(const TCommodity&) = delete;
@@ -81,7 +81,7 @@ public:
     std::vector<TDateTime> MinTimes;  // date of each day in MinAry
     std::vector<TMinInfo> MinAry;     // miTimeCount x (miTradeInterval + 1), oldest day first
     std::vector<TMinInfo> AuctionAry;
-    std::vector<TCJMXInfo> CJMXAry;   // trade ticks; miCJMXNum() of them
+    std::vector<TCJMXInfo> CJMXAry;  // trade ticks; miCJMXNum() of them
     std::array<int32_t, kKLinePeriods> KLineDrawedIndex{};
     std::array<bool, kKLinePeriods> KLineReqFinished{};
     std::array<bool, kKLinePeriods> KLineFirstReqFinished{};
@@ -119,7 +119,7 @@ public:
     const std::string& mstrName() const { return st().mstrName; }
     void SetmstrName(std::string_view v);  // at most 32 ANSI bytes
     const std::string& mstrPY() const { return st().mstrPY; }
-    void SetmstrPY(std::string_view v);    // at most 16 ANSI bytes
+    void SetmstrPY(std::string_view v);  // at most 16 ANSI bytes
     int32_t miExc() const { return st().miExc; }
     void SetmiExc(int32_t v) { st().miExc = v; }
     uint16_t mwExcPre() const { return st().mwExcPre; }
@@ -146,10 +146,15 @@ public:
     void Setms365DayClose(float v) { st().ms365DayClose = v; }
     // Prefix letters followed by the code ("SH600000").
     std::string mstrFullCode() const;
-    // Previous close; for a future-like kind on an exchange with settlement prices and a
-    // non-zero mi64TotalIssued, that field carries the previous settlement price
-    // (mi64TotalIssued x 10^-prec).
+    // Previous close; for a future-like kind with a previous settlement price
+    // (msPrevSettle), that price.
     float msLastClose() const;
+    // Futures reuse two share fields of the code table, and only these read them so:
+    // mi64TotalIssued carries the previous settlement price x 10^prec (0 none) on an exchange
+    // with settlement prices, the low 32 bits of mi64FloatIssued the previous open interest.
+    bool HasPrevSettle() const;
+    float msPrevSettle() const;  // 0 without one
+    int64_t miPrevOpenInterest() const;
     void SetmsLastClose(float v) { st().msLastClose = v; }
     // The stored previous close, whatever the kind.
     float StoredLastClose() const { return st().msLastClose; }
@@ -262,8 +267,7 @@ public:
     bool mbIsHalt() const;
     // Neither a last price nor a stored previous close.
     bool mbIsRansom() const;
-    // Open interest minus the previous open interest that futures carry in the low 32 bits
-    // of mi64FloatIssued.
+    // Open interest minus the previous open interest (miPrevOpenInterest).
     int64_t miAddInterest() const;
     // Main fund flow from today's day statistics; 0 without them.
     float msInflow() const;
@@ -308,7 +312,6 @@ public:
     bool HasMarketSettlePrice() const { return HasAttr(0x8); }
     bool HasMoveAvg() const { return HasAttr(0x200); }
     bool Has240Min() const { return HasAttr(0x400); }
-    TDrawModeType DrawModeType() const;
     TCommBaseType BaseType() const { return CommBaseType(meCommType()); }
 
     // ---- Direct field access under the names the views use ----
@@ -324,7 +327,7 @@ public:
     TCommPower* CommPower() { return &mpCommPower; }
     const std::vector<TCommodity*>& Planks() const { return mPlanks; }
 
-private:
+  private:
     TStaticInfo& st() { return mBasicInfo.mStatic; }
     const TStaticInfo& st() const { return mBasicInfo.mStatic; }
     TDynamicInfo& dy() { return mBasicInfo.mDynamic; }

@@ -3,12 +3,16 @@
 
 namespace {
 
-float Ratio(float num, float den) { return den != 0 ? num / den * 100.0f : 0; }
+float Ratio(float num, float den) {
+    return den != 0 ? num / den * 100.0f : 0;
+}
 
 }  // namespace
 
-#define ZT_FIN_FIELD(prop, field) \
-    float TCommodity::prop() const { return Fin() ? Fin()->field : 0; }
+#define ZT_FIN_FIELD(prop, field)        \
+    float TCommodity::prop() const {     \
+        return Fin() ? Fin()->field : 0; \
+    }
 
 ZT_FIN_FIELD(msAShare, m_fAShare)
 ZT_FIN_FIELD(msBShare, m_fBShare)
@@ -45,11 +49,16 @@ float TCommodity::msIPIA() const {
 uint8_t TCommodity::mbyPeriod() const {
     if (!Fin()) return 255;
     switch (Fin()->m_tRepTime % 10000) {
-        case 331: return 1;
-        case 630: return 2;
-        case 930: return 3;
-        case 1231: return 4;
-        default: return 255;
+        case 331:
+            return 1;
+        case 630:
+            return 2;
+        case 930:
+            return 3;
+        case 1231:
+            return 4;
+        default:
+            return 255;
     }
 }
 

@@ -1,16 +1,17 @@
 // TCommodity: quote properties and the values derived from them.
-#include "Commodity.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "Commodity.h"
 #include "DynaCodec.h"
 
 namespace {
 
 constexpr float kEpsilon = 0.000001f;
 
-bool InRange(int i, int n) { return i >= 0 && i < n; }
+bool InRange(int i, int n) {
+    return i >= 0 && i < n;
+}
 
 float PercentAgainst(float now, float base) {
     if (now > 0 && base > 0) return (now - base) * 100.0f / base;
@@ -19,11 +20,21 @@ float PercentAgainst(float now, float base) {
 
 }  // namespace
 
+bool TCommodity::HasPrevSettle() const {
+    return BaseType() == cbtFuture && HasMarketSettlePrice() && mi64TotalIssued() != 0;
+}
+
+float TCommodity::msPrevSettle() const {
+    if (!HasPrevSettle()) return 0;
+    return static_cast<float>(static_cast<double>(mi64TotalIssued()) / PowerOfTen(mbyPrec()));
+}
+
+int64_t TCommodity::miPrevOpenInterest() const {
+    return int64_t{static_cast<uint32_t>(static_cast<uint64_t>(mi64FloatIssued()))};
+}
+
 float TCommodity::msLastClose() const {
-    if (BaseType() == cbtFuture && HasMarketSettlePrice() && mi64TotalIssued() != 0) {
-        return static_cast<float>(static_cast<double>(mi64TotalIssued()) / PowerOfTen(mbyPrec()));
-    }
-    return st().msLastClose;
+    return HasPrevSettle() ? msPrevSettle() : st().msLastClose;
 }
 
 void TCommodity::Setmi64Volume(int64_t v) {
@@ -151,9 +162,15 @@ float TCommodity::msInOutRate() const {
                               static_cast<double>(mi64OuterVol()));
 }
 
-float TCommodity::msRisePercent() const { return PercentAgainst(msNew(), msLastClose()); }
-float TCommodity::ms7DayRisePercent() const { return PercentAgainst(msNew(), ms7DayClose()); }
-float TCommodity::ms30DayRisePercent() const { return PercentAgainst(msNew(), ms30DayClose()); }
+float TCommodity::msRisePercent() const {
+    return PercentAgainst(msNew(), msLastClose());
+}
+float TCommodity::ms7DayRisePercent() const {
+    return PercentAgainst(msNew(), ms7DayClose());
+}
+float TCommodity::ms30DayRisePercent() const {
+    return PercentAgainst(msNew(), ms30DayClose());
+}
 
 float TCommodity::msSwingPercent() const {
     const float base = st().msLastClose;
@@ -209,15 +226,16 @@ int64_t TCommodity::mnSell() const {
     return sum;
 }
 
-bool TCommodity::mbIsHalt() const { return meCommType() != ctETF && msNew() < kEpsilon; }
+bool TCommodity::mbIsHalt() const {
+    return meCommType() != ctETF && msNew() < kEpsilon;
+}
 
 bool TCommodity::mbIsRansom() const {
     return msNew() < kEpsilon && st().msLastClose < kEpsilon;
 }
 
 int64_t TCommodity::miAddInterest() const {
-    return int64_t{mcOpenInterest()} -
-           int64_t{static_cast<uint32_t>(static_cast<uint64_t>(mi64FloatIssued()))};
+    return int64_t{mcOpenInterest()} - miPrevOpenInterest();
 }
 
 float TCommodity::msInflow() const {

@@ -1,8 +1,11 @@
-// TDataNotify: how the data service tells its host (the main window) that data arrived or
-// the start-up advanced. The main window forwards most calls to the view on screen; every
-// operation does nothing by default so a host overrides only what it shows.
+// TDataNotify: how the data service tells its listeners that data arrived or the start-up
+// advanced. Listeners join the service's TListenerRegistry (Listeners.h): the main window's
+// parts, the login window, the view on screen (views are TDataNotify too), background
+// consumers. Every operation does nothing by default, so a listener overrides only what it
+// uses. Quote lists held by background consumers tell them through their subscription
+// (QuoteSubscription.h) instead.
 //
-// Called on the main thread only, from inside the data service; a host must not destroy
+// Called on the main thread only, from inside the data service; a listener must not destroy
 // the service from inside a call.
 #pragma once
 
@@ -15,7 +18,7 @@
 class TCommodity;
 
 class TDataNotify {
-public:
+  public:
     virtual ~TDataNotify() = default;
 
     // ---- Start-up chain and market initialisation ----
@@ -56,13 +59,10 @@ public:
     virtual void mDispConSelList() {}
     virtual void mDispFundInfo(TCommodity* /*security*/) {}
     virtual void mDispMktDyna() {}
-    virtual void mDispMarketUpDownInfo(uint16_t /*reqID*/, const std::vector<TCommodity*>& /*list*/) {}
+    virtual void mDispMarketUpDownInfo(uint16_t /*reqID*/,
+                                       const std::vector<TCommodity*>& /*list*/) {}
     virtual void mDispMarketUpDownInfo2(uint16_t /*reqID*/,
                                         const std::vector<TCommodity*>& /*list*/) {}
-    // Quotes of the alert list arrived (the alerts are evaluated).
-    virtual void mDispPreAlert() {}
-    // Quotes of the mock-trading list arrived (the mock-trading object's mDispDynaInfo).
-    virtual void mDispMockDynaInfo() {}
 
     // ---- Series ----
     virtual void mDispTrendInfo(TCommodity* /*security*/) {}

@@ -63,8 +63,10 @@ void DecodeDynaItem(const TDYNAITEM& item, const TDynaContext& ctx, bool with_ti
         out->msMarketPE = ReadAt<int32_t>(raw, dynaidx::kMarketPE) * 0.01f;
         out->msMarketPB = ReadAt<int32_t>(raw, dynaidx::kMarketPB) * 0.01f;
         out->msIndexValue = static_cast<float>(ReadAt<uint32_t>(raw, dynaidx::kIndexValue) * 0.01);
-        out->mi64FloatMktValue = UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kFloatMktVal)) * 10000;
-        out->mi64TotalMktValue = UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kTotalMktVal)) * 10000;
+        out->mi64FloatMktValue =
+            UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kFloatMktVal)) * 10000;
+        out->mi64TotalMktValue =
+            UnpackQuantity(ReadAt<uint32_t>(raw, dynaidx::kTotalMktVal)) * 10000;
         out->msiRedGreen = ReadAt<int8_t>(raw, dynaidx::kRedGreen);
     }
     out->mcOpenInterest = item.openInterest;
@@ -99,10 +101,12 @@ TDYNAITEM EncodeDynaItem(const TDynamicInfo& d, const TDynaContext& ctx) {
         for (int g = 0; g < 4; ++g) {
             WriteAt<uint16_t>(raw, dynaidx::kUp + 2 * g,
                               static_cast<uint16_t>(std::min<uint32_t>(d.v.index.mcUp[g], 65535)));
-            WriteAt<uint16_t>(raw, dynaidx::kDown + 2 * g,
-                              static_cast<uint16_t>(std::min<uint32_t>(d.v.index.mcDown[g], 65535)));
-            WriteAt<uint16_t>(raw, dynaidx::kPlane + 2 * g,
-                              static_cast<uint16_t>(std::min<uint32_t>(d.v.index.mcPlane[g], 65535)));
+            WriteAt<uint16_t>(
+                raw, dynaidx::kDown + 2 * g,
+                static_cast<uint16_t>(std::min<uint32_t>(d.v.index.mcDown[g], 65535)));
+            WriteAt<uint16_t>(
+                raw, dynaidx::kPlane + 2 * g,
+                static_cast<uint16_t>(std::min<uint32_t>(d.v.index.mcPlane[g], 65535)));
             WriteAt<uint32_t>(raw, dynaidx::kTotalAmnt + 4 * g,
                               PackQuantity(d.v.index.mi64TotalAmnt[g]));
         }

@@ -6,10 +6,10 @@
 #include "BaseTypes.h"
 
 struct TDynaContext {
-    uint8_t prec = 2;        // price decimals of the security
-    uint8_t levels = 5;      // order-book levels its exchange sends (at most 5)
-    bool isIndex = false;    // index items carry member statistics instead of a book
-    float lastClose = 0;     // taken as the last price when the item has none
+    uint8_t prec = 2;      // price decimals of the security
+    uint8_t levels = 5;    // order-book levels its exchange sends (at most 5)
+    bool isIndex = false;  // index items carry member statistics instead of a book
+    float lastClose = 0;   // taken as the last price when the item has none
 };
 
 // Writes every field the item carries into `out`; mTime only when `with_time`.

@@ -3,9 +3,8 @@
 // element.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
@@ -31,9 +30,9 @@ struct TField {
     std::string mstrFontName = "System";
     uint8_t mbyFontCharset = 134;  // GB2312
     int32_t miFontSize = 13;
-    uint8_t mFontStyles = 0;       // TFontStyle bits
+    uint8_t mFontStyles = 0;  // TFontStyle bits
     bool mbValid = false;
-    uint8_t mbyNetField = 0;       // the field's code in server sort requests
+    uint8_t mbyNetField = 0;  // the field's code in server sort requests
 };
 
 // Reads the attributes id, name, type, valueType, isDyna, prec, width, fontColor, fontName,

@@ -27,9 +27,12 @@ char SecurityRank(const TCommodity& c) {
 
 bool Passes(TCommandType kind, TMatchType match) {
     switch (match) {
-        case TMatchType::mtNormal: return kind != cdtFormula;
-        case TMatchType::mtSelectComm: return kind == cdtCommodity;
-        case TMatchType::mtAnalyze: return true;
+        case TMatchType::mtNormal:
+            return kind != cdtFormula;
+        case TMatchType::mtSelectComm:
+            return kind == cdtCommodity;
+        case TMatchType::mtAnalyze:
+            return true;
     }
     return false;
 }
@@ -60,8 +63,9 @@ void TCommandManager::mAddCmd(TCommandType kind, const TCommodity* security) {
     size_t start = 0;
     while (start <= py.size()) {
         const size_t end = std::min(py.find('`', start), py.size());
-        if (end > start) Add(std::string_view(py).substr(start, end - start),
-                             std::string{'1', rank, '0', '0'}, item);
+        if (end > start)
+            Add(std::string_view(py).substr(start, end - start), std::string{'1', rank, '0', '0'},
+                item);
         start = end + 1;
     }
 }
@@ -107,7 +111,8 @@ void TCommandManager::mPrepareMatchData(std::string_view input, TMatchType match
         // The match position (from 1) goes into characters 3 and 4 of the sort key, so that
         // within one kind earlier matches rank first.
         char digits[3];
-        std::snprintf(digits, sizeof digits, "%.2d", static_cast<int>(std::min<size_t>(pos + 1, 99)));
+        std::snprintf(digits, sizeof digits, "%.2d",
+                      static_cast<int>(std::min<size_t>(pos + 1, 99)));
         e.mstrSort[2] = digits[0];
         e.mstrSort[3] = digits[1];
         mpMatchData.push_back(static_cast<int32_t>(i));

@@ -44,7 +44,7 @@ enum class TMatchType : uint8_t {
 };
 
 class TCommandManager {
-public:
+  public:
     TCommandManager() = default;
     TCommandManager(const TCommandManager&) = delete;
     TCommandManager& operator=(const TCommandManager&) = delete;
@@ -67,7 +67,7 @@ public:
     const TCmdIndex& mGetMatch(int32_t i) const { return mEntries[mpMatchData[i]]; }
     int32_t Count() const { return static_cast<int32_t>(mEntries.size()); }
 
-private:
+  private:
     void Add(std::string_view key, std::string_view prefix, const PCmdItem& item);
 
     std::vector<TCmdIndex> mEntries;

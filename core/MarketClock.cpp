@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kAuctionMinutes = 15;
 
-int MinuteOfDay(uint16_t hhmm) { return hhmm / 100 * 60 + hhmm % 100; }
+int MinuteOfDay(uint16_t hhmm) {
+    return hhmm / 100 * 60 + hhmm % 100;
+}
 
 }  // namespace
 
@@ -27,19 +29,26 @@ TSessionState SessionStateAt(const TTradeTime& tradeTime, TDateTime time) {
     if (now < first) return TSessionState::CallAuction;
     if (now >= last) return TSessionState::Closed;
     for (const TTimeFrag& f : tradeTime.mpFrag) {
-        if (now >= MinuteOfDay(f.mwOpen) && now < MinuteOfDay(f.mwClose)) return TSessionState::Trading;
+        if (now >= MinuteOfDay(f.mwOpen) && now < MinuteOfDay(f.mwClose))
+            return TSessionState::Trading;
     }
     return TSessionState::Break;
 }
 
 const char* SessionStateText(TSessionState state) {
     switch (state) {
-        case TSessionState::BeforeOpen: return "未开盘";
-        case TSessionState::CallAuction: return "集合竞价";
-        case TSessionState::Trading: return "交易中";
-        case TSessionState::Break: return "午间休市";
-        case TSessionState::Closed: return "已收盘";
-        case TSessionState::Unknown: break;
+        case TSessionState::BeforeOpen:
+            return "未开盘";
+        case TSessionState::CallAuction:
+            return "集合竞价";
+        case TSessionState::Trading:
+            return "交易中";
+        case TSessionState::Break:
+            return "午间休市";
+        case TSessionState::Closed:
+            return "已收盘";
+        case TSessionState::Unknown:
+            break;
     }
     return "";
 }

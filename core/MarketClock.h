@@ -19,7 +19,7 @@ struct TMarketClock {
     bool known = false;
     TDateTime time = 0;  // China time
     TSessionState state = TSessionState::Unknown;
-    std::string text;    // "12-11 周五 10:35:12 交易中"; empty when not known
+    std::string text;  // "12-11 周五 10:35:12 交易中"; empty when not known
 };
 
 // Where `time` falls in a day of `tradeTime` (fragments in order, the call auction being the

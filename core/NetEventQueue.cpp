@@ -1,6 +1,5 @@
 #include "NetEventQueue.h"
 
-
 namespace {
 
 // The callback has no user argument, so the queue it posts to is process-wide.
@@ -9,7 +8,9 @@ TNetEventQueue* g_installed = nullptr;  // guarded by g_installed_mutex
 
 }  // namespace
 
-TNetEventQueue::~TNetEventQueue() { Uninstall(); }
+TNetEventQueue::~TNetEventQueue() {
+    Uninstall();
+}
 
 void TNetEventQueue::Install() {
     std::lock_guard<std::mutex> lock(g_installed_mutex);

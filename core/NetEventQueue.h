@@ -20,7 +20,7 @@ struct TNetEvent {
 };
 
 class TNetEventQueue {
-public:
+  public:
     TNetEventQueue() = default;
     ~TNetEventQueue();  // uninstalls itself
     TNetEventQueue(const TNetEventQueue&) = delete;
@@ -41,7 +41,7 @@ public:
 
     static void NetCallback(int32_t kind, const void* data, uint32_t length);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<TNetEvent> events_;  // guarded by mutex_
     std::function<void()> wakeup_;

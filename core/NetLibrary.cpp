@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
-TNetLibrary::~TNetLibrary() { Unload(); }
+TNetLibrary::~TNetLibrary() {
+    Unload();
+}
 
 TStatus TNetLibrary::Load(const std::string& path) {
     Unload();

@@ -12,7 +12,7 @@
 #include "Status.h"
 
 class TNetLibrary {
-public:
+  public:
     TNetLibrary() = default;
     ~TNetLibrary();  // disconnects, then unloads
     TNetLibrary(const TNetLibrary&) = delete;
@@ -26,7 +26,7 @@ public:
     int32_t InitNet(const TMULSERVADDR* servers, TNetCallback callback);
     int32_t NetAsk(const void* request);
 
-private:
+  private:
     void* handle_ = nullptr;
     TInitNetProc init_net_ = nullptr;
     TNetAskProc net_ask_ = nullptr;

@@ -67,12 +67,12 @@ struct TCODEITEM {
 // One quote (131 bytes). The 80 bytes at offset 42 are the order book for securities and
 // the member statistics for indexes; use the accessors below for the index view.
 struct TDYNAITEM {
-    uint32_t time;        // wire time
-    uint32_t open;        // scaled prices ...
+    uint32_t time;  // wire time
+    uint32_t open;  // scaled prices ...
     uint32_t high;
     uint32_t low;
-    uint32_t last;        // 0: nothing traded yet, the previous close is taken
-    uint32_t volume;      // packed quantities ...
+    uint32_t last;    // 0: nothing traded yet, the previous close is taken
+    uint32_t volume;  // packed quantities ...
     uint32_t amount;
     uint32_t innerVol;
     uint32_t unread32;
@@ -109,8 +109,8 @@ constexpr size_t kRedGreen = 76;     // i8 (offset 118 of the item)
 
 // Finance record of "full.FIN" (238 bytes).
 struct TBASIC_FINANCE {
-    uint16_t m_wMarket;   // exchange letters in text order
-    char m_szLabel[32];   // code, ANSI, zero-padded
+    uint16_t m_wMarket;  // exchange letters in text order
+    char m_szLabel[32];  // code, ANSI, zero-padded
     uint32_t m_tPubTime;
     uint32_t m_tRepTime;  // yyyymmdd
     uint32_t m_tFloatTime;
@@ -119,11 +119,10 @@ struct TBASIC_FINANCE {
         m_fFloatAsset, m_fFixedAsset, m_fIntAsset, m_fFloatDebet, m_fLongDebet, m_fAllDebet,
         m_fHoderEquity, m_fCapitalFund, m_fCashFloat, m_fInvestFloat, m_fRaiseFloat, m_fCashInc,
         m_fMainIncome, m_fMainProfit, m_fTradeProfit, m_fInvestProfit, m_fOtherBalance,
-        m_fAllProfit, m_fNetProfit, m_fUnapproProfit, m_fTotalShare, m_fNoRestrictShare,
-        m_fAShare, m_fBShare, m_fForeignShare, m_fOtherFloatShare, m_fRestrictShare,
-        m_fNationShare, m_fNatCorpShare, m_fDomestCorpShare, m_fDomestIndShare,
-        m_fOtherLaunchShare, m_fRaiseCorpShare, m_fForeignCorpShare, m_fForeingIndShare,
-        m_fPrefOrOtherShare;
+        m_fAllProfit, m_fNetProfit, m_fUnapproProfit, m_fTotalShare, m_fNoRestrictShare, m_fAShare,
+        m_fBShare, m_fForeignShare, m_fOtherFloatShare, m_fRestrictShare, m_fNationShare,
+        m_fNatCorpShare, m_fDomestCorpShare, m_fDomestIndShare, m_fOtherLaunchShare,
+        m_fRaiseCorpShare, m_fForeignCorpShare, m_fForeingIndShare, m_fPrefOrOtherShare;
 };
 
 #pragma pack(pop)
@@ -163,7 +162,9 @@ std::string PrefixLetters(uint16_t prefix);
 // The prefix word of the first two letters of a full code, or 0 when shorter.
 uint16_t PrefixOfCode(std::string_view full_code);
 
-inline uint32_t SecIdToWord(TSEC_ID id) { return id.m_wMarket | (uint32_t{id.m_nId} << 16); }
+inline uint32_t SecIdToWord(TSEC_ID id) {
+    return id.m_wMarket | (uint32_t{id.m_nId} << 16);
+}
 inline TSEC_ID SecIdFromWord(uint32_t w) {
     return TSEC_ID{static_cast<uint16_t>(w & 0xFFFF), static_cast<uint16_t>(w >> 16)};
 }
@@ -173,9 +174,15 @@ inline TSEC_ID SecIdFromWord(uint32_t w) {
 constexpr uint32_t MakeTag(uint8_t kind, uint8_t small, uint16_t number) {
     return (uint32_t{kind} << 24) | (uint32_t{small} << 16) | number;
 }
-constexpr uint8_t TagKind(uint32_t tag) { return static_cast<uint8_t>(tag >> 24); }
-constexpr uint8_t TagSmall(uint32_t tag) { return static_cast<uint8_t>(tag >> 16); }
-constexpr uint16_t TagNumber(uint32_t tag) { return static_cast<uint16_t>(tag); }
+constexpr uint8_t TagKind(uint32_t tag) {
+    return static_cast<uint8_t>(tag >> 24);
+}
+constexpr uint8_t TagSmall(uint32_t tag) {
+    return static_cast<uint8_t>(tag >> 16);
+}
+constexpr uint16_t TagNumber(uint32_t tag) {
+    return static_cast<uint16_t>(tag);
+}
 
 // ---- Header and server addresses ----
 
@@ -191,7 +198,9 @@ inline std::string ServAddrIp(const TSERVADDR& addr) {
 }
 
 // Server slot i (0..2) of a block of kMulServAddrSize bytes.
-inline TSERVADDR* ServSlot(TMULSERVADDR* block, int i) { return &block->m_ServAddr[0] + i; }
+inline TSERVADDR* ServSlot(TMULSERVADDR* block, int i) {
+    return &block->m_ServAddr[0] + i;
+}
 inline const TSERVADDR* ServSlot(const TMULSERVADDR* block, int i) {
     return &block->m_ServAddr[0] + i;
 }

@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "DataService.h"
-#include "NumberText.h"
+#include "FieldFormat.h"
 
 namespace {
 
 constexpr double kEpsilon = 0.000001;
 
-std::string Fixed(double v, int decimals) { return FixedText(v, decimals); }
+std::string Fixed(double v, int decimals) {
+    return FixedText(v, decimals);
+}
 
 }  // namespace
 
@@ -20,8 +22,9 @@ TPrimeIndexCell FormatPrimeIndex(const std::string& label, const std::string& co
     cell.code = code;
     cell.hasQuote = true;
     const double change = last - previousClose;
-    cell.direction = change > kEpsilon ? 1 : (change < -kEpsilon ? -1 : 0);
-    cell.color = cell.direction > 0 ? kPrimeUpColor
+    const TColorRole role = UpDownOf(previousClose, last);
+    cell.direction = role == TColorRole::Up ? 1 : (role == TColorRole::Down ? -1 : 0);
+    cell.color = cell.direction > 0   ? kPrimeUpColor
                  : cell.direction < 0 ? kPrimeDownColor
                                       : kPrimeFlatColor;
     cell.price = Fixed(last, 2);
@@ -45,8 +48,8 @@ std::vector<TPrimeIndexCell> PrimeIndexCells(const TDataService& ds) {
             cells.push_back(std::move(empty));
             continue;
         }
-        cells.push_back(FormatPrimeIndex(p.mstrShortName, p.mstrCode, c->msNew(),
-                                         c->msLastClose(), static_cast<double>(c->mi64Amount())));
+        cells.push_back(FormatPrimeIndex(p.mstrShortName, p.mstrCode, c->msNew(), c->msLastClose(),
+                                         static_cast<double>(c->mi64Amount())));
     }
     return cells;
 }

@@ -20,14 +20,14 @@ constexpr TRgb kPrimeFlatColor{255, 255, 255};
 constexpr int kPrimeIndexCells = 3;
 
 struct TPrimeIndexCell {
-    std::string label;    // "沪", "深", "创"
-    std::string code;     // full code
+    std::string label;  // "沪", "深", "创"
+    std::string code;   // full code
     bool hasQuote = false;
-    std::string price;    // last price, two decimals; "--" until a quote arrived
-    std::string change;   // last - previous close, two decimals
-    std::string percent;  // "1.23%", or "-" without a previous close
-    std::string amount;   // turnover in hundred millions: "1234.5亿"
-    int direction = 0;    // 1 up, -1 down, 0 unchanged (beyond 0.000001 either way)
+    std::string price;             // last price, two decimals; "--" until a quote arrived
+    std::string change;            // last - previous close, two decimals
+    std::string percent;           // "1.23%", or "-" without a previous close
+    std::string amount;            // turnover in hundred millions: "1234.5亿"
+    int direction = 0;             // 1 up, -1 down, 0 unchanged (beyond 0.000001 either way)
     TRgb color = kPrimeFlatColor;  // of price, change and percent
 };
 

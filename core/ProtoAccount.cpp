@@ -4,7 +4,9 @@
 
 namespace {
 
-TStatus Short(const char* what) { return TStatus::Corruption(std::string(what) + " too short"); }
+TStatus Short(const char* what) {
+    return TStatus::Corruption(std::string(what) + " too short");
+}
 
 constexpr TTextEncoding kUtf8 = TTextEncoding::Utf8;
 constexpr TTextEncoding kAnsi = TTextEncoding::Ansi;

@@ -12,9 +12,9 @@
 // ---- 34013 login ----
 
 struct TLoginRequest {
-    uint32_t ip = 0;          // local IPv4 as a number (Ipv4TextToNumber)
-    std::string userName;     // UTF-8, at most 32 bytes
-    std::string digest;       // the password digest, 32 hex digits
+    uint32_t ip = 0;       // local IPv4 as a number (Ipv4TextToNumber)
+    std::string userName;  // UTF-8, at most 32 bytes
+    std::string digest;    // the password digest, 32 hex digits
     uint16_t clientVersion = 0;
 };
 constexpr size_t kLoginRequestSize = 78;
@@ -68,10 +68,10 @@ TStatus DecodeAccountKeyRequest(const uint8_t* body, size_t length, TAccountKeyR
 // ---- 34020 password reset ----
 
 struct TResetPassRequest {
-    uint8_t kind = 0;      // 1 mobile, 2 e-mail
-    std::string key;       // UTF-8, at most 36 bytes
-    uint32_t code = 0;     // verification code
-    std::string digest;    // digest of the new password
+    uint8_t kind = 0;    // 1 mobile, 2 e-mail
+    std::string key;     // UTF-8, at most 36 bytes
+    uint32_t code = 0;   // verification code
+    std::string digest;  // digest of the new password
 };
 constexpr size_t kResetPassRequestSize = 77;
 void EncodeResetPassRequest(TWireWriter& w, const TResetPassRequest& q);

@@ -4,7 +4,9 @@
 
 namespace {
 
-TStatus Short(const char* what) { return TStatus::Corruption(std::string(what) + " too short"); }
+TStatus Short(const char* what) {
+    return TStatus::Corruption(std::string(what) + " too short");
+}
 
 void WritePageHead(TWireWriter& w, const TPageHead& head, size_t count) {
     w.U16(head.total);

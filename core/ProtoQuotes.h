@@ -54,15 +54,17 @@ TMktDynaAnswer DecodeMktDynaAnswer(const uint8_t* body, size_t length);
 #pragma pack(push, 1)
 // Day statistics of one security for one day (0x8100 and 33022).
 struct TDayStatRecord {
-    uint32_t date;       // the day, wire time of its 00:00 China time
-    uint32_t amount;     // turnover, packed quantity
+    uint32_t date;    // the day, wire time of its 00:00 China time
+    uint32_t amount;  // turnover, packed quantity
     uint16_t reserved;
-    uint16_t buyRatios[3];   // per mille of turnover: small, large, medium orders
+    uint16_t buyRatios[3];  // per mille of turnover: small, large, medium orders
     uint16_t sellRatios[3];
 };
 // Statistics of one earlier day (33033).
 struct TMulDayStatRecord {
-    uint32_t amount;  // turnover, unsigned
+    // Turnover of the span, packed like TDayStatRecord's: weeks of a large cap's turnover
+    // pass what a word of yuan holds.
+    uint32_t amount;
     uint16_t buyRatios[3];
     uint16_t sellRatios[3];
 };
@@ -126,7 +128,7 @@ TStatus DecodePlankMemberRequest(const uint8_t* body, size_t length, TPlankMembe
 
 // 33027 (the page of a set that holds one security).
 struct TCommTypeListRequest {
-    int32_t setId = -1;      // -1: the server picks the security's own market set
+    int32_t setId = -1;  // -1: the server picks the security's own market set
     uint16_t word6 = 6;
     uint16_t fieldWord = kCommListFieldWord;
     uint8_t count = 0;

@@ -4,7 +4,9 @@
 
 namespace {
 
-TStatus Short(const char* what) { return TStatus::Corruption(std::string(what) + " too short"); }
+TStatus Short(const char* what) {
+    return TStatus::Corruption(std::string(what) + " too short");
+}
 
 void WriteMark(TWireWriter& w, const TInfoMarkItem& m) {
     w.U32(m.date);
@@ -146,8 +148,7 @@ TStatus DecodeCJMXRequest(const uint8_t* body, size_t length, TCJMXRequest* q) {
     return r.ok() ? TStatus::OK() : Short("tick request");
 }
 
-void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position,
-                      const std::vector<TTickItem>& ticks) {
+void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position, const std::vector<TTickItem>& ticks) {
     w.I32(next_position);
     w.U16(static_cast<uint16_t>(std::min<size_t>(ticks.size(), 0xFFFF)));
     for (const TTickItem& t : ticks) w.Record(t);
@@ -175,7 +176,8 @@ TStatus DecodeHistoryMineRequest(const uint8_t* body, size_t length, THistoryMin
     return r.ok() ? TStatus::OK() : Short("past marks request");
 }
 
-void EncodeHistoryMineAnswer(TWireWriter& w, uint16_t mark, const std::vector<TInfoMarkItem>& marks) {
+void EncodeHistoryMineAnswer(TWireWriter& w, uint16_t mark,
+                             const std::vector<TInfoMarkItem>& marks) {
     w.U16(mark);
     for (const TInfoMarkItem& m : marks) WriteMark(w, m);
     w.Zeros(kInfoMarkSize);

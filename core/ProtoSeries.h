@@ -25,9 +25,9 @@ TStatus DecodeTrendRequest(const uint8_t* body, size_t length, TTrendRequest* q)
 
 #pragma pack(push, 1)
 struct TTrendMinute {
-    uint32_t price;        // scaled; 0: no trade in that minute
-    uint32_t volume;       // running total, packed quantity
-    uint32_t amount;       // running total, packed quantity
+    uint32_t price;   // scaled; 0: no trade in that minute
+    uint32_t volume;  // running total, packed quantity
+    uint32_t amount;  // running total, packed quantity
     uint32_t openInterest;
 };
 struct TAverageMinute {
@@ -39,9 +39,9 @@ struct TAverageMinute {
 static_assert(sizeof(TTrendMinute) == 16 && sizeof(TAverageMinute) == 16);
 
 struct TTrendAnswer {
-    bool hasHead = false;      // more than 9 bytes: the day time and interval are present
-    uint32_t dayTime = 0;      // wire time of the day
-    uint8_t interval = 1;      // minutes per record
+    bool hasHead = false;              // more than 9 bytes: the day time and interval are present
+    uint32_t dayTime = 0;              // wire time of the day
+    uint8_t interval = 1;              // minutes per record
     const uint8_t* records = nullptr;  // TTrendMinute or TAverageMinute, 16 bytes each
     size_t recordCount = 0;
     TTrendMinute Minute(size_t i) const;
@@ -75,8 +75,8 @@ TStatus DecodeKLineRequest(const uint8_t* body, size_t length, TKLineRequest* q)
 struct TKLineBar {
     uint32_t time;  // wire time of the bar (its end for intraday bars; 08:00 of the day for daily)
     uint32_t open, high, low, close;  // scaled
-    uint32_t volume;  // packed quantity
-    uint32_t amount;  // packed quantity
+    uint32_t volume;                  // packed quantity
+    uint32_t amount;                  // packed quantity
     uint32_t openInterest;
     uint32_t settle;  // scaled
 };
@@ -105,9 +105,9 @@ TStatus DecodeCJMXRequest(const uint8_t* body, size_t length, TCJMXRequest* q);
 
 #pragma pack(push, 1)
 struct TTickItem {
-    uint32_t time;   // wire time
-    uint32_t price;  // bit 31: trade at the ask; low 31 bits: scaled price
-    uint32_t volume; // packed quantity
+    uint32_t time;    // wire time
+    uint32_t price;   // bit 31: trade at the ask; low 31 bits: scaled price
+    uint32_t volume;  // packed quantity
     uint32_t openInterest;
 };
 #pragma pack(pop)
@@ -119,8 +119,7 @@ struct TCJMXAnswer {
     int32_t nextPosition = 0;
     TRecordSpan<TTickItem> ticks;
 };
-void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position,
-                      const std::vector<TTickItem>& ticks);
+void EncodeCJMXAnswer(TWireWriter& w, int32_t next_position, const std::vector<TTickItem>& ticks);
 TCJMXAnswer DecodeCJMXAnswer(const uint8_t* body, size_t length);
 
 // ---- 33031 / 33032 information marks ----

@@ -4,7 +4,9 @@
 
 namespace {
 
-TStatus Short(const char* what) { return TStatus::Corruption(std::string(what) + " too short"); }
+TStatus Short(const char* what) {
+    return TStatus::Corruption(std::string(what) + " too short");
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ TTypeXmlAnswer DecodeTypeXmlAnswer(const uint8_t* body, size_t length) {
     return a;
 }
 
-void EncodeMarketBaseRequest(TWireWriter& w) { w.U16(0); }
+void EncodeMarketBaseRequest(TWireWriter& w) {
+    w.U16(0);
+}
 
 void EncodeMarketBaseAnswer(TWireWriter& w, uint16_t mark, const std::vector<uint8_t>& content) {
     w.U16(mark);
@@ -142,8 +146,7 @@ void EncodePlankSubClassRequest(TWireWriter& w, const TPlankSubClassRequest& q) 
     w.U32(q.parentId);
 }
 
-TStatus DecodePlankSubClassRequest(const uint8_t* body, size_t length,
-                                   TPlankSubClassRequest* q) {
+TStatus DecodePlankSubClassRequest(const uint8_t* body, size_t length, TPlankSubClassRequest* q) {
     TWireReader r(body, length);
     r.U16();
     q->parentId = r.U32();
@@ -173,7 +176,9 @@ std::vector<TBoardEntry> DecodePlankSubClassAnswer(const uint8_t* body, size_t l
     return out;
 }
 
-void EncodeStkPlankRequest(TWireWriter& w, const TStkPlankRequest& q) { EncodeCodeEntry(w, q.code); }
+void EncodeStkPlankRequest(TWireWriter& w, const TStkPlankRequest& q) {
+    EncodeCodeEntry(w, q.code);
+}
 
 TStatus DecodeStkPlankRequest(const uint8_t* body, size_t length, TStkPlankRequest* q) {
     TWireReader r(body, length);
@@ -189,7 +194,9 @@ TRecordSpan<TPlankRef> DecodeStkPlankAnswer(const uint8_t* body, size_t length) 
     return RecordsFrom<TPlankRef>(body, length, 0);
 }
 
-void EncodeMktStkPlankRequest(TWireWriter& w, uint16_t prefix) { w.U16(prefix); }
+void EncodeMktStkPlankRequest(TWireWriter& w, uint16_t prefix) {
+    w.U16(prefix);
+}
 
 TStatus DecodeMktStkPlankRequest(const uint8_t* body, size_t length, uint16_t* prefix) {
     TWireReader r(body, length);

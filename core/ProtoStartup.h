@@ -56,7 +56,7 @@ struct TCodeTableAnswer {
     uint16_t prefix = 0;
     uint16_t declaredCount = 0;
     uint32_t mark = 0;
-    uint32_t date = 0;     // trading date, yyyymmdd
+    uint32_t date = 0;             // trading date, yyyymmdd
     TRecordSpan<TCODEITEM> items;  // min(declared count, what the body holds)
 };
 // With `items` empty and the client's mark current the answer carries only the head.
@@ -71,7 +71,9 @@ std::vector<uint16_t> DecodeServerInit(const uint8_t* body, size_t length);
 
 // ---- 33013 files ----
 
-inline uint32_t FileTag(uint8_t kind) { return uint32_t{kind} << 24; }
+inline uint32_t FileTag(uint8_t kind) {
+    return uint32_t{kind} << 24;
+}
 struct TFileRequest {
     uint32_t mark = 0;
     uint32_t version = 0;
@@ -87,19 +89,20 @@ struct TFileAnswer {
     const uint8_t* content = nullptr;  // the whole file, or nothing when the copy is current
     size_t contentLength = 0;
 };
-void EncodeFileAnswer(TWireWriter& w, uint32_t mark, uint32_t version,
-                      const uint8_t* content, size_t length);
+void EncodeFileAnswer(TWireWriter& w, uint32_t mark, uint32_t version, const uint8_t* content,
+                      size_t length);
 TFileAnswer DecodeFileAnswer(const uint8_t* body, size_t length);
 
 // ---- 33018 plank sub-classes (boards of one plank tab) ----
 
-inline uint32_t PlankSubClassTag(int tab) { return 0x0C000000u + (tab & 0xFFFFFF); }
+inline uint32_t PlankSubClassTag(int tab) {
+    return 0x0C000000u + (tab & 0xFFFFFF);
+}
 struct TPlankSubClassRequest {
     uint32_t parentId = 0;  // mcID of the tab's parent set
 };
 void EncodePlankSubClassRequest(TWireWriter& w, const TPlankSubClassRequest& q);
-TStatus DecodePlankSubClassRequest(const uint8_t* body, size_t length,
-                                   TPlankSubClassRequest* q);
+TStatus DecodePlankSubClassRequest(const uint8_t* body, size_t length, TPlankSubClassRequest* q);
 
 struct TBoardEntry {
     std::string code;  // without "B$"
@@ -125,7 +128,9 @@ struct TPlankRefRecord {
 static_assert(sizeof(TPlankRef) == 6);
 static_assert(sizeof(TPlankRefRecord) == 97);
 // The entries a record really holds: a count byte above 16 names only the 16 there are.
-inline int RefCount(const TPlankRefRecord& rec) { return rec.count < 16 ? rec.count : 16; }
+inline int RefCount(const TPlankRefRecord& rec) {
+    return rec.count < 16 ? rec.count : 16;
+}
 
 inline uint32_t StkPlankTag(int exchange, uint16_t index) {
     return 0x11000000u + ((exchange & 0xFF) << 16) + index;
@@ -138,7 +143,9 @@ TStatus DecodeStkPlankRequest(const uint8_t* body, size_t length, TStkPlankReque
 void EncodeStkPlankAnswer(TWireWriter& w, const std::vector<TPlankRef>& refs);
 TRecordSpan<TPlankRef> DecodeStkPlankAnswer(const uint8_t* body, size_t length);
 
-inline uint32_t MktStkPlankTag(int exchange) { return 0x11000000u + (exchange & 0xFFFFFF); }
+inline uint32_t MktStkPlankTag(int exchange) {
+    return 0x11000000u + (exchange & 0xFFFFFF);
+}
 void EncodeMktStkPlankRequest(TWireWriter& w, uint16_t prefix);
 TStatus DecodeMktStkPlankRequest(const uint8_t* body, size_t length, uint16_t* prefix);
 // One record per security in code-table order; more than 16 refs are cut to 16.

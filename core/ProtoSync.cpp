@@ -4,7 +4,9 @@
 
 namespace {
 
-TStatus Short(const char* what) { return TStatus::Corruption(std::string(what) + " too short"); }
+TStatus Short(const char* what) {
+    return TStatus::Corruption(std::string(what) + " too short");
+}
 
 void WriteHead(TWireWriter& w, const TSyncHead& h) {
     w.U8(0);
@@ -130,9 +132,9 @@ TSyncDownloadAnswer DecodeSyncDownloadAnswer(const uint8_t* body, size_t length,
     a.version = r.I64();
     a.name = r.ZeroPaddedField(33, TTextEncoding::Utf8);
     if (catalog) {
-        a.text = AnsiToUtf8(std::string_view(
-            reinterpret_cast<const char*>(body + kSyncDownloadPayloadOffset),
-            length - kSyncDownloadPayloadOffset));
+        a.text = AnsiToUtf8(
+            std::string_view(reinterpret_cast<const char*>(body + kSyncDownloadPayloadOffset),
+                             length - kSyncDownloadPayloadOffset));
     } else {
         a.members = RecordsFrom<TSyncMemberRecord>(body, length, kSyncDownloadPayloadOffset);
     }

@@ -10,7 +10,9 @@
 #include "Protocol.h"
 
 constexpr uint32_t kCatalogTagBase = 100860000;
-inline bool IsCatalogTag(uint32_t tag) { return tag / 10000 == 10086; }
+inline bool IsCatalogTag(uint32_t tag) {
+    return tag / 10000 == 10086;
+}
 
 enum TSyncObject : uint8_t { soWatchlist = 0, soCatalog = 1 };
 
@@ -20,7 +22,7 @@ struct TSyncHead {
     std::string password;  // the digest held by the login
     uint8_t object = soWatchlist;
     uint8_t group = 0;
-    int64_t version = 0;   // the version the client holds, 0 when it has none
+    int64_t version = 0;  // the version the client holds, 0 when it has none
 };
 constexpr size_t kSyncHeadSize = 77;
 constexpr size_t kSyncShortRequestSize = 79;  // download and delete: the head and two zeros
@@ -29,10 +31,10 @@ constexpr size_t kMaxSyncMembers = 42;
 
 #pragma pack(push, 1)
 struct TSyncMemberRecord {
-    char code[32];   // full code, code page 936, zero-padded
-    int32_t date;    // yyyymmdd the security was added
-    float cost;      // price when added
-    int64_t hold;    // quantity held
+    char code[32];  // full code, code page 936, zero-padded
+    int32_t date;   // yyyymmdd the security was added
+    float cost;     // price when added
+    int64_t hold;   // quantity held
 };
 #pragma pack(pop)
 static_assert(sizeof(TSyncMemberRecord) == 48);
@@ -45,9 +47,9 @@ std::string SyncMemberCode(const TSyncMemberRecord& rec);
 
 struct TSyncUploadRequest {
     TSyncHead head;
-    std::string name;                          // list or strategy name (UTF-8)
-    std::vector<TSyncMemberRecord> members;    // watchlists: at most 42 are sent
-    std::string text;                          // catalogue: order text or strategy content
+    std::string name;                        // list or strategy name (UTF-8)
+    std::vector<TSyncMemberRecord> members;  // watchlists: at most 42 are sent
+    std::string text;                        // catalogue: order text or strategy content
 };
 void EncodeSyncUploadRequest(TWireWriter& w, const TSyncUploadRequest& q);
 TStatus DecodeSyncUploadRequest(const uint8_t* body, size_t length, TSyncUploadRequest* q);
@@ -76,7 +78,7 @@ struct TSyncDownloadAnswer {
     int64_t version = 0;
     std::string name;
     TRecordSpan<TSyncMemberRecord> members;  // watchlist payload
-    std::string text;                         // catalogue payload
+    std::string text;                        // catalogue payload
 };
 constexpr size_t kSyncDownloadPayloadOffset = 44;
 void EncodeSyncDownloadAnswer(TWireWriter& w, uint8_t result, uint8_t group, int64_t version,

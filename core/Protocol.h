@@ -101,7 +101,7 @@ TCodeEntry DecodeCodeEntry(TWireReader& r);
 
 template <class T>
 class TRecordSpan {
-public:
+  public:
     TRecordSpan() = default;
     TRecordSpan(const uint8_t* data, size_t count) : data_(data), count_(count) {}
 
@@ -114,7 +114,7 @@ public:
     }
     const uint8_t* bytes() const { return data_; }
 
-private:
+  private:
     const uint8_t* data_ = nullptr;
     size_t count_ = 0;
 };

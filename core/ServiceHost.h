@@ -8,7 +8,7 @@
 
 // A repeating timer that calls its tick function on the main thread.
 class TServiceTimer {
-public:
+  public:
     virtual ~TServiceTimer() = default;
     virtual void SetInterval(int milliseconds) = 0;
     virtual int Interval() const = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class TServiceHost {
-public:
+  public:
     virtual ~TServiceHost() = default;
     // A stopped timer; destroying it stops it. on_tick runs on the main thread.
     virtual std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()> on_tick) = 0;

@@ -1,12 +1,13 @@
 // TStatus: the result of a fallible core operation, a kind plus a short text.
-// No exception leaves core; callers test ok() and show or log message().
+// No exception leaves core; callers test ok() and show or log message(). A status that is
+// dropped unread is a compile error: a failure must be handled or said to be ignorable.
 #pragma once
 
 #include <string>
 #include <utility>
 
-class TStatus {
-public:
+class [[nodiscard]] TStatus {
+  public:
     enum class Kind { Ok, NotFound, Corruption, IOError, InvalidArgument, Unavailable };
 
     TStatus() = default;
@@ -29,7 +30,7 @@ public:
     // "Corruption: short code table" and the like, for traces and dialogs.
     std::string ToString() const;
 
-private:
+  private:
     TStatus(Kind kind, std::string msg) : kind_(kind), message_(std::move(msg)) {}
 
     Kind kind_ = Kind::Ok;

@@ -13,10 +13,17 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     size_t len = 0;
     char32_t min = 0;
     if (b0 < 0x80) return 1;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; min = 0x10000; }
-    else return 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        min = 0x10000;
+    } else
+        return 0;
     if (i + len > s.size()) return 0;
     char32_t cp = b0 & (0x7F >> len);
     for (size_t k = 1; k < len; ++k) {
@@ -30,7 +37,7 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 
 // One converter per direction and thread; iconv handles are not thread-safe.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (valid()) iconv_close(cd_);
@@ -62,7 +69,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -117,8 +124,10 @@ std::string AnsiToUtf8(std::string_view ansi) {
         size_t consumed = 0;
         if (!conv.valid()) {
             const auto c = static_cast<unsigned char>(ansi[pos]);
-            if (c < 0x80) out += static_cast<char>(c);
-            else out += "\xEF\xBF\xBD";
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+                out += "\xEF\xBF\xBD";
             ++pos;
             continue;
         }

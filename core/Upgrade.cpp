@@ -47,14 +47,23 @@ bool DecodeBase64(std::string_view text, std::string* out) {
     size_t pad = 0;
     for (const char c : text) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else if (c == '=') { ++pad; continue; }
-        else if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
-        else return false;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=') {
+            ++pad;
+            continue;
+        } else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+            continue;
+        else
+            return false;
         if (pad > 0) return false;  // data after padding
         acc = (acc << 6) | static_cast<uint32_t>(v);
         bits += 6;
@@ -66,7 +75,8 @@ bool DecodeBase64(std::string_view text, std::string* out) {
     return pad <= 2;
 }
 
-TUpgradeResult ApplyPendingUpgrade(const std::string& programDir, std::string_view publicKeyBase64) {
+TUpgradeResult ApplyPendingUpgrade(const std::string& programDir,
+                                   std::string_view publicKeyBase64) {
     const std::string upgrade = JoinPath(programDir, std::string("upgrade/") + kProgramFile);
     if (!FileExists(upgrade)) return {};
     std::string key, signatureText, signature, program;

@@ -7,12 +7,12 @@
 #include <vector>
 
 struct TZXMember {
-    std::string mstrCode;   // full code ("SH600000")
-    int32_t miSelDate = 0;  // date added, YYYYMMDD
-    float msCostPrice = 0;  // last price when added
-    int64_t mi64Hold = 0;   // quantity held
-    uint8_t mbyChange = 0;  // edit flags of the list editor
-    int32_t miOriginNO = 0; // position before an edit
+    std::string mstrCode;    // full code ("SH600000")
+    int32_t miSelDate = 0;   // date added, YYYYMMDD
+    float msCostPrice = 0;   // last price when added
+    int64_t mi64Hold = 0;    // quantity held
+    uint8_t mbyChange = 0;   // edit flags of the list editor
+    int32_t miOriginNO = 0;  // position before an edit
 };
 
 // Change flags of TCusPlank::mbyChange.
@@ -23,13 +23,13 @@ constexpr uint8_t kZXGChanged = 8;
 constexpr int kMaxCloudMembers = 42;
 
 struct TCusPlank {
-    int32_t miID = 0;         // unique within the user; the default list is 0
+    int32_t miID = 0;  // unique within the user; the default list is 0
     std::string mstrName;
     int32_t miSetIndex = -1;  // the list's entry in the service's set list
     bool mbCloud = false;
-    uint8_t mbyGroup = 0;     // server group of a cloud list
+    uint8_t mbyGroup = 0;  // server group of a cloud list
     std::vector<TZXMember> mMembers;
-    int64_t mui64Ver = 0;     // version last acknowledged by the server
+    int64_t mui64Ver = 0;  // version last acknowledged by the server
     uint8_t mbyChange = 0;
     std::string mstrOriginName;
 };

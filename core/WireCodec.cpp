@@ -47,9 +47,12 @@ std::string_view CutText(std::string_view text, size_t max_bytes, TTextEncoding 
         const auto b = static_cast<unsigned char>(text[i]);
         size_t len = 1;
         if (enc == TTextEncoding::Utf8) {
-            if ((b & 0xE0) == 0xC0) len = 2;
-            else if ((b & 0xF0) == 0xE0) len = 3;
-            else if ((b & 0xF8) == 0xF0) len = 4;
+            if ((b & 0xE0) == 0xC0)
+                len = 2;
+            else if ((b & 0xF0) == 0xE0)
+                len = 3;
+            else if ((b & 0xF8) == 0xF0)
+                len = 4;
         } else if (b >= 0x81) {
             len = 2;  // a code page 936 lead byte
         }

@@ -42,10 +42,12 @@ uint32_t PriceToScaled(double price, unsigned prec);
 // ---- Packed string (length byte below 128, else a 4-byte header) ----
 
 // Bytes a packed string of n text bytes takes on the wire.
-inline size_t PackedStringSize(size_t n) { return n < 128 ? n + 1 : n + 4; }
+inline size_t PackedStringSize(size_t n) {
+    return n < 128 ? n + 1 : n + 4;
+}
 
 class TWireReader {
-public:
+  public:
     TWireReader(const void* data, size_t size)
         : p_(static_cast<const uint8_t*>(data)), end_(p_ + size) {}
 
@@ -91,7 +93,7 @@ public:
         p_ = end_;
     }
 
-private:
+  private:
     template <class T>
     T Fixed() {
         T v{};
@@ -107,7 +109,7 @@ private:
 // Appends to a byte vector. Writing never fails; the caller checks the final size against
 // whatever bound it has (the terminal's request buffer, a connection's answer limit).
 class TWireWriter {
-public:
+  public:
     explicit TWireWriter(std::vector<uint8_t>* out) : out_(out) {}
 
     size_t size() const { return out_->size(); }
@@ -125,7 +127,9 @@ public:
     void Zeros(size_t n) { out_->insert(out_->end(), n, 0); }
 
     template <class T>
-    void Record(const T& rec) { Bytes(&rec, sizeof(T)); }
+    void Record(const T& rec) {
+        Bytes(&rec, sizeof(T));
+    }
 
     // Writes text as a packed string and returns the bytes written. With Ansi the UTF-8
     // text is converted to code page 936 first.
@@ -142,11 +146,14 @@ public:
     // Overwrites 4 bytes at `offset` (for length fields known only at the end).
     void PatchU32(size_t offset, uint32_t v) { std::memcpy(out_->data() + offset, &v, 4); }
 
-private:
+  private:
+    // Grows the vector and copies the value's bytes into the new room. A range insert of a
+    // value's bytes reads to GCC 12's optimiser as writing past a fresh buffer and warns.
     template <class T>
     void Fixed(T v) {
-        const auto* b = reinterpret_cast<const uint8_t*>(&v);
-        out_->insert(out_->end(), b, b + sizeof(T));
+        const size_t at = out_->size();
+        out_->resize(at + sizeof(T));
+        std::memcpy(out_->data() + at, &v, sizeof(T));
     }
 
     std::vector<uint8_t>* out_;

@@ -36,9 +36,9 @@ TStatus TXmlDocument::Load(const std::string& path) {
     TStatus s = ReadWholeFile(path, &bytes);
     if (!s.ok()) return s;
     // The declaration is kept, so that saving an unchanged document gives the same bytes.
-    const pugi::xml_parse_result r = doc_.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration,
-        pugi::encoding_auto);
+    const pugi::xml_parse_result r =
+        doc_.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration,
+                         pugi::encoding_auto);
     s = ParseResult(r, doc_, path);
     if (!s.ok()) doc_.reset();
     return s;
@@ -131,8 +131,7 @@ void SetAttr(pugi::xml_node node, const char* name, int64_t value) {
     SetAttr(node, name, std::to_string(value));
 }
 
-pugi::xml_node ChildByAttr(const pugi::xml_node& parent, const char* attr,
-                           std::string_view value) {
+pugi::xml_node ChildByAttr(const pugi::xml_node& parent, const char* attr, std::string_view value) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         const pugi::xml_attribute a = c.attribute(attr);
         if (c.type() == pugi::node_element && a && value == a.value()) return c;

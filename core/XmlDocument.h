@@ -5,16 +5,15 @@
 // Not thread-safe; used on the main thread.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
 #include "Status.h"
 
 class TXmlDocument {
-public:
+  public:
     TXmlDocument() = default;
     TXmlDocument(const TXmlDocument&) = delete;
     TXmlDocument& operator=(const TXmlDocument&) = delete;
@@ -44,7 +43,7 @@ public:
     // Child `name` of the document element, or a null node.
     pugi::xml_node Child(const char* name) const { return root().child(name); }
 
-private:
+  private:
     pugi::xml_document doc_;
     std::string path_;
 };

@@ -18,7 +18,8 @@ constexpr int kMinTrack = 200;
 
 }  // namespace
 
-TClassTabBar::TClassTabBar(QWidget* parent, const QPixmap& triangle, const QPixmap& triangleSelected)
+TClassTabBar::TClassTabBar(QWidget* parent, const QPixmap& triangle,
+                           const QPixmap& triangleSelected)
     : QWidget(parent), triangle_(triangle), triangleSelected_(triangleSelected) {
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,7 +41,9 @@ void TClassTabBar::SetSelected(int index) {
     update();
 }
 
-void TClassTabBar::RefreshTab(int index) { update(TabRect(index)); }
+void TClassTabBar::RefreshTab(int index) {
+    update(TabRect(index));
+}
 
 // The scroll track takes what the tabs leave, at least 200 pixels, at the right.
 int TClassTabBar::TrackWidth() const {

@@ -15,12 +15,12 @@ class TGridScrollBar;
 struct TClassTab {
     int32_t miSetIndex = -1;  // the set the tab opens (the last one chosen in its group)
     QString caption;
-    bool hasMenu = false;     // the group holds more than one set
+    bool hasMenu = false;  // the group holds more than one set
 };
 
 class TClassTabBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 24;
 
     TClassTabBar(QWidget* parent, const QPixmap& triangle, const QPixmap& triangleSelected);
@@ -38,16 +38,16 @@ public:
     QRect TabRect(int index) const;
     QRect TriangleRect(int index) const;
 
-signals:
+  signals:
     void tabClicked(int index);
     void tabMenuClicked(int index, const QPoint& globalPos);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int TrackWidth() const;
 
     std::vector<TClassTab> tabs_;

@@ -27,7 +27,8 @@ TColumnMenu::TColumnMenu(QWidget* parent) : QWidget(parent, Qt::Popup) {
 void TColumnMenu::SetItems(std::vector<TItem> items) {
     items_ = std::move(items);
     int widest = 40;
-    for (const TItem& i : items_) widest = std::max(widest, fontMetrics().horizontalAdvance(i.text));
+    for (const TItem& i : items_)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(i.text));
     columnWidth_ = widest + kCheck + 2 * kPad;
     const int rows = std::min<int>(kPerColumn, static_cast<int>(items_.size()));
     resize(Columns() * columnWidth_ + 2, std::max(1, rows) * kItemHeight + 2);

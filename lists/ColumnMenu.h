@@ -10,7 +10,7 @@
 
 class TColumnMenu : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kPerColumn = 20;
     static constexpr int kItemHeight = 22;
 
@@ -30,16 +30,16 @@ public:
     QRect ItemRect(int index) const;
     int Columns() const;
 
-signals:
+  signals:
     void triggered(int id);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     int ItemAt(const QPoint& p) const;
 
     std::vector<TItem> items_;

@@ -40,7 +40,9 @@ void TGridScrollBar::SetState(int value, int minimum, int maximum, int page, int
     update();
 }
 
-int TGridScrollBar::Length() const { return orientation_ == Qt::Vertical ? height() : width(); }
+int TGridScrollBar::Length() const {
+    return orientation_ == Qt::Vertical ? height() : width();
+}
 
 int TGridScrollBar::ThumbLength() const {
     const int room = Length() - kTrackMargin;
@@ -49,9 +51,13 @@ int TGridScrollBar::ThumbLength() const {
     return std::clamp(proportional, std::min(kMinThumb, room), room);
 }
 
-int TGridScrollBar::Track() const { return std::max(0, Length() - ThumbLength() - kTrackMargin); }
+int TGridScrollBar::Track() const {
+    return std::max(0, Length() - ThumbLength() - kTrackMargin);
+}
 
-int TGridScrollBar::TrackStart() const { return orientation_ == Qt::Vertical ? 1 : 3; }
+int TGridScrollBar::TrackStart() const {
+    return orientation_ == Qt::Vertical ? 1 : 3;
+}
 
 int TGridScrollBar::ThumbStart() const {
     if (max_ <= min_) return TrackStart();
@@ -92,8 +98,8 @@ void TGridScrollBar::mousePressEvent(QMouseEvent* event) {
 
 void TGridScrollBar::mouseMoveEvent(QMouseEvent* event) {
     if (!Dragging() || Track() <= 0) return;
-    const int offset = std::clamp(Along(event->position().toPoint()) - dragOffset_ - TrackStart(),
-                                  0, Track());
+    const int offset =
+        std::clamp(Along(event->position().toPoint()) - dragOffset_ - TrackStart(), 0, Track());
     const double f = static_cast<double>(offset) / Track();
     emit dragged(static_cast<int>(std::floor(f * (max_ - min_))) + min_);
 }

@@ -10,7 +10,7 @@
 
 class TGridScrollBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kThickness = 14;
 
     TGridScrollBar(QWidget* parent, Qt::Orientation orientation);
@@ -28,18 +28,18 @@ public:
     int Track() const;
     bool Dragging() const { return dragOffset_ >= 0; }
 
-signals:
+  signals:
     void dragged(int value);
     // -1: the track before the thumb was clicked, +1: after it.
     void trackClicked(int direction);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int Length() const;
     int Along(const QPoint& p) const;
     // The track's first pixel: the thumb's place at the minimum.

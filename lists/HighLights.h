@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 class THighLights {
-public:
+  public:
     enum TLevel { hlNone, hlHalf, hlHigh };
 
     // A cell changed during the fill now running.
@@ -21,12 +21,15 @@ public:
     // when some cell changed its look.
     bool mFade();
     void mClear();
-    bool mEmpty() const { return mTempLights.empty() && mHighLights.empty() && mHalfLights.empty(); }
+    bool mEmpty() const {
+        return mTempLights.empty() && mHighLights.empty() && mHalfLights.empty();
+    }
     TLevel mLevel(int col, int row) const;
 
-private:
+  private:
     static uint64_t Key(int col, int row) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(col)) << 32) | static_cast<uint32_t>(row);
+        return (static_cast<uint64_t>(static_cast<uint32_t>(col)) << 32) |
+               static_cast<uint32_t>(row);
     }
 
     std::unordered_set<uint64_t> mTempLights, mHighLights, mHalfLights;

@@ -14,7 +14,9 @@ constexpr int kMinColWidth = 8;
 
 // Font sizes of the column sets are points at 96 pixels per inch; as pixels they keep their
 // size on screens of any density.
-int PointsAt96ToPixels(int points) { return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))); }
+int PointsAt96ToPixels(int points) {
+    return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
+}
 
 QFont CellFont(const TField& f) {
     QFont font(QString::fromStdString(f.mstrFontName));
@@ -42,7 +44,8 @@ void TPriceGrid::mSetColumns(std::vector<TGridColumn> columns, int fixedCols) {
     fixed_ = std::clamp(fixedCols, 0, ColCount());
     fonts_.clear();
     fonts_.reserve(cols_.size());
-    for (const TGridColumn& c : cols_) fonts_.push_back(std::make_unique<TGridFont>(CellFont(c.field)));
+    for (const TGridColumn& c : cols_)
+        fonts_.push_back(std::make_unique<TGridFont>(CellFont(c.field)));
     if (sortCol_ >= ColCount()) sortCol_ = -1;
     if (underline_ >= ColCount()) underline_ = -1;
     SetLeftCol(left_);
@@ -50,7 +53,8 @@ void TPriceGrid::mSetColumns(std::vector<TGridColumn> columns, int fixedCols) {
 }
 
 int TPriceGrid::ColWidth(int col) const {
-    return col >= 0 && col < ColCount() ? std::max(0, cols_[static_cast<size_t>(col)].field.miWidth) : 0;
+    return col >= 0 && col < ColCount() ? std::max(0, cols_[static_cast<size_t>(col)].field.miWidth)
+                                        : 0;
 }
 
 void TPriceGrid::SetColWidth(int col, int width) {
@@ -104,7 +108,9 @@ int TPriceGrid::VisibleRows() const {
     return std::max(1, (height() - kHeaderHeight) / kRowHeight);
 }
 
-int TPriceGrid::MaxTopRow() const { return std::max(1, RowCount() - VisibleRows()); }
+int TPriceGrid::MaxTopRow() const {
+    return std::max(1, RowCount() - VisibleRows());
+}
 
 void TPriceGrid::SetTopRow(int row) {
     const int top = std::clamp(row, 1, MaxTopRow());
@@ -242,7 +248,8 @@ void TPriceGrid::mousePressEvent(QMouseEvent* event) {
     }
     if (row < 1 || Comm(row) == nullptr) return;
     if (event->button() == Qt::LeftButton) emit cellClicked(col, row);
-    if (event->button() == Qt::RightButton) emit rowRightClicked(row, event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton)
+        emit rowRightClicked(row, event->globalPosition().toPoint());
 }
 
 void TPriceGrid::mouseMoveEvent(QMouseEvent* event) {

@@ -23,7 +23,7 @@
 class TCommodity;
 
 class TPriceGridSource {
-public:
+  public:
     virtual ~TPriceGridSource() = default;
     // The face and background of the data cell (col, row) showing `c`.
     virtual void mCellFace(int col, int row, const TCommodity& c, TCellFace* face,
@@ -43,7 +43,7 @@ struct TGridColumn {
 
 class TPriceGrid : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeaderHeight = 28;
     static constexpr int kRowHeight = 25;
 
@@ -107,7 +107,7 @@ public:
     // Paints the whole view into `p` (the widget's paint event and off-screen pictures).
     void mPaint(QPainter& p, const QRect& clip) const;
 
-signals:
+  signals:
     void topLeftChanged();
     void headerClicked(int col);
     void headerRightClicked(int col, const QPoint& globalBottomLeft);
@@ -118,7 +118,7 @@ signals:
     void wheelTurned(int delta);
     void mouseLeft();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -129,7 +129,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     struct TRow {
         TCommodity* comm = nullptr;
         QString priceText;

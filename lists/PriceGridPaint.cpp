@@ -1,9 +1,8 @@
 // TPriceGrid: painting. Only the visible rows and columns are drawn; each data cell gets its
 // face from the source while it is painted.
-#include <algorithm>
-
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "PriceGrid.h"
 
@@ -65,7 +64,8 @@ void TPriceGrid::PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) 
             p.drawPixmap(at, col.icon);
         }
         p.setPen(kHeaderText);
-        const QString text = fm.elidedText(col.caption, Qt::ElideRight, std::max(0, textArea.width()));
+        const QString text =
+            fm.elidedText(col.caption, Qt::ElideRight, std::max(0, textArea.width()));
         p.drawText(textArea, Qt::AlignRight | Qt::AlignVCenter, text);
         if (v.col == underline_ && !text.isEmpty()) {
             const int w = fm.horizontalAdvance(text);

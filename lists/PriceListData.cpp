@@ -6,26 +6,20 @@
 #include "ClassTabBar.h"
 #include "PriceListFram.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 #include "core/Protocol.h"
-#include "shell/VirtualTabControl.h"
 
 namespace {
 
-// Kinds that never ask the main-force flow.
-bool SkipsFundFlow(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltInteZXG ||
-           kind == pltMultiMember || kind == pltConSel;
-}
-
 // Scrolls the grid without the paging that a user's scroll starts.
 class TInternalScroll {
-public:
+  public:
     explicit TInternalScroll(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
     ~TInternalScroll() { flag_ = was_; }
     TInternalScroll(const TInternalScroll&) = delete;
     TInternalScroll& operator=(const TInternalScroll&) = delete;
 
-private:
+  private:
     bool& flag_;
     bool was_;
 };
@@ -38,23 +32,21 @@ bool TPriceListFrame::mIsLocalList() const {
         case ctHold:
         case ctStkPlankList:
         case ctInteZXList:
-        case ctConSelList: return true;
-        default: return false;
+        case ctConSelList:
+            return true;
+        default:
+            return false;
     }
 }
 
 bool TPriceListFrame::mNeedsFundFlow() const {
-    return !SkipsFundFlow(mePLType) && Grid_->mColumnOf(fidZLJLR) >= 0;
+    return ListKind(mePLType).fundFlow && Grid_->mColumnOf(fidZLJLR) >= 0;
 }
 
 void TPriceListFrame::mCaptionViewTab(int32_t set) {
     const auto& sets = ds_.CommSetList();
     if (set < 0 || set >= static_cast<int32_t>(sets.size())) return;
-    if (auto* button = qobject_cast<TVTabButton*>(VTabButton())) {
-        const QString caption = QString::fromStdString(sets[static_cast<size_t>(set)].mstrName);
-        button->SetCaption(caption);
-        button->setToolTip(caption);
-    }
+    Host().mSetViewCaption(*this, QString::fromStdString(sets[static_cast<size_t>(set)].mstrName));
 }
 
 void TPriceListFrame::mSwitchSet(int32_t set, int32_t tab) {
@@ -290,7 +282,8 @@ void TPriceListFrame::mFinishFill(bool askedFund) {
         Grid_->SetRow(0);
         SetCommodity(nullptr);
     } else {
-        if (Grid_->Row() == 0 && Grid_->Comm(Grid_->TopRow()) != nullptr) Grid_->SetRow(Grid_->TopRow());
+        if (Grid_->Row() == 0 && Grid_->Comm(Grid_->TopRow()) != nullptr)
+            Grid_->SetRow(Grid_->TopRow());
         if (TCommodity* c = Grid_->Comm(Grid_->Row())) SetCommodity(c);
     }
     if (askedFund) {

@@ -12,6 +12,7 @@
 #include "ColumnMenu.h"
 #include "GridScrollBar.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 #include "shell/ProgramFolder.h"
 
 using namespace Qt::StringLiterals;
@@ -25,21 +26,9 @@ const QColor kHalf(64, 64, 64);
 const QColor kSortTint(0, 62, 113);
 const QColor kSortTintSelected(0, 40, 32);
 
-// The kinds that show one of the special column sets.
-bool UsesSpecialSet(TPLType kind) { return kind >= pltPlate && kind <= pltInteZXG; }
-// The kinds whose columns stretch to the grid's width.
-bool StretchesColumns(TPLType kind) {
-    return kind == pltInteFuture || kind == pltIntePlate || kind == pltInteZXG;
-}
-bool HidesTabStrip(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltIntePlate ||
-           kind == pltInteZXG || kind == pltMiniPlateMem;
-}
-
 }  // namespace
 
-TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
-                                 TChildType type)
+TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind, TChildType type)
     : TZtoBaseFrame(parent, type, host), ds_(host.DataService()), mePLType(kind), FCurCt(type) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -53,7 +42,7 @@ TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
     VScroll_ = new TGridScrollBar(this, Qt::Vertical);
     TabBar_ = new TClassTabBar(this, LoadPicture(u"Img/TabTri.bmp"_s),
                                LoadPicture(u"Img/TabTriSel.bmp"_s));
-    TabBar_->setVisible(!HidesTabStrip(mePLType));
+    TabBar_->setVisible(!ListKind(mePLType).pane);
     mSetMenu = new TColumnMenu(this);
     connect(mSetMenu, &TColumnMenu::triggered, this, &TPriceListFrame::OnSetChosen);
 
@@ -75,7 +64,7 @@ TPriceListFrame::TPriceListFrame(QWidget* parent, TViewHost& host, TPLType kind,
     ConnectGrid();
     FMarketGen = ds_.MarketGeneration();
     mSetGridCols();
-    if (mePLType == pltNormal || mePLType == pltZXG) BuildHeaderMenu();
+    if (ListKind(mePLType).userColumns) BuildHeaderMenu();
     if (mePLType == pltNormal) BuildClassTabs();
     mUpdateScrollBars();
 }
@@ -99,9 +88,10 @@ void TPriceListFrame::LoadImages() {
     mPen = LoadPicture(u"Img/Pen.ico"_s);
     mXq = LoadPicture(u"Img/Xq.ico"_s);
     for (int n = 1; n <= 9; ++n) {
-        mNumber[static_cast<size_t>(n - 1)] = LoadPicture(u"Img/"_s + QString::number(n) + u".ico"_s);
+        mNumber[static_cast<size_t>(n - 1)] =
+            LoadPicture(u"Img/"_s + QString::number(n) + u".ico"_s);
     }
-    if (mePLType == pltConSel) {
+    if (ListKind(mePLType).checkBoxes) {
         mCheckBox = LoadPicture(u"Img/CheckBox_16.ico"_s);
         mCheckBoxChecked = LoadPicture(u"Img/CheckBoxChecked_16.ico"_s);
     }
@@ -119,7 +109,7 @@ void TPriceListFrame::Layout() {
 void TPriceListFrame::resizeEvent(QResizeEvent* event) {
     TZtoBaseFrame::resizeEvent(event);
     Layout();
-    if (StretchesColumns(mePLType)) mSetGridCols();
+    if (ListKind(mePLType).stretchColumns) mSetGridCols();
     const int capa = GridRowCapa();
     // A taller window shows rows the last request did not cover.
     if (capa > FLastCapa && FLastCapa > 0 && SetIndex() >= 0 && !mIsLocalList() &&
@@ -133,7 +123,7 @@ void TPriceListFrame::resizeEvent(QResizeEvent* event) {
 void TPriceListFrame::mSetGridCols() {
     int fixed = 0;
     const std::vector<TField>* set = nullptr;
-    if (UsesSpecialSet(mePLType)) {
+    if (ListKind(mePLType).specialColumns) {
         set = &ds_.mGetSpecFields(mePLType);
         fixed = ds_.mGetSpecFixedColCnt(mePLType);
     } else {
@@ -152,15 +142,15 @@ void TPriceListFrame::mSetGridCols() {
         if (name.contains(u"市盈率"_s)) FExistsBaseCapitalField = true;
         cols.push_back(std::move(col));
     }
-    if (StretchesColumns(mePLType) && !cols.empty()) {
+    if (ListKind(mePLType).stretchColumns && !cols.empty()) {
         int total = 0;
         for (const TGridColumn& c : cols) total += c.field.miWidth;
         const int gridWidth = Grid_->width();
         if (total > 0 && std::abs(total - gridWidth) >= 2) {
             int used = 0;
             for (size_t i = 0; i + 1 < cols.size(); ++i) {
-                const int w = static_cast<int>(std::lround(
-                    static_cast<double>(cols[i].field.miWidth) * gridWidth / total));
+                const int w = static_cast<int>(
+                    std::lround(static_cast<double>(cols[i].field.miWidth) * gridWidth / total));
                 cols[i].field.miWidth = w;
                 used += w;
             }
@@ -171,7 +161,7 @@ void TPriceListFrame::mSetGridCols() {
     // Highlights are keyed by column; the columns just moved.
     mLights.mClear();
     miSortCol = SortType() == stNoSort && SortField() == fidXH ? Grid_->mColumnOf(fidXH)
-                                                                : Grid_->mColumnOf(SortField());
+                                                               : Grid_->mColumnOf(SortField());
     Grid_->SetSortMark(miSortCol, SortType(), &mArrowDown, &mArrowUp);
     Grid_->SetUnderline(SortType() == stNoSort ? -1 : miSortCol);
     mUpdateScrollBars();
@@ -194,9 +184,12 @@ void TPriceListFrame::mCellFace(int col, int row, const TCommodity& c, TCellFace
 
 QColor TPriceListFrame::CellBackground(int col, int row) const {
     switch (mLights.mLevel(col, row)) {
-        case THighLights::hlHigh: return kHigh;
-        case THighLights::hlHalf: return kHalf;
-        default: break;
+        case THighLights::hlHigh:
+            return kHigh;
+        case THighLights::hlHalf:
+            return kHalf;
+        default:
+            break;
     }
     const bool selected = row == Grid_->Row();
     if (SortType() != stNoSort && col == miSortCol) return selected ? kSortTintSelected : kSortTint;
@@ -206,18 +199,31 @@ QColor TPriceListFrame::CellBackground(int col, int row) const {
 const QPixmap* TPriceListFrame::mIconPixmap(const TCellFace& face) const {
     const QPixmap* p = nullptr;
     switch (face.icon) {
-        case ciPen: p = &mPen; break;
+        case ciPen:
+            p = &mPen;
+            break;
         case ciNumber:
             if (face.iconNumber >= 1 && face.iconNumber <= 9) {
                 p = &mNumber[static_cast<size_t>(face.iconNumber - 1)];
             }
             break;
-        case ciStar: p = &mStar; break;
-        case ciDoubleArrow: p = &mDoubleArrow; break;
-        case ciBell: p = &mBell; break;
-        case ciCheckBox: p = &mCheckBox; break;
-        case ciCheckBoxChecked: p = &mCheckBoxChecked; break;
-        case ciNone: break;
+        case ciStar:
+            p = &mStar;
+            break;
+        case ciDoubleArrow:
+            p = &mDoubleArrow;
+            break;
+        case ciBell:
+            p = &mBell;
+            break;
+        case ciCheckBox:
+            p = &mCheckBox;
+            break;
+        case ciCheckBoxChecked:
+            p = &mCheckBoxChecked;
+            break;
+        case ciNone:
+            break;
     }
     return p != nullptr && !p->isNull() ? p : nullptr;
 }

@@ -13,14 +13,13 @@
 // Main thread.
 #pragma once
 
-#include <utility>
-
 #include <QPixmap>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "CellFormat.h"
@@ -36,7 +35,7 @@ class TGridScrollBar;
 
 class TPriceListFrame : public TZtoBaseFrame, protected TPriceGridSource {
     Q_OBJECT
-public:
+  public:
     static constexpr int kAskInterval = 5000;
     static constexpr int kHighLightInterval = 1000;
     static constexpr int kFlowAskInterval = 300000;
@@ -48,7 +47,9 @@ public:
 
     // Tells whether an alert names a full code (the bell of the alert column); none by
     // default.
-    void SetAlertLookup(std::function<bool(const std::string&)> lookup) { FAlertLookup = std::move(lookup); }
+    void SetAlertLookup(std::function<bool(const std::string&)> lookup) {
+        FAlertLookup = std::move(lookup);
+    }
     TPLType PLType() const { return mePLType; }
     // The view kind the shared board was opened as (ctPriceList or ctBaseCaptical).
     TChildType CurCt() const { return FCurCt; }
@@ -127,7 +128,7 @@ public:
     QColor CellBackground(int col, int row) const;
     QTimer AskTimer, HighLightTimer, FlowAskTimer;
 
-protected:
+  protected:
     // ---- Steps the list kinds override ----
     // Local lists hold their whole list and never page with the server.
     virtual bool mIsLocalList() const;
@@ -196,9 +197,9 @@ protected:
     bool mbNeedAskFundFlow = false;
     bool FExistsBaseCapitalField = false;
     int miRightClickCol = -1;
-    bool FResetLeftCol = false;  // the next answer starts a new list: show the first columns
-    int FPendingTop = 0;         // top row of a list request, applied when its answer comes
-    bool FSecurityAsked = false;  // a security's page is awaited: paging would replace it
+    bool FResetLeftCol = false;    // the next answer starts a new list: show the first columns
+    int FPendingTop = 0;           // top row of a list request, applied when its answer comes
+    bool FSecurityAsked = false;   // a security's page is awaited: paging would replace it
     bool FInternalScroll = false;  // the frame scrolls the grid itself: no paging
     int FLastCapa = 0;
     int FWheelRest = 0;  // wheel turns short of a notch
@@ -217,7 +218,7 @@ protected:
     QMenu* mRowMenu = nullptr;
     TColumnMenu* mSetMenu = nullptr;
 
-private:
+  private:
     // PriceListFram.cpp
     void LoadImages();
     void Layout();

@@ -9,17 +9,11 @@
 #include "GridScrollBar.h"
 #include "PriceListFram.h"
 #include "core/Commodity.h"
+#include "core/ListKinds.h"
 
 namespace {
 
 constexpr int kWheelStep = 120;
-
-// Kinds shown as small panes beside other views: the keyboard wizard takes the keys back
-// when the mouse leaves them.
-bool ReturnsFocusToWizard(TPLType kind) {
-    return kind == pltStkPlank || kind == pltInteFuture || kind == pltIntePlate ||
-           kind == pltInteZXG || kind == pltMiniPlateMem;
-}
 
 }  // namespace
 
@@ -35,7 +29,7 @@ void TPriceListFrame::ConnectGrid() {
         if (QMenu* menu = mBuildRowMenu(row)) menu->popup(pos);
     });
     connect(Grid_, &TPriceGrid::mouseLeft, this, [this] {
-        if (ReturnsFocusToWizard(mePLType)) Host().mFocusKBWizEdit();
+        if (ListKind(mePLType).pane) Host().mFocusKBWizEdit();
     });
     connect(VScroll_, &TGridScrollBar::dragged, Grid_, &TPriceGrid::SetTopRow);
     connect(VScroll_, &TGridScrollBar::trackClicked, this, &TPriceListFrame::OnVTrackClicked);
@@ -65,10 +59,7 @@ void TPriceListFrame::OnHeaderClicked(int col) {
 
 void TPriceListFrame::mHeaderSort(int col) {
     if (col < 1 || col >= Grid_->ColCount() || SetIndex() < 0) return;
-    if (mePLType == pltZXG || mePLType == pltStkPlank || mePLType == pltInteZXG ||
-        mePLType == pltConSel) {
-        return;
-    }
+    if (!ListKind(mePLType).serverSort) return;
     const TFieldID field = Grid_->Column(col).field.meID;
     if (field == fidXH || field == fidDeLei || field == fidPreAlert) return;
     // A column without a server sort code would show an arrow over the natural order.
@@ -87,7 +78,7 @@ void TPriceListFrame::OnCellClicked(int col, int row) {
     mSelectRow(row);
     if (col < 0 || col >= Grid_->ColCount()) return;
     TCommodity* c = Grid_->Comm(row);
-    if (mePLType == pltConSel && Grid_->Column(col).field.meID == fidXH && c != nullptr) {
+    if (ListKind(mePLType).checkBoxes && Grid_->Column(col).field.meID == fidXH && c != nullptr) {
         c->mbChecked = !c->mbChecked;
         Grid_->mUpdateCell(col, row);
     }
@@ -143,11 +134,15 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     const int top = Grid_->TopRow();
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: mOpenCurrent(ctKLine); break;
+        case Qt::Key_Enter:
+            mOpenCurrent(ctKLine);
+            break;
         case Qt::Key_PageUp:
             if (top > 1) Grid_->SetTopRow(std::max(1, top - capa));
             break;
-        case Qt::Key_PageDown: Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa)); break;
+        case Qt::Key_PageDown:
+            Grid_->SetTopRow(std::min(Grid_->RowCount() - capa, top + capa));
+            break;
         case Qt::Key_Home:
         case Qt::Key_End: {
             // First or last row of the whole list (Ctrl or not); a page not yet received is
@@ -158,7 +153,9 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             mSelectRow(home ? 1 : Grid_->RowCount() - 1);
             break;
         }
-        case Qt::Key_Left: Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1)); break;
+        case Qt::Key_Left:
+            Grid_->SetLeftCol(std::max(Grid_->FixedCols(), Grid_->LeftCol() - 1));
+            break;
         case Qt::Key_Right:
             Grid_->SetLeftCol(std::min(Grid_->ColCount() - 1, Grid_->LeftCol() + 1));
             break;
@@ -174,15 +171,18 @@ void TPriceListFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             break;
         }
         case Qt::Key_Z:
-            if (!(shift & Qt::AltModifier) || Commodity() == nullptr || FrameType() == ctZXG) return;
+            if (!(shift & Qt::AltModifier) || Commodity() == nullptr || FrameType() == ctZXG)
+                return;
             mAddToZXG(0, Commodity()->mstrFullCode());
             break;
-        default: return;
+        default:
+            return;
     }
     key = 0;
 }
 
-void TPriceListFrame::mMouseWheel(int delta, const QPoint& /*pos*/, Qt::KeyboardModifiers /*shift*/) {
+void TPriceListFrame::mMouseWheel(int delta, const QPoint& /*pos*/,
+                                  Qt::KeyboardModifiers /*shift*/) {
     mScrollByWheel(delta);
 }
 

@@ -8,6 +8,7 @@
 #include "ColumnMenu.h"
 #include "PriceListFram.h"
 #include "core/DataService.h"
+#include "core/ListKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +27,12 @@ void StyleMenu(QMenu* menu) {
         "QMenu::separator{height:1px;background:#C4C4C4;margin:3px 6px;}"_s);
 }
 
-int32_t CommandOf(int32_t id) { return (id >> 24) & 0x0F; }
-int32_t SetOf(int32_t id) { return (id >> 12) & 0xFFF; }
+int32_t CommandOf(int32_t id) {
+    return (id >> 24) & 0x0F;
+}
+int32_t SetOf(int32_t id) {
+    return (id >> 12) & 0xFFF;
+}
 
 }  // namespace
 
@@ -51,11 +56,20 @@ void TPriceListFrame::BuildHeaderMenu() {
         const TField& f = catalogue[id];
         QMenu* into = basic;
         switch (f.meType) {
-            case ftCapital: into = capital; break;
-            case ftFinance: into = finance; break;
-            case ftFuture: into = future; break;
-            case ftPlateIdx: into = nullptr; break;
-            default: break;
+            case ftCapital:
+                into = capital;
+                break;
+            case ftFinance:
+                into = finance;
+                break;
+            case ftFuture:
+                into = future;
+                break;
+            case ftPlateIdx:
+                into = nullptr;
+                break;
+            default:
+                break;
         }
         if (into == nullptr) continue;
         QAction* a = into->addAction(QString::fromStdString(f.mstrName));
@@ -90,7 +104,7 @@ void TPriceListFrame::mPopupHeaderMenu(int col, const QPoint& globalPos) {
 }
 
 void TPriceListFrame::OnColumnResized(int col, int width) {
-    if (mePLType == pltNormal || mePLType == pltZXG) {
+    if (ListKind(mePLType).userColumns) {
         ds_.mPLSetFieldSize(ListFieldsType(), col, width);
     }
     mUpdateScrollBars();
@@ -130,7 +144,8 @@ void TPriceListFrame::OnTabClicked(int tab) {
     if (set < 0) return;
     Host().SetFXQSetIndex(set);
     mSetList(set, fidXH, stNoSort, 0, -1, -1, true);
-    if (FCurCt == ctBaseCaptical) QTimer::singleShot(130, this, [this] { ScrollToCapitalColumn(); });
+    if (FCurCt == ctBaseCaptical)
+        QTimer::singleShot(130, this, [this] { ScrollToCapitalColumn(); });
 }
 
 void TPriceListFrame::mPopupSetMenu(int tab, const QPoint& globalPos) {
@@ -149,7 +164,8 @@ void TPriceListFrame::mPopupSetMenu(int tab, const QPoint& globalPos) {
 void TPriceListFrame::OnSetChosen(int32_t set) {
     if (set == SetIndex()) return;
     mSetList(set, fidXH, stNoSort, 0, -1, -1, true);
-    if (FCurCt == ctBaseCaptical) QTimer::singleShot(130, this, [this] { ScrollToCapitalColumn(); });
+    if (FCurCt == ctBaseCaptical)
+        QTimer::singleShot(130, this, [this] { ScrollToCapitalColumn(); });
 }
 
 void TPriceListFrame::ScrollToCapitalColumn() {
@@ -185,14 +201,13 @@ QMenu* TPriceListFrame::mBuildRowMenu(int row) {
     QMenu* groups = mRowMenu->addMenu(u"板块组合"_s);
     for (QMenu* m : {classes, groups}) StyleMenu(m);
     for (const TClsRightMnuRec& item : ds_.CRMItems()) {
-        QAction* a = (item.byType == 0 ? classes : groups)->addAction(QString::fromStdString(item.strName));
+        QAction* a =
+            (item.byType == 0 ? classes : groups)->addAction(QString::fromStdString(item.strName));
         a->setCheckable(true);
         const bool watchlist = CommandOf(item.iID) == 7;
         a->setChecked(watchlist ? mShowsWatchlist(SetOf(item.iID)) : SetOf(item.iID) == SetIndex());
         const uint32_t command = static_cast<uint32_t>(item.iID);
-        connect(a, &QAction::triggered, this, [this, command] {
-            Host().mCmdExec(command);
-        });
+        connect(a, &QAction::triggered, this, [this, command] { Host().mCmdExec(command); });
     }
     classes->setEnabled(!classes->isEmpty());
     groups->setEnabled(!groups->isEmpty());

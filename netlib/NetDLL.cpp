@@ -16,7 +16,7 @@ std::unique_ptr<TNetSession> g_session;
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t InitNet(const TMULSERVADDR* servers,
-                                                                   TNetCallback callback) {
+                                                                  TNetCallback callback) {
     std::lock_guard<std::mutex> init_lock(g_init_mutex);
     std::unique_ptr<TNetSession> old;
     {
@@ -44,7 +44,7 @@ extern "C" __attribute__((visibility("default"))) int32_t NetAsk(const void* req
     if (head.m_nLen > kMaxMessageBody) return -1;
     std::lock_guard<std::mutex> lock(g_session_mutex);
     if (!g_session) return -3;
-    const bool queued = g_session->Enqueue(static_cast<const uint8_t*>(request),
-                                           sizeof head + head.m_nLen);
+    const bool queued =
+        g_session->Enqueue(static_cast<const uint8_t*>(request), sizeof head + head.m_nLen);
     return queued ? 0 : -4;
 }

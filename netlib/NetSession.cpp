@@ -55,7 +55,9 @@ TNetSession::~TNetSession() {
     if (wake_fd_ >= 0) close(wake_fd_);
 }
 
-void TNetSession::Start() { thread_ = std::thread([this] { Run(); }); }
+void TNetSession::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
 
 void TNetSession::Stop() {
     stop_.store(true, std::memory_order_release);
@@ -128,8 +130,8 @@ int TNetSession::ConnectOne(const TSERVADDR& addr) {
     int result = -1;
     int error = 0;
     for (addrinfo* ai = found; ai != nullptr && result < 0 && !Stopping(); ai = ai->ai_next) {
-        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                              ai->ai_protocol);
+        const int fd =
+            socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) {
             error = errno;
             continue;

@@ -18,7 +18,7 @@
 #include "netlib/NetDLL.h"
 
 class TNetSession {
-public:
+  public:
     static constexpr size_t kMaxBacklog = 16u << 20;
 
     TNetSession(const TMULSERVADDR& servers, TNetCallback callback);
@@ -33,11 +33,11 @@ public:
     // Queues a copy of the request. False when the session is over or the backlog is full.
     bool Enqueue(const uint8_t* request, size_t size);
 
-private:
+  private:
     void Run();
-    int ConnectToAny();                 // the socket, or -1
+    int ConnectToAny();  // the socket, or -1
     int ConnectOne(const TSERVADDR& addr);
-    bool Serve(int fd);                 // false when the connection was lost
+    bool Serve(int fd);  // false when the connection was lost
     bool ReadAvailable(int fd);
     bool DeliverFrames(const uint8_t* data, size_t size);
     bool WritePending(int fd);

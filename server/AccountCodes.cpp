@@ -79,28 +79,26 @@ uint8_t TAccountStore::ResetPassword(uint8_t kind, const std::string& key, uint3
         const std::vector<uint8_t> salt = st.Blob(1), hash = st.Blob(2);
         const int64_t expires = st.Int(3), attempts = st.Int(4);
         auto drop = [&] {
-            db_->Prepare("DELETE FROM codes WHERE kind = ?1 AND key = ?2")
+            return db_->Prepare("DELETE FROM codes WHERE kind = ?1 AND key = ?2")
                 .Bind(1, int64_t{kind})
                 .Bind(2, ckey)
                 .Run();
         };
-        if (expires <= now) {
-            drop();
-            return code::kNoCode;
-        }
+        // A code that cannot be spent or counted must not stay usable: a store that fails
+        // here refuses the reset.
+        if (expires <= now) return drop().ok() ? code::kNoCode : code::kStoreError;
         if (!ConstantTimeEqual(CodeHash(salt, value), hash)) {
-            if (attempts + 1 >= limits_.codeAttempts) {
-                drop();
-            } else {
-                db_->Prepare(
-                       "UPDATE codes SET attempts = attempts + 1 WHERE kind = ?1 AND key = ?2")
-                    .Bind(1, int64_t{kind})
-                    .Bind(2, ckey)
-                    .Run();
-            }
-            return code::kWrongCode;
+            const TStatus counted = attempts + 1 >= limits_.codeAttempts
+                                        ? drop()
+                                        : db_->Prepare(
+                                                 "UPDATE codes SET attempts = attempts + 1"
+                                                 " WHERE kind = ?1 AND key = ?2")
+                                              .Bind(1, int64_t{kind})
+                                              .Bind(2, ckey)
+                                              .Run();
+            return counted.ok() ? code::kWrongCode : code::kStoreError;
         }
-        drop();  // a code serves once
+        if (!drop().ok()) return code::kStoreError;  // a code serves once
     }
 
     const TPasswordHash h = HashSecret(FoldKey(new_digest), limits_.kdfIterations);
@@ -117,7 +115,8 @@ uint8_t TAccountStore::ResetPassword(uint8_t kind, const std::string& key, uint3
                     .Bind(4, id)
                     .Run();
     if (!s.ok()) return code::kStoreError;
-    // Whoever holds the mobile or mailbox may log in again at once.
+    // Whoever holds the mobile or mailbox may log in again at once, from anywhere.
     ClearFailures(kScopeAccount, name_key);
+    ClearPairs(name_key);
     return code::kOk;
 }

@@ -2,6 +2,7 @@
 // codes (34017) and password reset (34020). They run on the account pool because checking a
 // password derives its hash, which takes long on purpose.
 #include "AccountStore.h"
+#include "CodeLog.h"
 #include "Dispatcher.h"
 #include "Handlers.h"
 #include "Log.h"
@@ -27,8 +28,9 @@ void Login(TContext& ctx, const TRequest& req, TReply& reply) {
     } else {
         ctx.session.ClearLogin();
         if (r != TLoginResult::Wrong) {
-            LogLine("login refused while locked: account '" + q.userName + "' from " +
-                    ctx.session.peerAddress());
+            LogLimited("login refused", "login refused while locked: account " +
+                                            LogQuote(q.userName) + " from " +
+                                            ctx.session.peerAddress());
         }
     }
     reply.Answer(
@@ -39,6 +41,7 @@ void Register(TContext& ctx, const TRequest& req, TReply& reply) {
     TRegisterRequest q;
     if (!DecodeRegisterRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     TRegistration r;
+    r.address = ctx.session.peerAddress();
     r.userName = q.userName;
     r.digest = q.digest;
     r.mobile = q.mobile;
@@ -48,7 +51,10 @@ void Register(TContext& ctx, const TRequest& req, TReply& reply) {
     r.birth = q.birth;
     r.referrer = q.referrer;
     const uint8_t result = ctx.services.accounts->Register(r);
-    if (result == reg::kOk) LogLine("account registered: '" + q.userName + "'");
+    if (result == reg::kOk) {
+        LogLimited("account registered", "account registered: " + LogQuote(q.userName) + " from " +
+                                             ctx.session.peerAddress());
+    }
     reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }
 
@@ -65,9 +71,13 @@ void IssueCode(TContext& ctx, const TRequest& req, TReply& reply) {
     std::string code_text, user;
     const uint8_t result = ctx.services.accounts->IssueCode(q.kind, q.key, &code_text, &user);
     if (result == code::kOk) {
-        // No mail or SMS: the operator reads the code here and passes it on.
-        LogLine(std::string("verification code for ") + (q.kind == 1 ? "mobile " : "e-mail ") +
-                q.key + " (account '" + user + "'): " + code_text);
+        // No mail or SMS: the operator reads the code in its own file and passes it on.
+        if (TCodeLog* codes = ctx.services.codes) {
+            codes->Write(std::string("verification code for ") +
+                         (q.kind == 1 ? "mobile " : "e-mail ") + LogQuote(q.key) + " (account " +
+                         LogQuote(user) + "): " + code_text);
+        }
+        LogLimited("verification code", "verification code issued for account " + LogQuote(user));
     }
     reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }
@@ -78,7 +88,7 @@ void ResetPassword(TContext& ctx, const TRequest& req, TReply& reply) {
     std::string user;
     const uint8_t result =
         ctx.services.accounts->ResetPassword(q.kind, q.key, q.code, q.digest, &user);
-    if (result == code::kOk) LogLine("password reset for account '" + user + "'");
+    if (result == code::kOk) LogLine("password reset for account " + LogQuote(user));
     reply.Answer(Encoded([&](TWireWriter& w) {
         EncodeResetPassAnswer(w, result, result == code::kOk ? user : std::string());
     }));

@@ -35,7 +35,24 @@ const std::vector<const char*> kSchema = {
     " salt BLOB NOT NULL, hash BLOB NOT NULL, issued_at INTEGER NOT NULL,"
     " expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL,"
     " PRIMARY KEY(kind, key))",
+    "CREATE TABLE IF NOT EXISTS trusted("
+    " name_key TEXT NOT NULL, address TEXT NOT NULL, last_at INTEGER NOT NULL,"
+    " PRIMARY KEY(name_key, address))",
+    "CREATE TABLE IF NOT EXISTS registrations("
+    " address TEXT PRIMARY KEY, count INTEGER NOT NULL, first_at INTEGER NOT NULL)",
+    // Expired counters and trusts are pruned by time at every failure, login and
+    // registration; under a flood of guesses the tables hold many rows.
+    "CREATE INDEX IF NOT EXISTS failures_by_time ON failures(first_at)",
+    "CREATE INDEX IF NOT EXISTS trusted_by_time ON trusted(last_at)",
+    "CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations(first_at)",
 };
+
+// The pair counter's key: the account's name key, a separator no address contains, the
+// address. Every pair of one account shares the prefix up to the separator.
+constexpr char kPairSeparator = '\x1f';
+std::string PairKey(const std::string& name_key, const std::string& address) {
+    return name_key + kPairSeparator + address;
+}
 
 std::string Lower(const std::string& s) {
     return FoldKey(s);
@@ -84,6 +101,11 @@ uint8_t TAccountStore::Register(const TRegistration& r) {
     };
     // Refuse taken names before paying for the hash; check again when inserting.
     if (const uint8_t t = taken(); t != reg::kOk) return t;
+    const int64_t now = clock_();
+    if (!r.address.empty()) {
+        std::lock_guard lock(mutex_);
+        if (RegistrationsExhausted(r.address, now)) return reg::kTooMany;
+    }
     const TPasswordHash h = HashSecret(Lower(r.digest), limits_.kdfIterations);
 
     std::lock_guard lock(mutex_);
@@ -104,13 +126,14 @@ uint8_t TAccountStore::Register(const TRegistration& r) {
     }
     st.Bind(6, SanitizeUtf8(r.nickname)).Bind(7, int64_t{r.sex}).Bind(8, int64_t{r.birth});
     st.Bind(9, int64_t{r.referrer}).Bind(10, h.salt).Bind(11, h.hash);
-    st.Bind(12, int64_t{h.iterations}).Bind(13, clock_());
+    st.Bind(12, int64_t{h.iterations}).Bind(13, now);
     if (!st.Run().ok()) {
         // A concurrent registration took the name or key between the checks.
         return db_->Prepare("SELECT 1 FROM users WHERE name_key = ?1").Bind(1, name_key).Step()
                    ? reg::kNameTaken
                    : reg::kKeyTaken;
     }
+    if (!r.address.empty()) CountRegistration(r.address, now);
     return reg::kOk;
 }
 
@@ -151,12 +174,15 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
                                   const std::string& address, int64_t* user_id, int64_t* rights) {
     const int64_t now = clock_();
     const std::string name_key = FoldKey(name);
+    const std::string pair = PairKey(name_key, address);
     TPasswordHash stored;
     int64_t id = 0, user_rights = 0;
     {
         std::lock_guard lock(mutex_);
-        if (Locked(kScopeAddress, address, now)) return TLoginResult::AddressLocked;
-        if (Locked(kScopeAccount, name_key, now)) return TLoginResult::AccountLocked;
+        const bool trusted = Trusted(name_key, address, now);
+        if (!trusted && Locked(kScopeAddress, address, now)) return TLoginResult::AddressLocked;
+        if (Locked(kScopePair, pair, now)) return TLoginResult::AccountLocked;
+        if (!trusted && Locked(kScopeAccount, name_key, now)) return TLoginResult::AccountLocked;
         TStatement st = db_->Prepare(
             "SELECT id, salt, hash, iterations, rights FROM users WHERE name_key = ?1");
         st.Bind(1, name_key);
@@ -180,7 +206,8 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
         // The iteration count was raised since this hash was made: store a stronger one.
         const TPasswordHash h = HashSecret(Lower(digest), limits_.kdfIterations);
         std::lock_guard lock(mutex_);
-        db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
+        // A failed upgrade keeps the old hash, which still verifies: nothing to undo.
+        (void)db_->Prepare("UPDATE users SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4")
             .Bind(1, h.salt)
             .Bind(2, h.hash)
             .Bind(3, int64_t{h.iterations})
@@ -190,14 +217,71 @@ TLoginResult TAccountStore::Login(const std::string& name, const std::string& di
 
     std::lock_guard lock(mutex_);
     if (ok) {
-        ClearFailures(kScopeAccount, name_key);
+        ClearFailures(kScopePair, pair);
+        Trust(name_key, address, now);
         *user_id = id;
         *rights = user_rights;
         return TLoginResult::Accepted;
     }
     CountFailure(kScopeAddress, address, limits_.addressFailLimit, now);
-    CountFailure(kScopeAccount, name_key, limits_.accountFailLimit, now);
+    CountFailure(kScopePair, pair, limits_.accountFailLimit, now);
+    CountFailure(kScopeAccount, name_key, limits_.accountWideFailLimit, now);
     return TLoginResult::Wrong;
+}
+
+bool TAccountStore::Trusted(const std::string& name_key, const std::string& address, int64_t now) {
+    TStatement st =
+        db_->Prepare("SELECT last_at FROM trusted WHERE name_key = ?1 AND address = ?2");
+    st.Bind(1, name_key).Bind(2, address);
+    return st.Step() && now - st.Int(0) < limits_.trustSeconds;
+}
+
+void TAccountStore::Trust(const std::string& name_key, const std::string& address, int64_t now) {
+    // Trust that cannot be stored only means the next login from here is throttled as usual.
+    (void)db_
+        ->Prepare("INSERT OR REPLACE INTO trusted(name_key, address, last_at) VALUES(?1, ?2, ?3)")
+        .Bind(1, name_key)
+        .Bind(2, address)
+        .Bind(3, now)
+        .Run();
+    (void)db_->Prepare("DELETE FROM trusted WHERE last_at <= ?1")
+        .Bind(1, now - limits_.trustSeconds)
+        .Run();
+}
+
+void TAccountStore::ClearPairs(const std::string& name_key) {
+    // Every key from "name<sep>" up to, not including, "name<sep + 1>".
+    // Pairs left behind expire with their window; they never lock out a right answer for long.
+    (void)db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key >= ?2 AND key < ?3")
+        .Bind(1, std::string(kScopePair))
+        .Bind(2, name_key + kPairSeparator)
+        .Bind(3, name_key + static_cast<char>(kPairSeparator + 1))
+        .Run();
+}
+
+bool TAccountStore::RegistrationsExhausted(const std::string& address, int64_t now) {
+    TStatement st = db_->Prepare("SELECT count, first_at FROM registrations WHERE address = ?1");
+    st.Bind(1, address);
+    return st.Step() && now - st.Int(1) < limits_.registerWindowSeconds &&
+           st.Int(0) >= limits_.registerLimit;
+}
+
+void TAccountStore::CountRegistration(const std::string& address, int64_t now) {
+    // A window starts with the first registration after the last one ended.
+    // A count that cannot be stored lets one more registration through; the next one counts again.
+    (void)db_
+        ->Prepare(
+            "INSERT INTO registrations(address, count, first_at) VALUES(?1, 1, ?2)"
+            " ON CONFLICT(address) DO UPDATE SET"
+            "  count = CASE WHEN ?2 - first_at >= ?3 THEN 1 ELSE count + 1 END,"
+            "  first_at = CASE WHEN ?2 - first_at >= ?3 THEN ?2 ELSE first_at END")
+        .Bind(1, address)
+        .Bind(2, now)
+        .Bind(3, int64_t{limits_.registerWindowSeconds})
+        .Run();
+    (void)db_->Prepare("DELETE FROM registrations WHERE first_at <= ?1")
+        .Bind(1, now - limits_.registerWindowSeconds)
+        .Run();
 }
 
 TAccountStore::TFailState TAccountStore::ReadFailures(const char* scope, const std::string& key) {
@@ -231,9 +315,11 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         f.lockedUntil = now + limits_.lockSeconds;
         f.count = 0;
     }
-    db_->Prepare(
-           "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
-           " VALUES(?1, ?2, ?3, ?4, ?5)")
+    // A counter that cannot be stored leaves the earlier one; the caller refuses either way.
+    (void)db_
+        ->Prepare(
+            "INSERT OR REPLACE INTO failures(scope, key, count, first_at, locked_until)"
+            " VALUES(?1, ?2, ?3, ?4, ?5)")
         .Bind(1, std::string(scope))
         .Bind(2, key)
         .Bind(3, f.count)
@@ -241,14 +327,15 @@ void TAccountStore::CountFailure(const char* scope, const std::string& key, int 
         .Bind(5, f.lockedUntil)
         .Run();
     // Forget counters whose window and lock have both passed, so guessed names do not pile up.
-    db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
+    (void)db_->Prepare("DELETE FROM failures WHERE first_at <= ?1 AND locked_until <= ?2")
         .Bind(1, now - limits_.lockSeconds)
         .Bind(2, now)
         .Run();
 }
 
 void TAccountStore::ClearFailures(const char* scope, const std::string& key) {
-    db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
+    // A counter left behind only expires later; it never locks out a right answer for long.
+    (void)db_->Prepare("DELETE FROM failures WHERE scope = ?1 AND key = ?2")
         .Bind(1, std::string(scope))
         .Bind(2, key)
         .Run();

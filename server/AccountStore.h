@@ -1,6 +1,16 @@
 // TAccountStore (AccountStore.cpp, AccountCodes.cpp): the accounts of zentaro-server in SQLite:
-// registration, availability of names, mobiles and e-mail addresses, login with throttling of
-// repeated failures per account and per client address, verification codes and password reset.
+// registration (limited per client address), availability of names, mobiles and e-mail
+// addresses, login with throttling of repeated failures, verification codes and password
+// reset.
+//
+// Throttling is built so that a guesser cannot lock out the users who share its address or
+// the owner of the account it guesses at. Failures are counted three ways within the
+// window (lockSeconds); reaching a limit locks for lockSeconds:
+//   - one account from one address (accountFailLimit): that pair is locked, answered 3;
+//   - one address, any accounts (addressFailLimit): the address is locked, answered 4;
+//   - one account, any addresses (accountWideFailLimit): the account is locked, answered 3.
+// An address from which the account logged in within trustSeconds is trusted for it: the
+// address and account-wide locks do not apply to that pair, only its own.
 //
 // Owns its TDatabase handle (shared with TSyncStore through db()). Thread-safe: any I/O
 // thread may call it; the database is used under mutex_, and the slow password derivation
@@ -20,9 +30,13 @@
 
 struct TAccountLimits {
     int kdfIterations = 200000;
-    int accountFailLimit = 5;
-    int addressFailLimit = 20;
+    int accountFailLimit = 5;       // one account from one address
+    int addressFailLimit = 20;      // one address, any accounts
+    int accountWideFailLimit = 50;  // one account, any addresses
     int lockSeconds = 900;
+    int64_t trustSeconds = 30 * 86400;
+    int registerLimit = 20;  // accounts registered from one address per window
+    int registerWindowSeconds = 3600;
     int codeTtlSeconds = 600;
     int codeResendSeconds = 60;
     int codeAttempts = 5;  // wrong codes before a code is void
@@ -36,6 +50,7 @@ namespace reg {
 constexpr uint8_t kOk = 0;
 constexpr uint8_t kNameTaken = 1;
 constexpr uint8_t kKeyTaken = 2;  // mobile or e-mail already registered
+constexpr uint8_t kTooMany = 3;   // registerLimit reached for the client's address
 constexpr uint8_t kBadName = 97;
 constexpr uint8_t kBadDigest = 98;
 constexpr uint8_t kBadField = 99;  // mobile, e-mail or nickname malformed
@@ -55,6 +70,7 @@ constexpr uint8_t kStoreError = 100;
 }  // namespace code
 
 struct TRegistration {
+    std::string address;  // the client's network address; empty: not limited
     std::string userName, digest, mobile, email, nickname;
     uint8_t sex = 0;
     uint32_t birth = 0, referrer = 0;
@@ -77,7 +93,8 @@ class TAccountStore {
     uint8_t KeyTaken(uint8_t kind, const std::string& key);
 
     // `address` is the client's network address as the server sees it. On acceptance
-    // `user_id` and `rights` are set and the account's failures are forgotten.
+    // `user_id` and `rights` are set, the pair's failures are forgotten and the address
+    // becomes trusted for the account.
     TLoginResult Login(const std::string& name, const std::string& digest,
                        const std::string& address, int64_t* user_id, int64_t* rights);
 
@@ -101,9 +118,10 @@ class TAccountStore {
   private:
     TAccountStore(std::unique_ptr<TDatabase> db, const TAccountLimits& limits, TClock clock);
 
-    // Failure counters are kept per account name and per client address.
+    // Failure counters: per account name, per client address, and per pair (PairKey).
     static constexpr const char* kScopeAccount = "account";
     static constexpr const char* kScopeAddress = "address";
+    static constexpr const char* kScopePair = "pair";
 
     struct TFailState {
         int64_t count = 0, firstAt = 0, lockedUntil = 0;
@@ -113,6 +131,14 @@ class TAccountStore {
                       int64_t now);                                       // REQUIRES: mutex_
     void ClearFailures(const char* scope, const std::string& key);        // REQUIRES: mutex_
     bool Locked(const char* scope, const std::string& key, int64_t now);  // REQUIRES: mutex_
+    // Forgets every pair counter of an account.
+    void ClearPairs(const std::string& name_key);  // REQUIRES: mutex_
+    bool Trusted(const std::string& name_key, const std::string& address,
+                 int64_t now);  // REQUIRES: mutex_
+    void Trust(const std::string& name_key, const std::string& address,
+               int64_t now);                                               // REQUIRES: mutex_
+    bool RegistrationsExhausted(const std::string& address, int64_t now);  // REQUIRES: mutex_
+    void CountRegistration(const std::string& address, int64_t now);       // REQUIRES: mutex_
 
     std::mutex mutex_;
     std::unique_ptr<TDatabase> db_;  // GUARDED_BY(mutex_)

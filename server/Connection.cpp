@@ -10,8 +10,9 @@
 #include "core/Protocol.h"
 
 namespace {
-constexpr size_t kReadChunk = 64 * 1024;
-constexpr size_t kMaxGather = 64;  // messages per socket write
+constexpr size_t kReadChunk = 64 * 1024;   // bytes taken from the socket per wake-up
+constexpr size_t kKeepBuffer = 64 * 1024;  // a larger receive buffer is released once drained
+constexpr size_t kMaxGather = 64;          // messages per socket write
 }  // namespace
 
 TConnection::TConnection(asio::ip::tcp::socket socket, TServer& server, uint64_t id,
@@ -23,6 +24,7 @@ TConnection::TConnection(asio::ip::tcp::socket socket, TServer& server, uint64_t
       work_(asio::make_strand(server.marketPool().get_executor())),
       readTimer_(io_),
       writeTimer_(io_),
+      firstTimer_(io_),
       session_(std::move(peer_address), server.options().maxSubscriptions) {
     ++server_.liveConnections();
 }
@@ -33,36 +35,70 @@ TConnection::~TConnection() {
 
 void TConnection::Start() {
     asio::post(io_, [self = shared_from_this()] {
-        self->socket_.set_option(asio::ip::tcp::no_delay(true));
+        asio::error_code ignored;
+        self->socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+        self->socket_.non_blocking(true, ignored);
+        self->WatchFirstRequest();
         self->ProcessBuffered();
     });
 }
 
 bool TConnection::BackedUp() const {
-    return queued_.load() > server_.options().maxQueuedBytes / 4;
+    const size_t own = queued_.load();
+    const TServerOptions& o = server_.options();
+    return own > o.maxQueuedBytes / 4 ||
+           (own > kFairShare && server_.queuedTotal() > o.maxQueuedTotal / 2);
+}
+
+void TConnection::AddQueued(size_t n) {
+    queued_ += n;
+    server_.queuedTotal() += n;
+}
+
+void TConnection::SubQueued(size_t n) {
+    queued_ -= n;
+    server_.queuedTotal() -= n;
+    server_.Released(n);
 }
 
 void TConnection::ReadMore() {
     if (reading_ || closed_ || closeAfterFlush_) return;
-    if (in_.size() < inUsed_ + kReadChunk) in_.resize(inUsed_ + kReadChunk);
+    // Wait without a buffer; bytes are taken when they are there (OnReadable).
     reading_ = true;
-    socket_.async_read_some(
-        asio::buffer(in_.data() + inUsed_, in_.size() - inUsed_),
-        asio::bind_executor(io_, [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+    socket_.async_wait(
+        asio::ip::tcp::socket::wait_read,
+        asio::bind_executor(io_, [self = shared_from_this()](const asio::error_code& ec) {
             self->reading_ = false;
             if (ec) {
                 self->CloseNow(nullptr);
                 return;
             }
-            self->inUsed_ += n;
-            self->ProcessBuffered();
+            self->OnReadable();
         }));
+}
+
+void TConnection::OnReadable() {
+    if (closed_) return;
+    // One scratch buffer per I/O thread; only what arrived is kept.
+    thread_local std::vector<uint8_t> scratch(kReadChunk);
+    asio::error_code ec;
+    const size_t n = socket_.read_some(asio::buffer(scratch), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        ReadMore();
+        return;
+    }
+    if (ec) {
+        CloseNow(nullptr);
+        return;
+    }
+    in_.insert(in_.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+    ProcessBuffered();
 }
 
 void TConnection::ProcessBuffered() {
     if (closed_ || busy_ || closeAfterFlush_) return;
     if (server_.paused()) return;  // Resume() continues
-    if (inUsed_ >= sizeof(TCMDHEAD)) {
+    if (in_.size() >= sizeof(TCMDHEAD)) {
         TCMDHEAD head;
         std::memcpy(&head, in_.data(), sizeof head);
         if (head.m_nLen > server_.options().maxRequestBytes) {
@@ -71,18 +107,18 @@ void TConnection::ProcessBuffered() {
             reply.Reject();
             Enqueue(std::move(reply.messages()));
             closeAfterFlush_ = true;
-            inUsed_ = 0;
+            std::vector<uint8_t>().swap(in_);
             if (out_.empty()) CloseNow(nullptr);
             return;
         }
         const size_t whole = sizeof head + head.m_nLen;
-        if (inUsed_ >= whole) {
+        if (in_.size() >= whole) {
             TRequest req;
             req.head = head;
-            req.body.assign(in_.begin() + sizeof head, in_.begin() + whole);
-            std::memmove(in_.data(), in_.data() + whole, inUsed_ - whole);
-            inUsed_ -= whole;
-            if (in_.size() > 4 * kReadChunk && inUsed_ < kReadChunk) in_.resize(kReadChunk);
+            req.body.assign(in_.begin() + sizeof head,
+                            in_.begin() + static_cast<std::ptrdiff_t>(whole));
+            in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(whole));
+            if (in_.capacity() > kKeepBuffer && in_.size() < kKeepBuffer / 4) in_.shrink_to_fit();
             Dispatch(std::move(req));
             return;
         }
@@ -93,6 +129,7 @@ void TConnection::ProcessBuffered() {
 
 void TConnection::Dispatch(TRequest request) {
     busy_ = true;
+    if (!spoken_.exchange(true)) firstTimer_.cancel();
     readTimerArmed_ = false;
     readTimer_.cancel();
     const bool account = server_.dispatcher().PoolOf(request.type()) == TPool::Account;
@@ -152,11 +189,14 @@ void TConnection::Enqueue(std::vector<TOutMessage> messages) {
         added += m.size();
         out_.push_back(std::move(m));
     }
-    queued_ += added;
+    AddQueued(added);
     if (queued_.load() > server_.options().maxQueuedBytes) {
         CloseNow("slow reader dropped: answers waiting above --max-queue");
         return;
     }
+    // Above the server-wide bound the connection with the most unsent bytes goes: a slow
+    // reader, not whichever terminal happened to get the next answer.
+    if (server_.queuedTotal() > server_.options().maxQueuedTotal) server_.ShedLargestQueue();
     WriteMore();
 }
 
@@ -204,7 +244,10 @@ void TConnection::WriteMore() {
 }
 
 void TConnection::OnWritten(size_t n) {
-    queued_ -= n;
+    // A write that finished just before the connection closed: the close already took its
+    // bytes off the counts.
+    if (closed_) return;
+    SubQueued(n);
     lastProgress_ = Clock::now();
     while (n > 0 && !out_.empty()) {
         const size_t left = out_.front().size() - frontWritten_;
@@ -238,8 +281,16 @@ void TConnection::WatchWrites() {
     });
 }
 
+void TConnection::WatchFirstRequest() {
+    firstTimer_.expires_after(std::chrono::seconds(server_.options().firstRequestSeconds));
+    firstTimer_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+        if (ec || self->closed_ || self->spoken_.load()) return;
+        self->CloseNow("connection dropped: no request within --first-request-timeout");
+    });
+}
+
 void TConnection::WatchPartialRead() {
-    if (inUsed_ == 0) {
+    if (in_.empty()) {
         readTimerArmed_ = false;
         readTimer_.cancel();
         return;
@@ -261,13 +312,15 @@ void TConnection::CloseNow(const char* why) {
     if (closed_) return;
     closed_ = true;
     gone_ = true;
-    if (why) LogLine(std::string(why) + " (" + session_.peerAddress() + ")");
+    if (why) LogLimited(why, std::string(why) + " (" + session_.peerAddress() + ")");
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     readTimer_.cancel();
     writeTimer_.cancel();
+    firstTimer_.cancel();
     out_.clear();
-    queued_ = 0;
+    std::vector<uint8_t>().swap(in_);
+    SubQueued(queued_.load());
     server_.Unregister(id_);
 }

@@ -1,12 +1,17 @@
 // TConnection: one terminal's TCP connection. It frames requests by their header, hands each
 // one to a worker (one at a time, so answers keep the order of requests), queues answers and
 // pushes, and enforces the per-connection limits:
+//   - a connection that has not sent one whole request --first-request-timeout seconds after
+//     it was accepted is closed (it holds a place that terminals need);
 //   - a body above --max-request is answered 0x8002 and the connection closed (the stream
 //     cannot be resynchronised without reading the whole body);
 //   - a message left unfinished for --read-timeout seconds closes the connection;
-//   - while more than a quarter of --max-queue bytes wait to be written, no further request
-//     is read and push rounds are skipped; above --max-queue, or when no byte could be
-//     written for --write-timeout seconds, the slow reader is dropped.
+//   - while more than a quarter of --max-queue bytes wait to be written, or more than
+//     kFairShare while the server's total is above half of --max-queue-total, no further
+//     request is read and push rounds are skipped; above --max-queue, or when no byte could
+//     be written for --write-timeout seconds, the slow reader is dropped.
+// Memory follows use: the connection waits for bytes without a buffer and keeps received
+// bytes only until they make a request, so an idle connection holds almost nothing.
 //
 // Threads: socket, framing and the send queue live on the connection's I/O strand; market
 // requests and push rounds run on its work strand (one at a time, so subscriptions need no
@@ -39,7 +44,16 @@ class TConnection : public std::enable_shared_from_this<TConnection> {
     TConnection(const TConnection&) = delete;
     TConnection& operator=(const TConnection&) = delete;
 
+    // Unsent bytes above which a connection counts as backed up while the server's total is
+    // high; a terminal that keeps up rarely has more than one answer waiting.
+    static constexpr size_t kFairShare = 256 * 1024;
+
     uint64_t id() const { return id_; }
+    // The client's address as counted for limits and throttling (TServer::ClientKey).
+    const std::string& clientKey() const { return session_.peerAddress(); }
+    // True once a whole request arrived.
+    bool spoken() const { return spoken_.load(); }
+    size_t queuedBytes() const { return queued_.load(); }
     void Start();
     // Queues messages that are not answers (server-wide pushes such as 33011).
     void Deliver(std::vector<TOutMessage> messages);
@@ -61,7 +75,11 @@ class TConnection : public std::enable_shared_from_this<TConnection> {
     void OnWritten(size_t n);                         // I/O strand
     void WatchWrites();                               // I/O strand
     void WatchPartialRead();                          // I/O strand
-    void CloseNow(const char* why);                   // I/O strand
+    void WatchFirstRequest();                         // I/O strand
+    void OnReadable();                                // I/O strand
+    void AddQueued(size_t n);
+    void SubQueued(size_t n);
+    void CloseNow(const char* why);  // I/O strand
     bool BackedUp() const;
 
     TServer& server_;
@@ -71,13 +89,13 @@ class TConnection : public std::enable_shared_from_this<TConnection> {
     asio::strand<asio::thread_pool::executor_type> work_;
     asio::steady_timer readTimer_;
     asio::steady_timer writeTimer_;
+    asio::steady_timer firstTimer_;
     TSession session_;  // subscriptions: work strand; login: its own lock
 
     // I/O strand only.
-    std::vector<uint8_t> in_;
-    size_t inUsed_ = 0;
-    bool reading_ = false;
-    bool busy_ = false;  // a request is with a worker
+    std::vector<uint8_t> in_;  // received bytes not yet framed into a request
+    bool reading_ = false;     // waiting for the socket to become readable
+    bool busy_ = false;        // a request is with a worker
     bool closeAfterFlush_ = false;
     bool closed_ = false;
     bool readTimerArmed_ = false;
@@ -93,4 +111,5 @@ class TConnection : public std::enable_shared_from_this<TConnection> {
     std::atomic<bool> pushQueued_{false};
     std::atomic<bool> gone_{false};
     std::atomic<size_t> subscriptions_{0};
+    std::atomic<bool> spoken_{false};
 };

@@ -79,7 +79,7 @@ std::string TControl::Execute(const std::string& line) {
             return m.List(listing);
         });
         if (!key) return Error("cannot list " + w[1] + " (exchange, code range or code taken)");
-        LogLine("operator listed " + w[1]);
+        LogLine("operator listed " + LogQuote(w[1]));
         return "ok listed " + w[1] + " at position " + std::to_string(key->id);
     }
     if (cmd == "delist") {
@@ -89,7 +89,7 @@ std::string TControl::Execute(const std::string& line) {
             return key && m.Delist(*key);
         });
         if (!done) return Error("unknown security " + w[1]);
-        LogLine("operator delisted " + w[1]);
+        LogLine("operator delisted " + LogQuote(w[1]));
         return "ok delisted " + w[1];
     }
     if (cmd == "drop") {
@@ -118,6 +118,7 @@ std::string TControl::Execute(const std::string& line) {
         const TSimTime now = gate_->Read([](const TMarket& m) { return m.Now(); });
         return "ok connections=" + std::to_string(server_->connectionCount()) +
                " subscriptions=" + std::to_string(server_->subscriptionCount()) +
+               " queued=" + std::to_string(server_->queuedBytes()) +
                " paused=" + (server_->paused() ? "1" : "0") +
                " time=" + FormatDateTime(WireTimeToDateTime(static_cast<uint32_t>(now)));
     }

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "PrivateFiles.h"
+
 TStatement::TStatement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
         status_ = TStatus::IOError(std::string("SQL prepare: ") + sqlite3_errmsg(db));
@@ -72,6 +74,13 @@ bool TStatement::IsNull(int col) const {
 
 TStatus TDatabase::Open(const std::string& path, const std::vector<const char*>& schema,
                         std::unique_ptr<TDatabase>* out) {
+    // SQLite gives its journal, WAL and shared-memory files the mode of the database file, so
+    // making that one 0600 first covers them all; files left by an older, laxer server are
+    // narrowed too.
+    if (TStatus s = MakePrivateFile(path); !s.ok()) return s;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (TStatus s = NarrowIfPresent(path + suffix); !s.ok()) return s;
+    }
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db,
@@ -113,7 +122,9 @@ TTransaction::TTransaction(TDatabase* db) : db_(db) {
 }
 
 TTransaction::~TTransaction() {
-    if (open_) db_->Exec("ROLLBACK");
+    // Nothing is left to undo when even the rollback fails: closing the database drops
+    // the open transaction.
+    if (open_) (void)db_->Exec("ROLLBACK");
 }
 
 TStatus TTransaction::Commit() {

@@ -49,7 +49,8 @@ class TStatement {
 
 class TDatabase {
   public:
-    // Opens or creates the file and applies the schema statements (each idempotent).
+    // Opens or creates the file and applies the schema statements (each idempotent). The
+    // file and its companions (journal, WAL) are readable by the server's user only.
     static TStatus Open(const std::string& path, const std::vector<const char*>& schema,
                         std::unique_ptr<TDatabase>* out);
     ~TDatabase();

@@ -51,13 +51,17 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--port", integer(&o->port, 0, 65535)},
         {"--io-threads", integer(&o->ioThreads, 1, 64)},
         {"--max-connections", integer(&o->maxConnections, 1, 100000)},
+        {"--max-per-address", integer(&o->maxPerAddress, 1, 100000)},
         {"--max-request", integer(&o->maxRequestBytes, 64, kMaxMessageBody)},
         {"--max-subscriptions", integer(&o->maxSubscriptions, 1, 4096)},
         {"--max-queue", integer(&o->maxQueuedBytes, size_t{64 * 1024}, size_t{1} << 32)},
+        {"--max-queue-total", integer(&o->maxQueuedTotal, size_t{1} << 20, size_t{1} << 40)},
         {"--write-timeout", integer(&o->writeStallSeconds, 1, 86400)},
         {"--read-timeout", integer(&o->partialReadSeconds, 1, 86400)},
+        {"--first-request-timeout", integer(&o->firstRequestSeconds, 1, 86400)},
         {"--data", text(&o->dataDir, false)},
         {"--control-socket", text(&o->controlSocket, false)},
+        {"--codes-file", text(&o->codesFile, false)},
         {"--seed", integer(&o->seed, uint64_t{0}, UINT64_MAX)},
         {"--universe", integer(&o->universe, 0, 1000000)},
         {"--history-start", Setter([o](const std::string& v) {
@@ -78,7 +82,11 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
         {"--kdf-iterations", integer(&o->kdfIterations, 1000, 100000000)},
         {"--account-fail-limit", integer(&o->accountFailLimit, 1, 1000)},
         {"--address-fail-limit", integer(&o->addressFailLimit, 1, 100000)},
+        {"--account-wide-fail-limit", integer(&o->accountWideFailLimit, 1, 100000)},
         {"--lock-seconds", integer(&o->lockSeconds, 1, 86400 * 30)},
+        {"--trust-days", integer(&o->trustDays, 0, 3650)},
+        {"--register-limit", integer(&o->registerLimit, 1, 1000000)},
+        {"--register-window", integer(&o->registerWindowSeconds, 1, 86400 * 30)},
         {"--code-ttl", integer(&o->codeTtlSeconds, 10, 86400)},
         {"--code-resend", integer(&o->codeResendSeconds, 0, 86400)},
         {"--ctl", text(&o->controlCommand, false)},
@@ -110,11 +118,22 @@ TStatus ParseOptions(const std::vector<std::string>& args, TServerOptions* o) {
     return TStatus::OK();
 }
 
-std::string ControlSocketPath(const TServerOptions& o) {
-    if (!o.controlSocket.empty()) return o.controlSocket;
+namespace {
+
+std::string InDataDir(const TServerOptions& o, const char* name) {
     std::string dir = o.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir + "control.sock";
+    return dir + name;
+}
+
+}  // namespace
+
+std::string ControlSocketPath(const TServerOptions& o) {
+    return o.controlSocket.empty() ? InDataDir(o, "control.sock") : o.controlSocket;
+}
+
+std::string CodesFilePath(const TServerOptions& o) {
+    return o.codesFile.empty() ? InDataDir(o, "codes.log") : o.codesFile;
 }
 
 std::string HelpText() {
@@ -136,8 +155,14 @@ std::string HelpText() {
            "  --io-threads N         threads serving connections (default " +
            n(d.ioThreads) +
            ")\n"
-           "  --max-connections N    connections served at once; more are closed (default " +
+           "  --max-connections N    connections served at once (default " +
            n(d.maxConnections) +
+           "); when full, a new\n"
+           "                         connection replaces the oldest one that has not sent a\n"
+           "                         request yet, or is closed\n"
+           "  --max-per-address N    connections from one client address, an IPv6 client\n"
+           "                         counted by its /64 network (default " +
+           n(d.maxPerAddress) +
            ")\n"
            "  --max-request BYTES    largest request body; a larger one is refused with 0x8002\n"
            "                         and the connection closed (default " +
@@ -150,6 +175,11 @@ std::string HelpText() {
            "                         as a slow reader (default " +
            n(d.maxQueuedBytes) +
            ")\n"
+           "  --max-queue-total BYTES\n"
+           "                         unsent bytes of all connections together; above it the\n"
+           "                         connection with the most waiting is dropped (default " +
+           n(d.maxQueuedTotal) +
+           ")\n"
            "  --write-timeout S      drop a connection that accepts no bytes for S seconds while\n"
            "                         answers wait (default " +
            n(d.writeStallSeconds) +
@@ -157,6 +187,11 @@ std::string HelpText() {
            "  --read-timeout S       drop a connection that leaves a message unfinished for S\n"
            "                         seconds (default " +
            n(d.partialReadSeconds) +
+           ")\n"
+           "  --first-request-timeout S\n"
+           "                         drop a connection that sends no whole request within S\n"
+           "                         seconds of connecting (default " +
+           n(d.firstRequestSeconds) +
            ")\n"
            "\n"
            "Data:\n"
@@ -166,6 +201,8 @@ std::string HelpText() {
            "); DIR/market.cache keeps\n"
            "                         the market's daily history for the next start\n"
            "  --control-socket PATH  operator control socket (default DIR/control.sock)\n"
+           "  --codes-file PATH      file the verification codes are written to, readable by\n"
+           "                         the server's user only (default DIR/codes.log)\n"
            "\n"
            "Market:\n"
            "  --seed N               seed of the simulated market; one seed gives the same market\n"
@@ -193,14 +230,32 @@ std::string HelpText() {
            "                         (default " +
            n(d.kdfIterations) +
            ")\n"
-           "  --account-fail-limit N failed logins that lock an account (default " +
+           "  --account-fail-limit N failed logins of one account from one address that lock\n"
+           "                         that pair (default " +
            n(d.accountFailLimit) +
            ")\n"
-           "  --address-fail-limit N failed logins that lock a client address (default " +
+           "  --address-fail-limit N failed logins from one address, any accounts, that lock the\n"
+           "                         address (default " +
            n(d.addressFailLimit) +
+           ")\n"
+           "  --account-wide-fail-limit N\n"
+           "                         failed logins of one account from any addresses that lock\n"
+           "                         the account (default " +
+           n(d.accountWideFailLimit) +
            ")\n"
            "  --lock-seconds S       lock time and failure counting window (default " +
            n(d.lockSeconds) +
+           ")\n"
+           "  --trust-days D         after a login, its address is trusted for that account\n"
+           "                         for D days: the address and account locks spare it, so a\n"
+           "                         guesser cannot lock the owner out (default " +
+           n(d.trustDays) +
+           ")\n"
+           "  --register-limit N     accounts registered from one address per window (default " +
+           n(d.registerLimit) +
+           ")\n"
+           "  --register-window S    that window in seconds (default " +
+           n(d.registerWindowSeconds) +
            ")\n"
            "  --code-ttl S           lifetime of verification codes (default " +
            n(d.codeTtlSeconds) +
@@ -208,7 +263,8 @@ std::string HelpText() {
            "  --code-resend S        least time between two codes for one key (default " +
            n(d.codeResendSeconds) +
            ")\n"
-           "  Verification codes are written to the server's log (standard error), never sent.\n"
+           "  Verification codes are written to the --codes-file, never sent; the log only says\n"
+           "  that one was issued.\n"
            "\n"
            "Operator control (tests and demos):\n"
            "  --ctl 'COMMAND'        send COMMAND to the running server of --data (or\n"

@@ -14,16 +14,20 @@ struct TServerOptions {
     std::string bindAddress = "127.0.0.1";  // loopback unless told otherwise
     uint16_t port = 7709;                   // 0: pick a free port and print it
     int ioThreads = 2;
-    int maxConnections = 512;
+    int maxConnections = 1024;
+    int maxPerAddress = 64;                 // connections from one client address (/64 for IPv6)
     uint32_t maxRequestBytes = 256 * 1024;  // body of one request
     int maxSubscriptions = 32;              // push subscriptions of one connection
     size_t maxQueuedBytes = 32u << 20;      // unsent answer bytes before a reader is dropped
+    size_t maxQueuedTotal = 256u << 20;     // unsent bytes of all connections together
     int writeStallSeconds = 30;             // no byte written for this long: dropped
     int partialReadSeconds = 60;            // a message begun but not finished for this long
+    int firstRequestSeconds = 60;           // a new connection must send a request within
 
     // Files and controls.
     std::string dataDir = "zentaro-data";
     std::string controlSocket;  // empty: <data>/control.sock
+    std::string codesFile;      // empty: <data>/codes.log
 
     // Market model.
     uint64_t seed = 1;
@@ -33,10 +37,14 @@ struct TServerOptions {
     int stepMillis = 500;        // wall time between market steps and push rounds
 
     // Accounts.
-    int kdfIterations = 200000;  // PBKDF2-HMAC-SHA256 rounds per password check
-    int accountFailLimit = 5;    // failed logins of one account before it is locked
-    int addressFailLimit = 20;   // failed logins from one address before it is locked
-    int lockSeconds = 900;       // how long a lock lasts; also the counting window
+    int kdfIterations = 200000;     // PBKDF2-HMAC-SHA256 rounds per password check
+    int accountFailLimit = 5;       // failed logins of one account from one address
+    int addressFailLimit = 20;      // failed logins from one address, any accounts
+    int accountWideFailLimit = 50;  // failed logins of one account from any addresses
+    int lockSeconds = 900;          // how long a lock lasts; also the counting window
+    int trustDays = 30;             // a login keeps its address trusted for the account
+    int registerLimit = 20;         // accounts registered from one address per window
+    int registerWindowSeconds = 3600;
     int codeTtlSeconds = 600;    // verification codes expire after this
     int codeResendSeconds = 60;  // one code per key in this interval
 
@@ -55,3 +63,5 @@ std::string HelpText();
 
 // The control socket path the options name.
 std::string ControlSocketPath(const TServerOptions& o);
+// The verification code file the options name.
+std::string CodesFilePath(const TServerOptions& o);

@@ -1,15 +1,16 @@
 #include "ServerApp.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "AccountStore.h"
+#include "CodeLog.h"
 #include "Control.h"
 #include "Dispatcher.h"
 #include "Handlers.h"
 #include "Log.h"
 #include "MarketDriver.h"
 #include "MarketGate.h"
+#include "PrivateFiles.h"
 #include "Server.h"
 #include "Services.h"
 #include "SimClock.h"
@@ -23,7 +24,11 @@ TAccountLimits Limits(const TServerOptions& o) {
     l.kdfIterations = o.kdfIterations;
     l.accountFailLimit = o.accountFailLimit;
     l.addressFailLimit = o.addressFailLimit;
+    l.accountWideFailLimit = o.accountWideFailLimit;
     l.lockSeconds = o.lockSeconds;
+    l.trustSeconds = int64_t{o.trustDays} * 86400;
+    l.registerLimit = o.registerLimit;
+    l.registerWindowSeconds = o.registerWindowSeconds;
     l.codeTtlSeconds = o.codeTtlSeconds;
     l.codeResendSeconds = o.codeResendSeconds;
     return l;
@@ -53,12 +58,13 @@ TServerApp::~TServerApp() {
 TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime()> clock,
                            std::unique_ptr<TServerApp>* out) {
     std::unique_ptr<TServerApp> app(new TServerApp(options));
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    if (ec) return TStatus::IOError("cannot create " + options.dataDir + ": " + ec.message());
+    // The folder holds the account database and the verification codes: the server's user
+    // alone may enter it.
+    if (TStatus s = MakePrivateFolder(options.dataDir); !s.ok()) return s;
     if (!clock) {
         if (TStatus s = MakeSimClock(options.clock, &clock); !s.ok()) return s;
     }
+    if (TStatus s = TCodeLog::Open(CodesFilePath(options), &app->codes_); !s.ok()) return s;
     if (TStatus s =
             TAccountStore::Open(options.dataDir + "/accounts.db", Limits(options), &app->accounts_);
         !s.ok()) {
@@ -69,7 +75,8 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     LogLine("building the market (seed " + std::to_string(options.seed) + ")");
     const auto building = std::chrono::steady_clock::now();
     auto market = std::make_unique<TMarket>(MarketOptionsFor(options), clock());
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - building);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - building);
     LogLine("market ready in " + std::to_string(ms.count()) + " ms" +
             (market->BuiltFromCache() ? " (daily history from market.cache)" : ""));
     app->gate_ = std::make_unique<TMarketGate>(std::move(market));
@@ -81,6 +88,7 @@ TStatus TServerApp::Create(const TServerOptions& options, std::function<TSimTime
     app->services_->accounts = app->accounts_.get();
     app->services_->sync = app->sync_.get();
     app->services_->market = app->gate_.get();
+    app->services_->codes = app->codes_.get();
 
     app->server_ =
         std::make_unique<TServer>(app->options_, *app->services_, app->dispatcher_.get());

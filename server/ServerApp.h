@@ -21,6 +21,7 @@ class TServer;
 class TMarketDriver;
 class TControl;
 class TControlSocket;
+class TCodeLog;
 struct TServices;
 
 class TServerApp {
@@ -49,6 +50,7 @@ class TServerApp {
     explicit TServerApp(const TServerOptions& options);
 
     const TServerOptions options_;
+    std::unique_ptr<TCodeLog> codes_;
     std::unique_ptr<TAccountStore> accounts_;
     std::unique_ptr<TSyncStore> sync_;
     std::unique_ptr<TMarketGate> gate_;

@@ -6,10 +6,12 @@ struct TServerOptions;
 class TAccountStore;
 class TSyncStore;
 class TMarketGate;
+class TCodeLog;
 
 struct TServices {
     const TServerOptions* options = nullptr;
     TAccountStore* accounts = nullptr;
     TSyncStore* sync = nullptr;
     TMarketGate* market = nullptr;
+    TCodeLog* codes = nullptr;  // verification codes; none issued are delivered without it
 };

@@ -1,6 +1,7 @@
 // TSession: what the server knows about one connection beyond its socket: the peer's
-// address (the only address trusted for throttling; the IPv4 that requests carry is the
-// client's own claim), the account it logged in as, and its push subscriptions.
+// address as a client key (ClientKey in Server.h: the IPv4 address, or an IPv6 address's
+// /64 network; the only address trusted for throttling, since the IPv4 that requests carry
+// is the client's own claim), the account it logged in as, and its push subscriptions.
 //
 // Thread: login state may be touched from any worker (guarded by mutex_); subscriptions only
 // on the connection's work strand. A connection handles one request at a time, so handlers of

@@ -6,7 +6,8 @@
 
 TSyncStore::TSyncStore(TAccountStore* accounts) : accounts_(accounts) {
     std::lock_guard lock(accounts_->mutex());
-    accounts_->db()->Exec(
+    // Without the table every later statement fails and reports a store error.
+    (void)accounts_->db()->Exec(
         "CREATE TABLE IF NOT EXISTS sync_objects("
         " user_id INTEGER NOT NULL REFERENCES users(id),"
         " object INTEGER NOT NULL, grp INTEGER NOT NULL,"

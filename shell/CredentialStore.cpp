@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 
 TCredentialStore::TCredentialStore(QObject* parent) : QObject(parent) {}
 
-QString TCredentialStore::Service() { return u"Zentaro"_s; }
+QString TCredentialStore::Service() {
+    return u"Zentaro"_s;
+}
 
 void TCredentialStore::Load(const QString& account, QObject* context,
                             std::function<void(const QString&)> done) {

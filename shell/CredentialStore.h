@@ -16,7 +16,7 @@
 
 class TCredentialStore : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TCredentialStore(QObject* parent = nullptr);
 
     // Calls `done` with the stored password, or an empty text when there is none or the
@@ -34,7 +34,7 @@ public:
     // The service name entries are filed under.
     static QString Service();
 
-private:
+  private:
     TAvailability availability_ = TAvailability::Unknown;
     bool probing_ = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> waiting_;

@@ -14,10 +14,10 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kLeft = 150;
 constexpr int kEditWidth = 300;
-}
+}  // namespace
 
 TFindPwdForm::TFindPwdForm(QWidget* owner, TDataService& ds)
-    : TZtoBaseDialogForm(owner, u"找回密码"_s), ds_(ds) {
+    : TZtoBaseDialogForm(owner, u"找回密码"_s), ds_(ds), token_(ds.mAddListener(*this)) {
     setFixedSize(600, 410);
     edtMobileMail_ = AddEdit(u"输入手机或邮箱"_s, 36, 40);
     edtMobileMail_->setGeometry(kLeft, 40, kEditWidth - 110, 36);
@@ -59,14 +59,14 @@ void TFindPwdForm::mGetCode() {
     lblCodeHint_->hide();
     const QString text = edtMobileMail_->text().trimmed();
     if (text.isEmpty()) {
-        mShowHint(this, u"请输入手机号码或邮箱地址。"_s);
+        ::mShowHint(this, u"请输入手机号码或邮箱地址。"_s);
         edtMobileMail_->setFocus();
         return;
     }
     const std::string utf8 = text.toStdString();
     const bool mail = text.contains(u'@');
     if (mail ? !regrules::IsValidResetEmail(utf8) : !regrules::IsValidMobile(utf8)) {
-        mShowHint(this, u"您输入的手机号码或邮箱地址格式不正确。"_s);
+        ::mShowHint(this, u"您输入的手机号码或邮箱地址格式不正确。"_s);
         edtMobileMail_->setFocus();
         return;
     }
@@ -76,7 +76,7 @@ void TFindPwdForm::mGetCode() {
     ds_.mAskGetCode(mbyBindType_, utf8);
 }
 
-void TFindPwdForm::mDispGetCode(int result) {
+void TFindPwdForm::mDispGetCode(int32_t result) {
     if (result != 0) return;
     lblCodeHint_->show();
     edtCode_->setFocus();
@@ -84,7 +84,7 @@ void TFindPwdForm::mDispGetCode(int result) {
 
 void TFindPwdForm::mSubmit() {
     const auto fail = [this](const QString& text, QLineEdit* focus) {
-        mShowHint(this, text);
+        ::mShowHint(this, text);
         focus->setFocus();
     };
     const QString code = edtCode_->text().trimmed();
@@ -112,13 +112,18 @@ void TFindPwdForm::mSubmit() {
     ds_.mAskResetPassByKey(mbyBindType_, mstrMobileMail_.toStdString(), *number, digest);
 }
 
+void TFindPwdForm::mDispResetPassByKey(int32_t result, std::string_view userName) {
+    mDispResetPassByKey(
+        result, QString::fromUtf8(userName.data(), static_cast<qsizetype>(userName.size())));
+}
+
 void TFindPwdForm::mDispResetPassByKey(int result, const QString& userName) {
     if (result == 0) {
-        mShowHint(this, u"您的名称为"_s + userName + u"的账号密码修改成功！"_s);
+        ::mShowHint(this, u"您的名称为"_s + userName + u"的账号密码修改成功！"_s);
         accept();
         return;
     }
-    mShowHint(this, result == 6 ? u"验证码错误，请重新获取验证码。"_s
-                                : u"修改密码失败，请重新获取验证码。"_s);
+    ::mShowHint(this, result == 6 ? u"验证码错误，请重新获取验证码。"_s
+                                  : u"修改密码失败，请重新获取验证码。"_s);
     edtMobileMail_->setFocus();
 }

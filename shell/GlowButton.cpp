@@ -39,10 +39,11 @@ void TGlowButton::SetDropDownMenu(QMenu* menu) {
     menu_ = menu;
     // The menu takes the pointer while it is open: the button never sees it leave, and its
     // idea of being under the mouse is stale, so ask where the pointer is now.
-    if (menu_) connect(menu_, &QMenu::aboutToHide, this, [this] {
-        hot_ = rect().contains(mapFromGlobal(QCursor::pos()));
-        update();
-    });
+    if (menu_)
+        connect(menu_, &QMenu::aboutToHide, this, [this] {
+            hot_ = rect().contains(mapFromGlobal(QCursor::pos()));
+            update();
+        });
     update();
 }
 

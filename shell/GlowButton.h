@@ -15,7 +15,7 @@ class QMenu;
 
 class TGlowButton : public QWidget {
     Q_OBJECT
-public:
+  public:
     TGlowButton(const QString& caption, QWidget* parent);
 
     const QString& Caption() const { return caption_; }
@@ -39,17 +39,17 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool InArrow(int x) const;
 
     QString caption_;

@@ -15,7 +15,7 @@
 class QPainter;
 
 class TGridFont {
-public:
+  public:
     explicit TGridFont(const QFont& font);
 
     const QFont& Font() const { return font_; }
@@ -28,7 +28,7 @@ public:
     // `text` when it fits in `width`, else its beginning and an ellipsis that fit.
     QString Fit(const QString& text, int width) const;
 
-private:
+  private:
     // Whether every character of `text` has a glyph in the table.
     bool Tabled(const QString& text) const;
 

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QWindow>
 
-TCustomHook::~TCustomHook() { SetActive(false); }
+TCustomHook::~TCustomHook() {
+    SetActive(false);
+}
 
 void TCustomHook::SetActive(bool active) {
     if (active == FActive) return;
@@ -36,7 +38,9 @@ bool TMouseHook::Watches(int eventType) const {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: return true;
-        default: return false;
+        case QEvent::MouseMove:
+            return true;
+        default:
+            return false;
     }
 }

@@ -18,7 +18,7 @@ class QWindow;
 
 class TCustomHook : public QObject {
     Q_OBJECT
-public:
+  public:
     // The pre-execute step: true marks the event handled, which swallows it.
     using THookNotify = std::function<bool(QWindow* window, QEvent* event)>;
 
@@ -30,31 +30,31 @@ public:
     void SetActive(bool active);
     void SetOnPreExecute(THookNotify handler) { FOnPreExecute = std::move(handler); }
 
-protected:
+  protected:
     explicit TCustomHook(QObject* parent) : QObject(parent) {}
     // Whether this hook watches events of this type.
     virtual bool Watches(int eventType) const = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     THookNotify FOnPreExecute;
     bool FActive = false;
 };
 
 class TKeyboardHook : public TCustomHook {
     Q_OBJECT
-public:
+  public:
     explicit TKeyboardHook(QObject* parent) : TCustomHook(parent) {}
 
-protected:
+  protected:
     bool Watches(int eventType) const override;
 };
 
 class TMouseHook : public TCustomHook {
     Q_OBJECT
-public:
+  public:
     explicit TMouseHook(QObject* parent) : TCustomHook(parent) {}
 
-protected:
+  protected:
     bool Watches(int eventType) const override;
 };

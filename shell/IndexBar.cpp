@@ -67,5 +67,6 @@ void TIndexBar::Refresh(const TDataService& ds) {
 QString TIndexBar::CellText(int cell) const {
     const TCell& c = cells_.at(cell);
     return QStringList{c.name->text(), c.price->text(), c.change->text(), c.percent->text(),
-                       c.amount->text()}.join(u' ');
+                       c.amount->text()}
+        .join(u' ');
 }

@@ -15,7 +15,7 @@ class TDataService;
 
 class TIndexBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kCells = 3;
 
     explicit TIndexBar(QWidget* parent);
@@ -23,7 +23,7 @@ public:
     void Refresh(const TDataService& ds);
     QString CellText(int cell) const;
 
-private:
+  private:
     struct TCell {
         QLabel* name = nullptr;
         QLabel* price = nullptr;

@@ -11,7 +11,7 @@
 
 class TKBWizBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kRowHeight = 20;
     static constexpr int kColumns = 26;  // characters of a row
 
@@ -23,12 +23,12 @@ public:
     void SetOnExecute(std::function<void(int row)> f) { onExecute_ = std::move(f); }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int RowAt(int y) const;
 
     QStringList rows_;

@@ -49,7 +49,9 @@ void TKBWizList::mClear() {
     miRow = -1;
 }
 
-int TKBWizList::RowsShown() const { return std::clamp(Count() - miPage, 0, kRows); }
+int TKBWizList::RowsShown() const {
+    return std::clamp(Count() - miPage, 0, kRows);
+}
 
 void TKBWizList::mUp() {
     if (miRow > 0) {
@@ -93,7 +95,8 @@ const TKBWizEntry* TKBWizList::mSelected() const {
 
 std::vector<std::string> TKBWizList::mPageRows() const {
     std::vector<std::string> rows;
-    for (int i = 0; i < RowsShown(); ++i) rows.push_back(mFormatRow(mMatches[static_cast<size_t>(miPage + i)]));
+    for (int i = 0; i < RowsShown(); ++i)
+        rows.push_back(mFormatRow(mMatches[static_cast<size_t>(miPage + i)]));
     return rows;
 }
 
@@ -106,9 +109,15 @@ std::string TKBWizList::mFormatRow(const TKBWizEntry& entry) const {
             if (mKindLabel) label = mKindLabel(item.mstrCode);
             code = item.mstrCode.size() > 2 ? item.mstrCode.substr(2) : item.mstrCode;
             break;
-        case cdtHotKey: label = "功能"; break;
-        case cdtPlank: label = "板块"; break;
-        case cdtFormula: label = "指标"; break;
+        case cdtHotKey:
+            label = "功能";
+            break;
+        case cdtPlank:
+            label = "板块";
+            break;
+        case cdtFormula:
+            label = "指标";
+            break;
     }
     if (label.empty()) return PadRight(entry.key, 10) + PadLeft(item.mstrName, 16);
     return PadRight(label, 6) + PadRight(code, 8) + PadLeft(item.mstrName, 12);

@@ -24,7 +24,7 @@ struct TKBWizEntry {
 };
 
 class TKBWizList {
-public:
+  public:
     static constexpr int kRows = 10;
     // The kind label of a security's full code ("沪A", "指数", ...), "" when unknown.
     using TKindLabel = std::function<std::string(const std::string& fullCode)>;
@@ -57,7 +57,7 @@ public:
 
     std::string mFormatRow(const TKBWizEntry& entry) const;
 
-private:
+  private:
     TCommandManager& mCommands;
     TKindLabel mKindLabel;
     TRunnable mRunnable;

@@ -41,11 +41,20 @@ void TKBWizPanel::mSetInput(const QString& text, TMatchType match) {
 
 bool TKBWizPanel::mListKey(int key) {
     switch (key) {
-        case Qt::Key_Up: mList->mUp(); break;
-        case Qt::Key_Down: mList->mDown(); break;
-        case Qt::Key_PageUp: mList->mPageUp(); break;
-        case Qt::Key_PageDown: mList->mPageDown(); break;
-        default: return false;
+        case Qt::Key_Up:
+            mList->mUp();
+            break;
+        case Qt::Key_Down:
+            mList->mDown();
+            break;
+        case Qt::Key_PageUp:
+            mList->mPageUp();
+            break;
+        case Qt::Key_PageDown:
+            mList->mPageDown();
+            break;
+        default:
+            return false;
     }
     mRefresh();
     return true;

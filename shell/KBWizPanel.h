@@ -16,7 +16,7 @@ class TKBWizBox;
 
 class TKBWizPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     TKBWizPanel(QWidget* parent, TCommandManager& commands, TKBWizList::TKindLabel kindLabel);
     ~TKBWizPanel() override;
 
@@ -32,7 +32,7 @@ public:
     // Shows the rows of the current page again.
     void mRefresh();
 
-private:
+  private:
     std::unique_ptr<TKBWizList> mList;
     TKBWizBox* mBox = nullptr;
     std::function<void()> mOnExecute;

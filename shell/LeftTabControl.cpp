@@ -49,7 +49,8 @@ void TLeftTabControl::mSetTab(TChildType kind, const TCommodity* security) {
             meType = 3;
             mTabs = {{false, u"自选股"_s, ctZXG}, {false, u"条件选股"_s, ctTJXG}};
             break;
-        default: break;
+        default:
+            break;
     }
     for (size_t i = 0; i < mTabs.size(); ++i) {
         mTabs[i].bVisible = !mAvailable || mAvailable(mTabs[i].meKind);
@@ -62,7 +63,8 @@ void TLeftTabControl::mSetTab(TChildType kind, const TCommodity* security) {
 }
 
 void TLeftTabControl::mClickTab(int index) {
-    if (index < 0 || index >= static_cast<int>(mTabs.size()) || !mTabs[static_cast<size_t>(index)].bVisible)
+    if (index < 0 || index >= static_cast<int>(mTabs.size()) ||
+        !mTabs[static_cast<size_t>(index)].bVisible)
         return;
     if (index == miSelectIndex) return;
     if (mSelect) mSelect(mTabs[static_cast<size_t>(index)].meKind);
@@ -93,7 +95,7 @@ void TLeftTabControl::paintEvent(QPaintEvent*) {
         const QRect r = TabRect(ordinal++);
         const bool selected = static_cast<int>(i) == miSelectIndex;
         if (selected) p.fillRect(r.adjusted(0, 0, -1, 0), QColor(0x2E, 0x2E, 0x2E));  // FillShape
-        p.setPen(zttheme::kLine);                                                      // WeakLine
+        p.setPen(zttheme::kLine);                                                     // WeakLine
         p.drawLine(r.left() + 3, r.bottom() + 1, r.right() - 3, r.bottom() + 1);
         p.setPen(selected ? Qt::white : QColor(0x9A, 0x9A, 0x9A));
         // One character per line: the labels read top to bottom.

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/BaseTypes.h"
+#include "ViewKinds.h"
 
 class TCommodity;
 
@@ -22,7 +22,7 @@ struct TLeftTab {
 
 class TLeftTabControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 22;
     using TAvailable = std::function<bool(TChildType kind)>;
     using TSelect = std::function<void(TChildType kind)>;
@@ -39,11 +39,11 @@ public:
     // Clicks tab `index` (as the left-tab action does).
     void mClickTab(int index);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QRect TabRect(int visibleOrdinal) const;
     int TabAt(const QPoint& pos) const;
 

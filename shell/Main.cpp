@@ -1,5 +1,5 @@
-// TMainFrm: building the window, its title bar, status line and tray icon, and the window
-// buttons.
+// TMainFrm: building the window, its title bar, status line and tray icon, the window
+// buttons, and what the window shows of the data service.
 #include "Main.h"
 
 #include <QApplication>
@@ -24,13 +24,18 @@
 #include "LeftTabControl.h"
 #include "NavHistory.h"
 #include "NavigateBar.h"
+#include "Navigator.h"
 #include "NewLoginFrm.h"
 #include "ProgramFolder.h"
 #include "QtServiceHost.h"
+#include "StartupController.h"
 #include "ZtTheme.h"
 #include "ZtoBaseFrame.h"
+#include "ZtoHintDialogFrm.h"
 #include "ZtoYesNoDialogFrm.h"
 #include "core/DataService.h"
+#include "core/MarketClock.h"
+#include "core/NavigateConfig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,12 +75,7 @@ QString LocalIPv4() {
 TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& credentials,
                    TCommandManager& commands, const TViewFactory& views,
                    const QString& startAccount)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      ds_(ds),
-      host_(host),
-      credentials_(credentials),
-      commands_(commands),
-      views_(views) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ds_(ds), commands_(commands) {
     setWindowTitle(u"Zentaro"_s);
     setWindowIcon(QIcon(LoadPicture(u"Img/logo.png"_s)));
     setMinimumSize(800, 560);
@@ -105,24 +105,8 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     mLTabControl = new TLeftTabControl(
-        this, [this](TChildType kind) { return mHasView(kind); },
-        [this](TChildType kind) {
-            // Another view of the same security (or watchlist), keeping list and sort.
-            TZtoBaseFrame* cur = mCurrChild_;
-            TGoToArgs a;
-            a.kind = kind;
-            if (const TCommodity* c = cur ? cur->mLiveCommodity() : nullptr) {
-                a.exchange = c->miExc();
-                a.security = c->mwID();
-            }
-            if (cur) {
-                a.setIndex = cur->SetIndex();
-                a.sortType = cur->SortType();
-                a.sortField = cur->SortField();
-                a.position = cur->mListPos();
-            }
-            mGoTo(a);
-        });
+        this, [this](TChildType kind) { return navigator_->mHasView(kind); },
+        [this](TChildType kind) { navigator_->mOpenSibling(kind); });
     body->addWidget(mLTabControl);
     mainPanel_ = new QWidget(this);
     mainPanel_->setObjectName(u"MainPanel"_s);
@@ -135,21 +119,15 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
 
     // The views: tabs, history, the navigation bar and its tool bars.
     TabPanel_->installEventFilter(this);
-    mVTabControl.reset(new TVirtualTabControl(TabPanel_, static_cast<TVirtualTabOwner&>(*this)));
-    mNavHistory = std::make_unique<TNavHistory>([this](const TFootPrint& e, TGotoType direction) {
-        TGoToArgs a;
-        a.direction = direction;
-        a.kind = e.meType;
-        if (const TCommodity* c = ds_.mGetCommByCode(e.mComm)) {
-            a.exchange = c->miExc();
-            a.security = c->mwID();
-        }
-        a.setIndex = e.miSetIndex;
-        a.sortField = e.meSortField;
-        a.sortType = e.meSortType;
-        a.position = e.mwPos;
-        mGoTo(a);
-    });
+    TNavigatorWindow window;
+    window.tabPanel = TabPanel_;
+    window.viewPanel = mainPanel_;
+    window.leftTabs = mLTabControl;
+    window.historyMoved = [this] { UpdateNavButtons(); };
+    window.focusWizard = [this] { mFocusKBWizEdit(); };
+    window.keyHook = [this](bool on) { mActiveKeyHook(on); };
+    window.mouseHook = [this](bool on) { mActiveMouseHook(on); };
+    navigator_ = std::make_unique<TNavigator>(ds_, views, std::move(window));
     auto* toolRow = new QHBoxLayout(pnlToolBar_);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(0);
@@ -157,14 +135,18 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
         navButtonRow_, pnlToolBar_,
         [this](int action, qint64 tag) {
             switch (action) {
-                case 0: return mCmdAvailable(static_cast<uint32_t>(tag));
-                case 1: return tag >= 0 && mHasView(ctInfo);
-                case 2: return true;
-                default: return false;
+                case 0:
+                    return navigator_->mCmdAvailable(static_cast<uint32_t>(tag));
+                case 1:
+                    return tag >= 0 && navigator_->mHasView(ctInfo);
+                case 2:
+                    return true;
+                default:
+                    return false;
             }
         },
-        [this](int action, qint64 tag) { mNavAction(action, tag); });
-    mNavigateBar->mBuild(ds_.ConfigXML().Child("Navigate"));
+        [this](int action, qint64 tag) { navigator_->mNavAction(action, tag); });
+    mNavigateBar->mBuild(ReadNavigate(ds_.Config().ConfigXML()));
     toolRow->addStretch(1);
     // Only the look: the tool bar shows, nothing runs before start-up.
     if (!mNavigateBar->TabButtons().empty()) mNavigateBar->mPress(0, false);
@@ -176,8 +158,8 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     // Hot keys whose view this build lacks are not offered.
     KBWizPanel_->List().SetRunnable([this](const TCmdItem& item) {
         if (item.meCmdType != cdtHotKey) return true;
-        if (item.miID != 0) return mCmdAvailable(static_cast<uint32_t>(item.miID));
-        return mHasView(ctKLine) || mHasView(ctPriceList);
+        if (item.miID != 0) return navigator_->mCmdAvailable(static_cast<uint32_t>(item.miID));
+        return navigator_->mHasView(ctKLine) || navigator_->mHasView(ctPriceList);
     });
     connect(KBWizEdit_, &QLineEdit::textChanged, this, &TMainFrm::mOnKBWizEdit);
     mKeyHook = new TKeyboardHook(this);
@@ -187,52 +169,85 @@ TMainFrm::TMainFrm(TDataService& ds, TQtServiceHost& host, TCredentialStore& cre
     mMouseHook->SetOnPreExecute([this](QWindow* w, QEvent* e) { return OnMouseHook(w, e); });
     UpdateNavButtons();
 
-    mbIniting_ = true;
     ds_.SetLocalIP(LocalIPv4().toStdString());
     BuildTray();
 
-    InitTimer.setInterval(500);
-    InitTimer.setSingleShot(true);
-    PMDTimer.setInterval(30);
-    PrimeIndexTimer.setInterval(3000);
-    InfoAskTimer.setInterval(60000);
-    PreAlertTimer.setInterval(10000);
-    connect(&InitTimer, &QTimer::timeout, this, &TMainFrm::OnInitTimer);
-    connect(&InfoAskTimer, &QTimer::timeout, this, &TMainFrm::OnInfoAskTimer);
-    connect(&PrimeIndexTimer, &QTimer::timeout, this, [this] { ds_.mAskPrimeIndex(); });
-
-    loginForm_ = new TNewLoginForm(this, ds_, credentials_, startAccount);
+    // The login window hears the service first, then the window, then the view on screen.
+    TStartupWindow startup;
+    startup.window = this;
+    startup.navigator = navigator_.get();
+    startup.navigateBar = mNavigateBar;
+    startup.showAccount = [this](bool loggedIn) { ShowAccountLabels(loggedIn); };
+    startup.closeNow = [this] { mCloseNow(); };
+    startup_ = std::make_unique<TStartupController>(ds_, host, credentials, startAccount,
+                                                    std::move(startup));
     ShowAccountLabels(false);
-
-    ds_.mSetNotify(this);
-    host_.SetNetReceiver([this](const TNetEvent& e) { mHandleNetEvent(e); });
+    token_ = ds_.mAddListener(*this);
 }
 
 TMainFrm::~TMainFrm() {
-    // Nothing may reach this window once it is going: no more events, no notifications,
-    // no input through the hooks.
-    host_.SetNetReceiver(nullptr);
-    ds_.mSetNotify(nullptr);
+    // Nothing may reach this window once it is going: no notifications, no events, no
+    // input through the hooks; then the views.
+    token_.Reset();
+    startup_.reset();
     delete mKeyHook;
     mKeyHook = nullptr;
     delete mMouseHook;
     mMouseHook = nullptr;
-    // The shared views first, then the tabs and the history.
-    mCurrChild_ = nullptr;
-    for (TZtoBaseFrame*& view : mShared) {
-        delete view;
-        view = nullptr;
-    }
-    mVTabControl.reset();
-    mNavHistory.reset();
-    InitTimer.stop();
-    PMDTimer.stop();
-    PrimeIndexTimer.stop();
-    InfoAskTimer.stop();
-    PreAlertTimer.stop();
-    delete loginForm_;
-    loginForm_ = nullptr;
+    navigator_.reset();
     if (tray_) tray_->hide();
+}
+
+TZtoBaseFrame* TMainFrm::mCurrChild() const {
+    return navigator_->mCurrChild();
+}
+
+void TMainFrm::mDispPrimIndex() {
+    indexBar_->Refresh(ds_);
+    lblMarketClock_->setText(QString::fromStdString(MarketClockOf(ds_).text));
+}
+
+void TMainFrm::mAfterInit() {
+    // The ticker's lines come with the notices; until then only the index bar shows.
+    mDispPrimIndex();
+}
+
+void TMainFrm::mDispLogin(int32_t result) {
+    ShowAccountLabels(result == 0);
+}
+
+void TMainFrm::mShowHint(std::string_view text) {
+    ::mShowHint(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TMainFrm::mCopyData(int identifier, const QString& text) {
+    if (identifier != 1128 || text.trimmed().isEmpty()) return;
+    const QByteArray input = text.trimmed().toUtf8();
+    commands_.mPrepareMatchData(
+        std::string_view(input.constData(), static_cast<size_t>(input.size())),
+        TMatchType::mtSelectComm);
+    if (commands_.miMatchNum() == 0) return;
+    navigator_->mGotoTrend(commands_.mGetMatch(0).mpCmdItem->mstrCode);
+}
+
+void TMainFrm::UpdateNavButtons() {
+    btnLeft_->setEnabled(navigator_->NavHistory()->CanBack());
+    btnRight_->setEnabled(navigator_->NavHistory()->CanForward());
+}
+
+void TMainFrm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (startup_->mAwaitingFullSize()) {
+        // A borderless window is maximised by hand: without a window manager (or with one
+        // that ignores the request) it still covers the work area.
+        if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    }
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (const QScreen* s = screen())
+        startup_->mWindowResized(width(), s->availableGeometry().width());
 }
 
 QWidget* TMainFrm::BuildTitleBar() {
@@ -268,10 +283,12 @@ QWidget* TMainFrm::BuildTitleBar() {
     connect(btnHome_, &TImageButton::clicked, this, [this] {
         TGoToArgs a;
         a.kind = ctHomePage;
-        mGoTo(a);
+        navigator_->mGoTo(a);
     });
-    connect(btnLeft_, &TImageButton::clicked, this, [this] { mNavHistory->mNav(gtBackward); });
-    connect(btnRight_, &TImageButton::clicked, this, [this] { mNavHistory->mNav(gtForward); });
+    connect(btnLeft_, &TImageButton::clicked, this,
+            [this] { navigator_->NavHistory()->mNav(gtBackward); });
+    connect(btnRight_, &TImageButton::clicked, this,
+            [this] { navigator_->NavHistory()->mNav(gtForward); });
     row->addSpacing(16);
     navButtonRow_ = new QWidget(bar);
     navButtonRow_->setObjectName(u"NavButtons"_s);
@@ -354,8 +371,7 @@ void TMainFrm::BuildTray() {
     tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger ||
-                    reason == QSystemTrayIcon::DoubleClick) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     RestoreFromTray();
                 }
             });
@@ -391,7 +407,9 @@ void TMainFrm::RestoreFromTray() {
     tray_->hide();
 }
 
-void TMainFrm::mActivateFromOtherInstance() { RestoreFromTray(); }
+void TMainFrm::mActivateFromOtherInstance() {
+    RestoreFromTray();
+}
 
 void TMainFrm::ToggleMaximized() {
     if (isMaximized()) {
@@ -417,13 +435,13 @@ void TMainFrm::changeEvent(QEvent* event) {
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == mainPanel_) LayoutViews();
-        if (watched == TabPanel_) mVTabControl->mLayout();
+        if (watched == mainPanel_) navigator_->mLayoutViews();
+        if (watched == TabPanel_) navigator_->VTabControl()->mLayout();
         return false;
     }
     if (watched == mainPanel_ && event->type() == QEvent::Paint) {
         // Until a view fills the panel it shows the program's mark, dimmed.
-        if (mCurrChild_ == nullptr) {
+        if (navigator_->mCurrChild() == nullptr) {
             QPainter p(mainPanel_);
             p.fillRect(mainPanel_->rect(), zttheme::kBackground);
             const QPixmap logo = LoadPicture(u"Img/logo.png"_s);
@@ -447,11 +465,11 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (watched == lblLogin_ || watched == lblLogout_) {
-            mAccountAction(false);
+            startup_->mAccountAction(false);
             return true;
         }
         if (watched == lblRegister_) {
-            mAccountAction(true);
+            startup_->mAccountAction(true);
             return true;
         }
     }
@@ -459,7 +477,7 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
-    if (!closeConfirmed_ && !mbIniting_) {
+    if (!closeConfirmed_ && !startup_->mbIniting()) {
         TZtoYesNoDialogForm ask(this, u"确定要退出Zentaro吗？"_s, u"提示"_s);
         if (ask.exec() != QDialog::Accepted) {
             event->ignore();
@@ -467,10 +485,11 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
         }
     }
     closeConfirmed_ = true;
-    loginForm_->ConnectTimer.stop();
-    loginForm_->LoginTimer.stop();
-    loginForm_->ReConnectTimer.stop();
-    if (loginForm_->isVisible()) loginForm_->done(QDialog::Rejected);
+    TNewLoginForm* login = startup_->LoginForm();
+    login->ConnectTimer.stop();
+    login->LoginTimer.stop();
+    login->ReConnectTimer.stop();
+    if (login->isVisible()) login->done(QDialog::Rejected);
     tray_->hide();
     event->accept();
     // The entry frees the window and then the data service, which saves and disconnects.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewKinds.h"
 #include "core/BaseTypes.h"
 
 struct TFootPrint {
@@ -26,7 +27,7 @@ struct TFootPrint {
 };
 
 class TNavHistory {
-public:
+  public:
     static constexpr int kMaxEntries = 30;
     // Re-opens an entry, walking in `direction` (gtForward or gtBackward).
     using TOpen = std::function<void(const TFootPrint& entry, TGotoType direction)>;
@@ -49,7 +50,7 @@ public:
     const TFootPrint& Item(int i) const { return mItems[static_cast<size_t>(i)]; }
     void mClear();
 
-private:
+  private:
     TOpen mOpen;
     std::vector<TFootPrint> mItems;
     int miIndex = -1;

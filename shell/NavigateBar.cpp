@@ -8,28 +8,24 @@
 #include "GlowButton.h"
 #include "ProgramFolder.h"
 #include "ZtTheme.h"
-#include "core/XmlDocument.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Text(const pugi::xml_node& node, const char* name) {
-    return QString::fromStdString(AttrText(node, name));
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
 }
 
-// Picture paths in the documents use "\" between folders.
-QPixmap ItemPicture(const pugi::xml_node& node) {
-    QString path = Text(node, "Img");
-    if (path.isEmpty()) return {};
-    path.replace(u'\\', u'/');
-    return LoadPicture(path);
+QPixmap ItemPicture(const TNavBarItem& item) {
+    return item.picture.empty() ? QPixmap() : LoadPicture(Text(item.picture));
 }
 
 }  // namespace
 
-QColor NavColor(const pugi::xml_node& node, const char* name) {
-    const QString text = Text(node, name).trimmed();
+QColor NavColor(std::string_view value) {
+    const QString text =
+        QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())).trimmed();
     if (text.isEmpty()) return {};
     if (text.startsWith(u'#')) return QColor::fromString(text);
     bool ok = false;
@@ -51,26 +47,26 @@ void TNavigateBar::mRun(int actionIndex, qint64 tag) {
     if (mAction) mAction(actionIndex, tag);
 }
 
-void TNavigateBar::mBuild(const pugi::xml_node& navigate) {
+void TNavigateBar::mBuild(const std::vector<TNavButtonDef>& buttons) {
     auto* row = qobject_cast<QHBoxLayout*>(mButtonRow->layout());
     auto* area = qobject_cast<QHBoxLayout*>(mToolBarArea->layout());
-    for (const pugi::xml_node& n : navigate.children()) {
-        if (n.type() != pugi::node_element) continue;
-        auto* b = new TGlowButton(Text(n, "Name"), mButtonRow);
+    for (const TNavButtonDef& n : buttons) {
+        auto* b = new TGlowButton(Text(n.name), mButtonRow);
         b->setObjectName(u"NavButton"_s);
         b->SetLargeFont(true);
-        b->SetTag(AttrInt(n, "Tag", -1));
-        b->SetGroupIndex(static_cast<int>(AttrInt(n, "GroupIndex", 0)));
-        b->SetActionIndex(n.attribute("ActionIndex") ? static_cast<int>(AttrInt(n, "ActionIndex", -1)) : -1);
-        b->SetColors(NavColor(n, "Color"), NavColor(n, "SelectedColor"));
+        b->SetTag(n.tag);
+        b->SetGroupIndex(n.groupIndex);
+        b->SetActionIndex(n.actionIndex);
+        b->SetColors(NavColor(n.color), NavColor(n.selectedColor));
         b->setFixedSize(b->sizeHint().width() + 8, 28);
-        QWidget* bar = n.first_child() ? mBuildToolbar(n) : nullptr;
+        QWidget* bar = n.hasToolbar ? mBuildToolbar(n) : nullptr;
         if (bar) {
             bar->setParent(mToolBarArea);
             if (area) area->addWidget(bar);
             bar->hide();
         }
-        const bool ownAction = b->ActionIndex() >= 0 && (!mAvailable || mAvailable(b->ActionIndex(), b->Tag()));
+        const bool ownAction =
+            b->ActionIndex() >= 0 && (!mAvailable || mAvailable(b->ActionIndex(), b->Tag()));
         const bool hasItems = bar && !bar->children().isEmpty();
         b->setVisible(ownAction || hasItems || b->Tag() == kLookOnlyTag);
         if (row) row->addWidget(b);
@@ -81,7 +77,7 @@ void TNavigateBar::mBuild(const pugi::xml_node& navigate) {
     }
 }
 
-QWidget* TNavigateBar::mBuildToolbar(const pugi::xml_node& button) {
+QWidget* TNavigateBar::mBuildToolbar(const TNavButtonDef& button) {
     auto* bar = new QWidget(mToolBarArea);
     bar->setObjectName(u"NavToolbar"_s);
     bar->setFixedHeight(mToolBarArea->height() > 0 ? mToolBarArea->height() : 30);
@@ -90,11 +86,9 @@ QWidget* TNavigateBar::mBuildToolbar(const pugi::xml_node& button) {
     const auto ok = [this](int actionIndex, qint64 tag) {
         return actionIndex < 0 || !mAvailable || mAvailable(actionIndex, tag);
     };
-    for (const pugi::xml_node& item : button.children()) {
-        if (item.type() != pugi::node_element) continue;
-        const std::string_view kind = item.name();
-        const int width = static_cast<int>(AttrInt(item, "Width", 0));
-        if (kind == "Separator") {
+    for (const TNavBarItem& item : button.items) {
+        const int width = item.width;
+        if (item.kind == TNavBarItem::TKind::Separator) {
             auto* line = new QWidget(bar);
             line->setObjectName(u"NavSeparator"_s);
             line->setAutoFillBackground(true);
@@ -106,11 +100,11 @@ QWidget* TNavigateBar::mBuildToolbar(const pugi::xml_node& button) {
             x += w;
             continue;
         }
-        const qint64 tag = AttrInt(item, "Tag", -1);
-        const int action = static_cast<int>(AttrInt(item, "ActionIndex", -1));
-        if (kind == "ImageButton") {
+        const qint64 tag = item.tag;
+        const int action = item.actionIndex;
+        if (item.kind == TNavBarItem::TKind::ImageButton) {
             if (!ok(action, tag) || (action == 0 && tag == -1)) continue;
-            auto* b = new TGlowButton(Text(item, "Caption"), bar);
+            auto* b = new TGlowButton(Text(item.caption), bar);
             b->setObjectName(u"NavItem"_s);
             b->SetPicture(ItemPicture(item));
             b->SetTag(tag);
@@ -129,38 +123,39 @@ QWidget* TNavigateBar::mBuildToolbar(const pugi::xml_node& button) {
                 }
                 mRun(action, tag);
             });
-        } else if (kind == "ButtonGroup") {
+        } else if (item.kind == TNavBarItem::TKind::ButtonGroup) {
             auto* menu = new QMenu(bar);
             auto* group = new QActionGroup(menu);
             group->setExclusive(true);
-            for (const pugi::xml_node& m : item.children()) {
-                if (m.type() != pugi::node_element) continue;
-                const qint64 mtag = AttrInt(m, "Tag", -1);
-                const int maction = static_cast<int>(AttrInt(m, "ActionIndex", -1));
+            for (const TNavMenuItem& m : item.menu) {
+                const qint64 mtag = m.tag;
+                const int maction = m.actionIndex;
                 if (!ok(maction, mtag)) continue;
-                QAction* a = menu->addAction(Text(m, "Caption"));
-                if (AttrInt(m, "GroupIndex", 0) > 0) {
+                QAction* a = menu->addAction(Text(m.caption));
+                if (m.groupIndex > 0) {
                     a->setCheckable(true);
                     group->addAction(a);
                 }
-                connect(a, &QAction::triggered, this, [this, maction, mtag] { mRun(maction, mtag); });
+                connect(a, &QAction::triggered, this,
+                        [this, maction, mtag] { mRun(maction, mtag); });
             }
             const bool own = tag != -1 && ok(action, tag);
             if (menu->isEmpty() && !own) {
                 delete menu;
                 continue;
             }
-            auto* b = new TGlowButton(Text(item, "Caption"), bar);
+            auto* b = new TGlowButton(Text(item.caption), bar);
             b->setObjectName(u"NavGroup"_s);
             b->SetTag(own ? tag : -1);
             b->SetActionIndex(action);
             if (!menu->isEmpty()) b->SetDropDownMenu(menu);
-            const int left = static_cast<int>(AttrInt(item, "Left", 0));
+            const int left = item.left;
             if (left > 0) x = left;
             const int w = width > 0 ? width : b->sizeHint().width();
             b->setGeometry(x, 1, w, h);
             x += w;
-            if (own) connect(b, &TGlowButton::clicked, this, [this, action, tag] { mRun(action, tag); });
+            if (own)
+                connect(b, &TGlowButton::clicked, this, [this, action, tag] { mRun(action, tag); });
         }
     }
     bar->setMinimumWidth(x);

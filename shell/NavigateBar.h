@@ -1,9 +1,7 @@
-// TNavigateBar: the navigation bar and its tool bars, built from element "Navigate" of
-// "config.xml". Each child element is one navigation button (glow button: "Name", "Tag",
-// "GroupIndex", optional "ActionIndex", "Color", "SelectedColor"); a child with children
-// gets a tool bar of its own, whose items are "ImageButton" ("Caption", "Img", "Tag",
-// "ActionIndex", "Width"), "Separator" and "ButtonGroup" ("Width", "Left", "Caption", "Tag",
-// "ActionIndex" and menu items with "Caption", "GroupIndex", "Tag", "ActionIndex").
+// TNavigateBar: the navigation bar and its tool bars, built from the buttons of element
+// "Navigate" of "config.xml" (core/NavigateConfig.h): one glow button per navigation button;
+// a button with children gets a tool bar of its own with image buttons, separators and
+// button groups with their menus.
 //
 // Pressing a navigation button shows the tool bar whose tag equals the button's and hides
 // the others (a button tagged -100001 only changes its look). A click on an item runs its
@@ -14,11 +12,12 @@
 // Main thread; the buttons are children of the given containers, owned by them.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <QObject>
 #include <functional>
+#include <string_view>
 #include <vector>
+
+#include "core/NavigateConfig.h"
 
 class QHBoxLayout;
 class QWidget;
@@ -26,7 +25,7 @@ class TGlowButton;
 
 class TNavigateBar : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr qint64 kLookOnlyTag = -100001;
     using TAction = std::function<void(int actionIndex, qint64 tag)>;
     using TAvailable = std::function<bool(int actionIndex, qint64 tag)>;
@@ -34,7 +33,7 @@ public:
     // Navigation buttons go into `buttonRow`'s layout, tool bars into `toolBarArea`.
     TNavigateBar(QWidget* buttonRow, QWidget* toolBarArea, TAvailable available, TAction action);
 
-    void mBuild(const pugi::xml_node& navigate);
+    void mBuild(const std::vector<TNavButtonDef>& buttons);
     // Presses navigation button `index` (its group's other buttons come up) and runs its
     // action, if it has one, unless `runAction` is false.
     void mPress(int index, bool runAction = true);
@@ -46,8 +45,8 @@ public:
     // The tool bar on show, or nullptr.
     QWidget* CurrentToolbar() const;
 
-private:
-    QWidget* mBuildToolbar(const pugi::xml_node& button);
+  private:
+    QWidget* mBuildToolbar(const TNavButtonDef& button);
     void mRun(int actionIndex, qint64 tag);
 
     QWidget* mButtonRow;
@@ -58,6 +57,6 @@ private:
     std::vector<QWidget*> mToolbars;
 };
 
-// A colour attribute: "#RRGGBB", or a decimal Windows colour (0x00BBGGRR); invalid when
-// missing or malformed.
-QColor NavColor(const pugi::xml_node& node, const char* name);
+// A colour as the document writes it: "#RRGGBB", or a decimal Windows colour (0x00BBGGRR);
+// invalid when empty or malformed.
+QColor NavColor(std::string_view text);

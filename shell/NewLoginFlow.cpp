@@ -15,17 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
-
-pugi::xml_node UserNode(TDataService& ds) {
-    pugi::xml_node root = ds.CustomXML().root();
-    pugi::xml_node user = root.child("User");
-    return user ? user : root.append_child("User");
+std::string Utf8(const QString& s) {
+    return s.toStdString();
 }
 
 }  // namespace
 
-void TNewLoginForm::ShowMessage(const QString& text) { mShowHint(this, text); }
+void TNewLoginForm::ShowMessage(const QString& text) {
+    ::mShowHint(this, text);
+}
 
 void TNewLoginForm::mPrepareShow() {
     if (ds_.miStatus() & dsbit::kLoggedIn) return;
@@ -49,10 +47,10 @@ void TNewLoginForm::mPrepareShow() {
 }
 
 void TNewLoginForm::LoadStoredSettings() {
-    const pugi::xml_node user = ds_.CustomXML().Child("User");
-    SetRemember(AttrBool(user, "IsRemeber"));
-    SetAutoLogin(AttrBool(user, "IsAutoLogin"));
-    const QString id = QString::fromStdString(AttrText(user, "ID"));
+    const TUserSettings user = ds_.Config().User();
+    SetRemember(user.Remember());
+    SetAutoLogin(user.AutoLogin());
+    const QString id = QString::fromStdString(user.Account());
     edtID_->setText(id);
     edtPassword_->clear();
     if (!mbRemember_ || id.trimmed().isEmpty()) return;
@@ -68,22 +66,24 @@ void TNewLoginForm::LoadStoredSettings() {
 }
 
 void TNewLoginForm::StoreSettings(const QString& id, const QString& password) {
-    pugi::xml_node user = UserNode(ds_);
-    const QString previous = QString::fromStdString(AttrText(user, "ID"));
-    SetAttr(user, "IsRemeber", mbRemember_ ? "true" : "false");
-    SetAttr(user, "IsAutoLogin", mbAutoLogin_ ? "true" : "false");
+    TUserSettings user = ds_.Config().User();
+    const QString previous = QString::fromStdString(user.Account());
+    user.SetRemember(mbRemember_);
+    user.SetAutoLogin(mbAutoLogin_);
     // The password itself never goes into the document; the secret store keeps it.
-    SetAttr(user, "WD", "");
+    user.ClearPassword();
     if (mbRemember_ || mbAutoLogin_) {
-        SetAttr(user, "ID", Utf8(id));
+        user.SetAccount(Utf8(id));
         credentials_.Save(id, password);
         if (!previous.isEmpty() && previous != id) credentials_.Remove(previous);
     } else {
-        SetAttr(user, "ID", "");
+        user.SetAccount("");
         credentials_.Remove(id);
         if (!previous.isEmpty() && previous != id) credentials_.Remove(previous);
     }
-    ds_.mSaveCustomXML();
+    // The settings stay in memory and are saved again when the program ends.
+    const TStatus saved = user.Save();
+    if (!saved.ok()) qWarning("zentaro: %s", saved.ToString().c_str());
 }
 
 void TNewLoginForm::OnLoginButton() {
@@ -166,7 +166,7 @@ void TNewLoginForm::OnLoginTick() {
     }
 }
 
-void TNewLoginForm::mDispLogin(int result) {
+void TNewLoginForm::mDispLogin(int32_t result) {
     LoginTimer.stop();
     QString message;
     switch (result) {
@@ -231,7 +231,8 @@ void TNewLoginForm::OnReConnectTick() {
 void TNewLoginForm::mDispConnectFailed() {
     if (!ConnectTimer.isActive()) return;
     mCancelLogin();
-    mDoReLogin(u"无法连接到服务器"_s, std::min(limits_.refusedRetrySeconds, limits_.reconnectSeconds));
+    mDoReLogin(u"无法连接到服务器"_s,
+               std::min(limits_.refusedRetrySeconds, limits_.reconnectSeconds));
 }
 
 void TNewLoginForm::mFinishStartup() {
@@ -270,20 +271,4 @@ void TNewLoginForm::OnForget() {
     findPwdForm_ = &find;
     find.exec();
     findPwdForm_ = nullptr;
-}
-
-void TNewLoginForm::mDispRegister(int result) {
-    if (regForm_) regForm_->mDispRegister(result);
-}
-
-void TNewLoginForm::mDispAccUsed(int kind, int result) {
-    if (regForm_) regForm_->mDispAccUsed(kind, result);
-}
-
-void TNewLoginForm::mDispGetCode(int result) {
-    if (findPwdForm_) findPwdForm_->mDispGetCode(result);
-}
-
-void TNewLoginForm::mDispResetPassByKey(int result, const QString& userName) {
-    if (findPwdForm_) findPwdForm_->mDispResetPassByKey(result, userName);
 }

@@ -120,9 +120,12 @@ TNewLoginForm::TNewLoginForm(QWidget* owner, TDataService& ds, TCredentialStore&
         noSecretStore_ = !available;
         ShowRememberNote();
     });
+    token_ = ds_.mAddListener(*this);
 }
 
-TNewLoginForm::~TNewLoginForm() { SetBusyCursor(false); }
+TNewLoginForm::~TNewLoginForm() {
+    SetBusyCursor(false);
+}
 
 void TNewLoginForm::BuildWidgets() {
     imgClose_ = new TImageButton(LoadPicture(u"Img/close.png"_s),
@@ -179,8 +182,8 @@ void TNewLoginForm::BuildWidgets() {
     btnLogin_->SetText(u"登录"_s);
     connect(btnLogin_, &TLoginButton::clicked, this, &TNewLoginForm::OnLoginButton);
 
-    auto* lblOther = MakeLabel(u"没有账号，您也可以："_s, this, zttheme::kDimText,
-                               TZtTheme::FontSize(3));
+    auto* lblOther =
+        MakeLabel(u"没有账号，您也可以："_s, this, zttheme::kDimText, TZtTheme::FontSize(3));
     lblOther->move(30, 362);
     img5M_ = new TImageButton(LoadPicture(u"Img/FastRegist.bmp"_s),
                               LoadPicture(u"Img/FastRegistDown.bmp"_s), this);
@@ -258,9 +261,15 @@ void TNewLoginForm::SetBusyCursor(bool on) {
     }
 }
 
-void TNewLoginForm::SetProgress(int value) { btnLogin_->SetValue(value); }
-int TNewLoginForm::Progress() const { return btnLogin_->Value(); }
-void TNewLoginForm::SetLoginCaption(const QString& text) { btnLogin_->SetText(text); }
+void TNewLoginForm::SetProgress(int value) {
+    btnLogin_->SetValue(value);
+}
+int TNewLoginForm::Progress() const {
+    return btnLogin_->Value();
+}
+void TNewLoginForm::SetLoginCaption(const QString& text) {
+    btnLogin_->SetText(text);
+}
 
 void TNewLoginForm::paintEvent(QPaintEvent*) {
     QPainter p(this);

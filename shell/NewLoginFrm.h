@@ -8,8 +8,9 @@
 // end of start-up. Cancel, time-outs and refusals return to idle; the countdown state
 // (ReConnectTimer) leads back to connecting.
 //
-// Main thread. One instance, created at start-up by the main window and kept; it uses the
-// data service and the credential store, which outlive it.
+// Main thread. One instance, created at start-up by the start-up controller and kept; it
+// uses the data service and the credential store, which outlive it, and hears the login
+// answer and the start-up's progress.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,8 @@
 #include <string>
 
 #include "core/BaseTypes.h"
+#include "core/DataNotify.h"
+#include "core/Listeners.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,9 +40,9 @@ struct TLoginLimits {
     int refusedRetrySeconds = 5;  // after a connection every server refused
 };
 
-class TNewLoginForm : public QDialog {
+class TNewLoginForm : public QDialog, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     // `startAccount`: the "account:name:digest" start parameter, or empty.
     TNewLoginForm(QWidget* owner, TDataService& ds, TCredentialStore& credentials,
                   const QString& startAccount);
@@ -61,12 +64,11 @@ public:
     // Opens the registration window 1 ms after the window shows (title-bar "注册").
     void mStartRegTimer() { RegTimer.start(); }
 
-    // Answers forwarded by the main window.
-    void mDispLogin(int result);
-    void mDispRegister(int result);
-    void mDispAccUsed(int kind, int result);
-    void mDispGetCode(int result);
-    void mDispResetPassByKey(int result, const QString& userName);
+    // ---- TDataNotify: the login answer and the start-up's progress ----
+    void mDispLogin(int32_t result) override;
+    void mDispTypeXML() override { mAdvanceProgress(5); }
+    void mDispMarketInfo() override { mAdvanceProgress(10); }
+    void mDispCodeTable() override { mAdvanceProgress(2); }
 
     // Loading progress shown in the login button (0..100).
     void SetProgress(int value);
@@ -101,17 +103,17 @@ public:
 
     QTimer ConnectTimer, LoginTimer, ReConnectTimer, RegTimer;
 
-signals:
+  signals:
     // The close image was used (the main window switches its mouse hook back on).
     void closedByUser();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // NewLoginFrm.cpp: layout and pictures.
     void BuildWidgets();
     void SetRemember(bool on);
@@ -161,14 +163,15 @@ private:
     TImageButton* imgGuest_ = nullptr;
     TImageButton* imgClose_ = nullptr;
     QLabel* lblHint_ = nullptr;
-    TNewRegForm* regForm_ = nullptr;     // while the registration window is open
+    TNewRegForm* regForm_ = nullptr;       // while the registration window is open
     TFindPwdForm* findPwdForm_ = nullptr;  // while the reset window is open
+    TListenerToken token_;
 };
 
 // The login button: shows a caption over the loading progress and acts as a button.
 class TLoginButton : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TLoginButton(QWidget* parent);
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
@@ -176,15 +179,15 @@ public:
     int Value() const { return value_; }
     void Click() { emit clicked(); }
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString text_;
     int value_ = 0;
 };

@@ -41,7 +41,9 @@ QLabel* SmallLabel(const QString& text, QWidget* parent, const QColor& color) {
 }  // namespace
 
 TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ds_(ds) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      ds_(ds),
+      token_(ds.mAddListener(*this)) {
     setWindowTitle(u"注册"_s);
     setFixedSize(kWidth, kHeight);
     mBackBmp = LoadPicture(u"Img/RegBkg.bmp"_s);
@@ -51,9 +53,10 @@ TNewRegForm::TNewRegForm(QWidget* owner, TDataService& ds)
     close->move(kWidth - 30, 10);
     connect(close, &TImageButton::clicked, this, &QDialog::reject);
 
-    BuildRow(fAccount, u"账号"_s,
-             u"由字母或汉字开头，6-12位字母（不区分大小写）、汉字（占3位）、数字、下划线（不能出现在末尾）"_s,
-             kRowTop);
+    BuildRow(
+        fAccount, u"账号"_s,
+        u"由字母或汉字开头，6-12位字母（不区分大小写）、汉字（占3位）、数字、下划线（不能出现在末尾）"_s,
+        kRowTop);
     BuildRow(fPassword, u"密码"_s, u"6-16位（数字、字母），区分大小写"_s, kRowTop + kRowStep);
     BuildRow(fConfirm, u"确认密码"_s, QString(), kRowTop + 2 * kRowStep);
     BuildRow(fMobile, u"手机号码"_s,
@@ -131,8 +134,12 @@ void TNewRegForm::BuildRow(TField f, const QString& caption, const QString& hint
     row.hint->hide();
 }
 
-QString TNewRegForm::AccountText() const { return Edit(fAccount)->text().trimmed(); }
-QString TNewRegForm::PasswordText() const { return Edit(fPassword)->text().trimmed(); }
+QString TNewRegForm::AccountText() const {
+    return Edit(fAccount)->text().trimmed();
+}
+QString TNewRegForm::PasswordText() const {
+    return Edit(fPassword)->text().trimmed();
+}
 
 void TNewRegForm::Fail(TField f, const QString& message, bool fromButton) {
     TRow& row = fields_[f];
@@ -229,7 +236,7 @@ void TNewRegForm::UpdateMeter() {
     lblState_->setVisible(strength_ > 0);
 }
 
-void TNewRegForm::mDispAccUsed(int kind, int result) {
+void TNewRegForm::mDispAccUsed(int32_t kind, int32_t result) {
     if (kind == 0) {
         if (result == 0) {
             Pass(fAccount, true);
@@ -250,19 +257,19 @@ void TNewRegForm::mRegister() {
     for (TField f : {fMobile, fEmail}) {
         if (!fields_[f].edit->text().trimmed().isEmpty() && !Check(f, true)) return;
     }
-    const TStatus s = ds_.mAskRegister(
-        AccountText().toStdString(), PasswordText().toStdString(), 0, 0, 0, "",
-        Edit(fEmail)->text().trimmed().toStdString(), Edit(fMobile)->text().trimmed().toStdString());
-    if (!s.ok()) mShowHint(this, u"配置文件损坏，请重新安装Zentaro！"_s);
+    const TStatus s = ds_.mAskRegister(AccountText().toStdString(), PasswordText().toStdString(), 0,
+                                       0, 0, "", Edit(fEmail)->text().trimmed().toStdString(),
+                                       Edit(fMobile)->text().trimmed().toStdString());
+    if (!s.ok()) ::mShowHint(this, u"配置文件损坏，请重新安装Zentaro！"_s);
 }
 
-void TNewRegForm::mDispRegister(int result) {
+void TNewRegForm::mDispRegister(int32_t result) {
     if (result == 0) {
         accept();
     } else if (result == 1) {
-        mShowHint(this, u"对不起，该用户名已被人使用，请换个用户名试试。"_s);
+        ::mShowHint(this, u"对不起，该用户名已被人使用，请换个用户名试试。"_s);
     } else if (result >= 97 && result <= 99) {
-        mShowHint(this, u"用户名/密码格式不正确。"_s);
+        ::mShowHint(this, u"用户名/密码格式不正确。"_s);
         Edit(fAccount)->setFocus();
     }
 }

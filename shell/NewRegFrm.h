@@ -2,13 +2,16 @@
 // again by the register button; the account, mobile and e-mail are also checked for
 // availability with the server. A three-bar meter rates the password as it is typed.
 //
-// Main thread. Created on demand by the login window and shown modally; the login window
-// forwards the availability and registration answers while it is open.
+// Main thread. Created on demand by the login window and shown modally; it hears the
+// availability and registration answers of the data service while it is open.
 #pragma once
 
 #include <QDialog>
 #include <QPixmap>
 #include <array>
+
+#include "core/DataNotify.h"
+#include "core/Listeners.h"
 
 class QFrame;
 class QLabel;
@@ -16,16 +19,16 @@ class QLineEdit;
 class QPushButton;
 class TDataService;
 
-class TNewRegForm : public QDialog {
+class TNewRegForm : public QDialog, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     enum TField { fAccount, fPassword, fConfirm, fMobile, fEmail, kFieldCount };
 
     TNewRegForm(QWidget* owner, TDataService& ds);
 
-    // Answers forwarded by the login window.
-    void mDispAccUsed(int kind, int result);
-    void mDispRegister(int result);
+    // Answers of the data service.
+    void mDispAccUsed(int32_t kind, int32_t result) override;
+    void mDispRegister(int32_t result) override;
 
     QString AccountText() const;
     QString PasswordText() const;
@@ -42,12 +45,12 @@ public:
     // Runs the register button.
     void mRegister();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct TRow {
         QLineEdit* edit = nullptr;
         QLabel* mark = nullptr;
@@ -72,4 +75,5 @@ private:
     QPushButton* lblRegister_ = nullptr;
     QPixmap mBackBmp;
     int strength_ = 0;
+    TListenerToken token_;  // while the window is open
 };

@@ -33,9 +33,13 @@ QString TProgramFolder::Resolve(const QStringList& arguments) {
     return QDir(chosen).absolutePath();
 }
 
-void TProgramFolder::Set(const QString& path) { FolderPath() = QDir(path).absolutePath(); }
+void TProgramFolder::Set(const QString& path) {
+    FolderPath() = QDir(path).absolutePath();
+}
 
-const QString& TProgramFolder::Path() { return FolderPath(); }
+const QString& TProgramFolder::Path() {
+    return FolderPath();
+}
 
 QString TProgramFolder::File(const QString& relative) {
     return QDir(FolderPath()).filePath(relative);

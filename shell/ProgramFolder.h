@@ -10,7 +10,7 @@
 #include <QStringList>
 
 class TProgramFolder {
-public:
+  public:
     // Picks the folder from the arguments ("--home DIR" or "--home=DIR"), then the
     // environment, then the executable's folder. Returns the absolute path chosen.
     static QString Resolve(const QStringList& arguments);

@@ -7,7 +7,7 @@
 namespace {
 
 class TQtTimer : public TServiceTimer {
-public:
+  public:
     explicit TQtTimer(std::function<void()> on_tick) {
         timer_.setSingleShot(false);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(on_tick));
@@ -18,7 +18,7 @@ public:
     void Stop() override { timer_.stop(); }
     bool IsActive() const override { return timer_.isActive(); }
 
-private:
+  private:
     QTimer timer_;
 };
 
@@ -28,13 +28,15 @@ TQtServiceHost::TQtServiceHost(QObject* parent) : QObject(parent) {
     // The library's thread only queues and asks for a drain; the drain runs here.
     QPointer<TQtServiceHost> self(this);
     queue_.SetWakeup([self] {
-        if (self) QMetaObject::invokeMethod(self, &TQtServiceHost::DrainNetEvents,
-                                            Qt::QueuedConnection);
+        if (self)
+            QMetaObject::invokeMethod(self, &TQtServiceHost::DrainNetEvents, Qt::QueuedConnection);
     });
     queue_.Install();
 }
 
-TQtServiceHost::~TQtServiceHost() { queue_.Uninstall(); }
+TQtServiceHost::~TQtServiceHost() {
+    queue_.Uninstall();
+}
 
 std::unique_ptr<TServiceTimer> TQtServiceHost::CreateTimer(std::function<void()> on_tick) {
     return std::make_unique<TQtTimer>(std::move(on_tick));

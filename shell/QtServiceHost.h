@@ -16,7 +16,7 @@
 
 class TQtServiceHost : public QObject, public TServiceHost {
     Q_OBJECT
-public:
+  public:
     explicit TQtServiceHost(QObject* parent = nullptr);
     ~TQtServiceHost() override;
 
@@ -29,7 +29,7 @@ public:
     // Handles whatever is queued now (also called by the queued wake-up).
     void DrainNetEvents();
 
-private:
+  private:
     TNetEventQueue queue_;
     // Events taken from the queue and not yet handled, oldest first.
     std::deque<TNetEvent> pending_;

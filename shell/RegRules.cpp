@@ -11,7 +11,7 @@ namespace {
 // A compiled pattern kept for the life of the process; patterns are constants, so a
 // compile failure is a programming error and the pattern then matches nothing.
 class TPattern {
-public:
+  public:
     explicit TPattern(const char* pattern) {
         int err = 0;
         PCRE2_SIZE offset = 0;
@@ -26,13 +26,13 @@ public:
         if (code_ == nullptr) return false;
         pcre2_match_data* md = pcre2_match_data_create_from_pattern(code_, nullptr);
         // Malformed UTF-8 is reported as a failed match, never read past.
-        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                                   0, 0, md, nullptr);
+        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
+                                   0, md, nullptr);
         pcre2_match_data_free(md);
         return rc >= 0;
     }
 
-private:
+  private:
     pcre2_code* code_ = nullptr;
 };
 

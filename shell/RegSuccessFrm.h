@@ -9,12 +9,12 @@
 
 class TRegSuccessForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TRegSuccessForm(QWidget* owner);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPixmap mBackBmp;
 };

@@ -11,13 +11,13 @@ class QSocketNotifier;
 
 class TSignalWatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TSignalWatcher(QObject* parent = nullptr);
     ~TSignalWatcher() override;
 
-signals:
+  signals:
     void terminationRequested();
 
-private:
+  private:
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -1,10 +1,11 @@
 #include "SingleInstance.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 

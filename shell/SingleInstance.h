@@ -16,7 +16,7 @@ class QLocalServer;
 
 class TSingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `name` is "Zentaro_1024" for the program; tests use their own.
     explicit TSingleInstance(const QString& name, QObject* parent = nullptr);
     ~TSingleInstance() override;
@@ -29,11 +29,11 @@ public:
 
     QString SocketPath() const;
 
-signals:
+  signals:
     void activateRequested();
     void copyDataReceived(int identifier, const QString& text);
 
-private:
+  private:
     void OnConnection();
 
     QString name_;

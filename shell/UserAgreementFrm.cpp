@@ -9,8 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-TUserAgreementForm::TUserAgreementForm(QWidget* owner)
-    : TZtoBaseDialogForm(owner, u"用户协议"_s) {
+TUserAgreementForm::TUserAgreementForm(QWidget* owner) : TZtoBaseDialogForm(owner, u"用户协议"_s) {
     setFixedSize(545, 405);
     auto* layout = new QVBoxLayout(pnlCenter());
     layout->setContentsMargins(10, 8, 10, 10);

@@ -10,11 +10,11 @@ class QTextBrowser;
 
 class TUserAgreementForm : public TZtoBaseDialogForm {
     Q_OBJECT
-public:
+  public:
     explicit TUserAgreementForm(QWidget* owner);
 
     QTextBrowser* Browser() const { return browser_; }
 
-private:
+  private:
     QTextBrowser* browser_ = nullptr;
 };

@@ -22,9 +22,13 @@ TZtoBaseFrame* TViewFactory::mCreate(TChildType kind, QWidget* parent, TViewHost
 int TViewFactory::SharedSlot(TChildType kind) {
     switch (kind) {
         case ctPriceList:
-        case ctBaseCaptical: return ctPriceList;
-        case ctTrend: return ctTrend;
-        case ctKLine: return ctKLine;
-        default: return -1;
+        case ctBaseCaptical:
+            return ctPriceList;
+        case ctTrend:
+            return ctTrend;
+        case ctKLine:
+            return ctKLine;
+        default:
+            return -1;
     }
 }

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 
+#include "ViewKinds.h"
 #include "core/BaseTypes.h"
 
+class QString;
 class TCommodity;
 class TDataService;
+class TZtoBaseFrame;
 
 // One navigation: which view, at which security, list, sort and position.
 struct TGoToArgs {
@@ -31,7 +34,7 @@ struct TGoToArgs {
 };
 
 class TViewHost {
-public:
+  public:
     virtual ~TViewHost() = default;
 
     virtual TDataService& DataService() = 0;
@@ -50,4 +53,7 @@ public:
     // Switch the global keyboard and mouse hooks on or off.
     virtual void mActiveKeyHook(bool on) = 0;
     virtual void mActiveMouseHook(bool on) = 0;
+    // Shows `caption` on the tab that holds `view` (the quote board names the set it shows);
+    // a host without tabs ignores it.
+    virtual void mSetViewCaption(const TZtoBaseFrame& /*view*/, const QString& /*caption*/) {}
 };

@@ -55,7 +55,8 @@ void TVTabButton::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 0, closable_ ? closeLeft : width(), height()), Qt::AlignCenter, caption_);
     if (closable_) {
         // The close mark: a small cross centred in the closing zone.
-        p.setPen(QPen(hot_ || selected_ ? QColor(0xC8, 0xC8, 0xC8) : QColor(0x70, 0x70, 0x70), 1.2));
+        p.setPen(
+            QPen(hot_ || selected_ ? QColor(0xC8, 0xC8, 0xC8) : QColor(0x70, 0x70, 0x70), 1.2));
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c(closeLeft + TVirtualTabControl::kCloseZone / 2.0 - 1, height() / 2.0);
         p.drawLine(c + QPointF(-3, -3), c + QPointF(3, 3));
@@ -110,23 +111,40 @@ TVirtualTabControl::~TVirtualTabControl() {
 
 QString TVirtualTabControl::mCaption(TChildType kind) {
     switch (kind) {
-        case ctHomePage: return u"首页"_s;
-        case ctPriceList: return u"行情列表"_s;
-        case ctBaseCaptical: return u"基本财务"_s;
-        case ctTrend: return u"分时走势"_s;
-        case ctKLine: return u"K线分析"_s;
-        case ctF10: return u"个股资料"_s;
-        case ctZXG: return u"自选股"_s;
-        case ctUserCenter: return u"用户中心"_s;
-        case ctCJMX: return u"成交明细"_s;
-        case ctTJXG: return u"条件选股"_s;
-        case ctIntegrate: return u"全景看盘"_s;
-        case ctHotPlate: return u"热点板块"_s;
-        case ctMultiOil: return u"石油全景"_s;
-        case ctVideo: return u"视频"_s;
-        case ctCompositeSort: return u"综合排名"_s;
-        case ctStockPlan: return u"猜涨跌"_s;
-        default: return QString();
+        case ctHomePage:
+            return u"首页"_s;
+        case ctPriceList:
+            return u"行情列表"_s;
+        case ctBaseCaptical:
+            return u"基本财务"_s;
+        case ctTrend:
+            return u"分时走势"_s;
+        case ctKLine:
+            return u"K线分析"_s;
+        case ctF10:
+            return u"个股资料"_s;
+        case ctZXG:
+            return u"自选股"_s;
+        case ctUserCenter:
+            return u"用户中心"_s;
+        case ctCJMX:
+            return u"成交明细"_s;
+        case ctTJXG:
+            return u"条件选股"_s;
+        case ctIntegrate:
+            return u"全景看盘"_s;
+        case ctHotPlate:
+            return u"热点板块"_s;
+        case ctMultiOil:
+            return u"石油全景"_s;
+        case ctVideo:
+            return u"视频"_s;
+        case ctCompositeSort:
+            return u"综合排名"_s;
+        case ctStockPlan:
+            return u"猜涨跌"_s;
+        default:
+            return QString();
     }
 }
 
@@ -137,8 +155,10 @@ bool TVirtualTabControl::mIsWebKind(TChildType kind) {
         case ctUserCenter:
         case ctInfo:
         case ctVideo:
-        case ctStockPlan: return true;
-        default: return false;
+        case ctStockPlan:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -147,14 +167,18 @@ int TVirtualTabControl::mFamily(TChildType kind) {
         case ctTrend:
         case ctKLine:
         case ctF10:
-        case ctCJMX: return 1;
+        case ctCJMX:
+            return 1;
         case ctZXG:
-        case ctTJXG: return 2;
+        case ctTJXG:
+            return 2;
         case ctPriceList:
         case ctBaseCaptical:
         case ctCompositeSort:
-        case ctMoreShares: return 3;
-        default: return -1;
+        case ctMoreShares:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -373,4 +397,11 @@ void TVirtualTabControl::mShowMoreMenu() {
     }
     mMenu->popup(mMore->mapToGlobal(QPoint(mMore->width(), mMore->height())) -
                  QPoint(mMenu->sizeHint().width(), 0));
+}
+
+void TVirtualTabControl::mSetCaption(const TZtoBaseFrame& view, const QString& caption) {
+    if (auto* button = qobject_cast<TVTabButton*>(view.VTabButton())) {
+        button->SetCaption(caption);
+        button->setToolTip(caption);
+    }
 }

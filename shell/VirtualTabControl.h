@@ -25,7 +25,7 @@ class TVirtualTabControl;
 
 // What the tab control needs from the main window.
 class TVirtualTabOwner {
-public:
+  public:
     virtual ~TVirtualTabOwner() = default;
     // A view of `kind` (the shared one for shared kinds), laid over the main panel and
     // hidden; nullptr when the kind has no view.
@@ -41,7 +41,7 @@ public:
 // tabs a close mark in the 10 pixels at its right edge.
 class TVTabButton : public QWidget {
     Q_OBJECT
-public:
+  public:
     TVTabButton(TVirtualTabControl& control, QWidget* parent);
     void SetCaption(const QString& caption);
     const QString& Caption() const { return caption_; }
@@ -49,13 +49,13 @@ public:
     bool Selected() const { return selected_; }
     void SetClosable(bool closable);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     TVirtualTabControl& control_;
     QString caption_;
     bool selected_ = false;
@@ -67,13 +67,13 @@ struct TVirtualTab {
     TChildType FrameType = ctHomePage;
     TZtoBaseFrame* Frame = nullptr;  // nullptr: the kind has no view in this build
     bool mbSelected = false;
-    TVTabButton* TabBtn = nullptr;   // children of the tab panel
+    TVTabButton* TabBtn = nullptr;  // children of the tab panel
     QWidget* Shape = nullptr;
     bool Visible = true;
 };
 
 class TVirtualTabControl {
-public:
+  public:
     static constexpr int kTabStep = 101;   // button width 100 and its separator
     static constexpr int kCloseZone = 10;  // pixels at a button's right edge that close it
     static constexpr int kMaxWebViews = 30;
@@ -105,6 +105,8 @@ public:
     int mFindTab(TChildType kind, int32_t setIndex, int32_t tabIndex) const;
     // Places the buttons again for the panel's width.
     void mLayout();
+    // Captions the button of the tab that shows `view` (tool tip too, for a cut caption).
+    void mSetCaption(const TZtoBaseFrame& view, const QString& caption);
 
     int Count() const { return static_cast<int>(mTabs.size()); }
     int ItemIndex() const { return miSelected; }
@@ -122,7 +124,7 @@ public:
     // Clicks on a tab button (TVTabButton).
     void mButtonClicked(TVTabButton* button, int x);
 
-private:
+  private:
     void mShowMoreMenu();
     void mReleaseFrame(TVirtualTab& tab);
 

@@ -25,7 +25,7 @@ struct TStartParameters {
 TStartParameters ParseStartParameters(const QStringList& arguments);
 
 class TZtApplication {
-public:
+  public:
     TZtApplication();
     ~TZtApplication();
     TZtApplication(const TZtApplication&) = delete;
@@ -39,7 +39,7 @@ public:
     TMainFrm* MainForm() const { return main_.get(); }
     TDataService* DataService() const { return ds_.get(); }
 
-private:
+  private:
     std::unique_ptr<TQtServiceHost> host_;
     std::unique_ptr<TCredentialStore> credentials_;
     std::unique_ptr<TCommandManager> commands_;

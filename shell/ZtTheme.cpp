@@ -18,8 +18,8 @@ QString g_family;
 QString TZtTheme::CjkFamily() {
     if (!g_family.isEmpty()) return g_family;
     const QStringList families = QFontDatabase::families();
-    for (const QString& want : {u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s,
-                                u"Noto Serif CJK SC"_s}) {
+    for (const QString& want :
+         {u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s}) {
         if (families.contains(want)) {
             g_family = want;
             return g_family;
@@ -59,7 +59,9 @@ void TZtTheme::Install() {
     QApplication::setPalette(pal);
 }
 
-int TZtTheme::FontSize(int index) { return g_sizes[qBound(0, index, 3)]; }
+int TZtTheme::FontSize(int index) {
+    return g_sizes[qBound(0, index, 3)];
+}
 
 QFont TZtTheme::UiFont(int points, bool bold) {
     QFont f(CjkFamily());

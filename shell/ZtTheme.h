@@ -20,7 +20,7 @@ inline const QColor kAccent(0xE8, 0x4B, 0x3C);  // buttons and links of the acco
 }  // namespace zttheme
 
 class TZtTheme {
-public:
+  public:
     // Font substitutions, the application font and the standard sizes for the screen.
     static void Install();
     // The four standard sizes (index 0..3 for 12, 11, 10 and 9 points), converted so that

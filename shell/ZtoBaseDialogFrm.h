@@ -15,7 +15,7 @@ class TImageButton;
 
 class TZtoBaseDialogForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TZtoBaseDialogForm(QWidget* owner, const QString& caption);
 
     void SetCaption(const QString& caption);
@@ -27,12 +27,12 @@ public:
     TImageButton* btnClose() const { return btnClose_; }
     QWidget* pnlCenter() const { return pnlCenter_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void mMoveForm();
 
     QString caption_;

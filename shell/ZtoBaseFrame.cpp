@@ -13,6 +13,7 @@ int64_t gFrameCounter = 0;  // main thread only
 TZtoBaseFrame::TZtoBaseFrame(QWidget* parent, TChildType type, TViewHost& host)
     : QWidget(parent), mHost(host), miID_(++gFrameCounter), meType(type) {}
 
+// The token goes with the view: a view freed while on screen is never told again.
 TZtoBaseFrame::~TZtoBaseFrame() = default;
 
 void TZtoBaseFrame::SetCommodity(TCommodity* security) {
@@ -26,6 +27,14 @@ TCommodity* TZtoBaseFrame::mLiveCommodity() const {
 
 bool TZtoBaseFrame::mIsExistInInitalExt(int32_t exchange, const std::vector<int32_t>& exchanges) {
     return std::find(exchanges.begin(), exchanges.end(), exchange) != exchanges.end();
+}
+
+void TZtoBaseFrame::mSetListening(bool on) {
+    if (!on) {
+        mListen.Reset();
+    } else if (!mListen.Active()) {
+        mListen = DS().mAddListener(*this);
+    }
 }
 
 void TZtoBaseFrame::mStopData() {

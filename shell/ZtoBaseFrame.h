@@ -1,14 +1,16 @@
 // TZtoBaseFrame: the base of every view shown in a tab of the main window.
 //
 // A view keeps what the navigation needs to re-open it: its kind, security, set, sort and
-// list position. The main window
+// list position. The navigator (TNavigator)
 //   - creates it through a TViewFactory maker (or attaches the shared one) and lays it over
-//     the whole main panel; the tab control shows and hides it;
+//     the whole view panel; the tab control shows and hides it;
 //   - hands each navigation's arguments to mOpen (the view maps them onto its own
 //     operation, e.g. the quote board's mSetList);
 //   - calls mStopData when the view is left, mUnSelect on the view left and mSelect on the
 //     view shown;
-//   - forwards the data service's notifications (mDisp...) to the view on screen only;
+//   - lets the view on screen, and only it, hear the data service: a view is a listener
+//     (TDataNotify) and overrides the notifications it uses;
+// The main window
 //   - passes keys to mFormKeyDown from its keyboard hook: every key pressed while the main
 //     window is active and no text input has the focus, except the wizard's letters and
 //     digits and the global keys. Page Up, Page Down, Left and Right are swallowed after
@@ -19,7 +21,8 @@
 //     on, every press, release, double click and move to the chart, tick and selection
 //     views (screen positions).
 // Every operation does nothing unless a view overrides it, except mStopData, which ends the
-// pushes of the quote board, the quote subscription and board member pages.
+// pushes of the quote board, the quote subscription and board member pages, and the login
+// answer, which reloads a view that shows the account (mReload).
 //
 // Main thread. Shared views (quote board, intraday and K-line pages) belong to the main
 // window for the whole run; others to their tab. Securities belong to the data service: a
@@ -34,13 +37,15 @@
 
 #include "ViewHost.h"
 #include "core/BaseTypes.h"
+#include "core/DataNotify.h"
+#include "core/Listeners.h"
 
 class TCommodity;
 class TDataService;
 
-class TZtoBaseFrame : public QWidget {
+class TZtoBaseFrame : public QWidget, public TDataNotify {
     Q_OBJECT
-public:
+  public:
     TZtoBaseFrame(QWidget* parent, TChildType type, TViewHost& host);
     ~TZtoBaseFrame() override;
     TZtoBaseFrame(const TZtoBaseFrame&) = delete;
@@ -91,36 +96,20 @@ public:
     // The analysis view shows the indicator of that name (a formula chosen in the wizard).
     virtual void mShowIndicator(const QString& /*name*/) {}
 
-    // ---- Notifications of the data service ----
-    virtual void mDispDynaInfo(TCommodity* /*security*/) {}
-    virtual void mDispDynaInfo(TCommodity* /*security*/, const TSavedCmdtRecord& /*before*/) {}
-    virtual void mDispTrendInfo(TCommodity* /*security*/) {}
-    virtual void mDispKLineInfo(TCommodity* /*security*/, TKLineReqTpye /*kind*/) {}
-    virtual void mDispCJMX(TCommodity* /*security*/) {}
-    virtual void mDispPriceList(const std::vector<TCommodity*>& /*list*/, uint16_t /*reqID*/,
-                                uint16_t /*total*/, uint16_t /*pos*/, uint8_t /*count*/,
-                                int32_t /*setIndex*/, int32_t /*tabIndex*/) {}
-    virtual void mDispPlankZDFB(TCommodity* /*board*/) {}
-    virtual void mDispZXList(int32_t /*zxIndex*/) {}
-    virtual void mDispZSListInfo() {}
-    virtual void mDispZSOffer() {}
-    virtual void mDispStkPlank(TCommodity* /*security*/) {}
-    virtual void mDispStkPlankList(TCommodity* /*security*/) {}
-    virtual void mDispConSelList() {}
-    virtual void mDispFundInfo(TCommodity* /*security*/) {}
-    virtual void mDispMktDyna() {}
-    virtual void mDispMarketUpDownInfo(uint16_t /*reqID*/, const std::vector<TCommodity*>& /*list*/) {}
-    virtual void mDispMarketUpDownInfo2(uint16_t /*reqID*/,
-                                        const std::vector<TCommodity*>& /*list*/) {}
-    virtual void mMarketInitalHandledNotify(const std::vector<int32_t>& /*exchanges*/) {}
-    virtual void mMarketCloseNotify(const std::vector<int32_t>& /*exchanges*/) {}
+    // ---- The data service ----
+    // The navigator lets the view on screen hear the service, and only it.
+    void mSetListening(bool on);
+    bool mListening() const { return mListen.Active(); }
+    // The login answer: a view that shows the account loads it again (mReload).
+    void mDispLogin(int32_t /*result*/) override { mReload(); }
     // Whether an exchange is in a list passed to mMarketInitalHandledNotify.
     static bool mIsExistInInitalExt(int32_t exchange, const std::vector<int32_t>& exchanges);
 
     // ---- Input from the main window's hooks (screen positions) ----
     virtual void mMouseMove(const QPoint& /*pos*/) {}
     // `delta` in eighths of a degree (120 a notch).
-    virtual void mMouseWheel(int /*delta*/, const QPoint& /*pos*/, Qt::KeyboardModifiers /*shift*/) {}
+    virtual void mMouseWheel(int /*delta*/, const QPoint& /*pos*/,
+                             Qt::KeyboardModifiers /*shift*/) {}
     virtual void mMouseDown(Qt::MouseButton /*button*/, const QPoint& /*pos*/) {}
     virtual void mMouseUp(Qt::MouseButton /*button*/, const QPoint& /*pos*/) {}
     virtual void mDoubleClick(const QPoint& /*pos*/) {}
@@ -138,7 +127,7 @@ public:
     // The user-centre view reloads its page after a login or logout.
     virtual void mReload() {}
 
-private:
+  private:
     TViewHost& mHost;
     int64_t miID_;
     QString mstrName_;
@@ -151,4 +140,5 @@ private:
     int32_t miSetIndex = -1;
     TSortType meSortType = stNoSort;
     TFieldID meSortField = fidXH;
+    TListenerToken mListen;  // while the view is on screen
 };

@@ -21,8 +21,7 @@ QPushButton* MakeDialogButton(const QString& text, QWidget* parent) {
     return b;
 }
 
-TZtoHintDialogForm::TZtoHintDialogForm(QWidget* owner, const QString& text,
-                                       const QString& caption)
+TZtoHintDialogForm::TZtoHintDialogForm(QWidget* owner, const QString& text, const QString& caption)
     : TZtoBaseDialogForm(owner, caption) {
     auto* body = new QVBoxLayout(pnlCenter());
     body->setContentsMargins(20, 18, 20, 16);

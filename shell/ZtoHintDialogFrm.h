@@ -10,13 +10,13 @@ class QPushButton;
 
 class TZtoHintDialogForm : public TZtoBaseDialogForm {
     Q_OBJECT
-public:
+  public:
     TZtoHintDialogForm(QWidget* owner, const QString& text, const QString& caption);
 
     QLabel* lblHint() const { return lblHint_; }
     QPushButton* lblConfirm() const { return lblConfirm_; }
 
-private:
+  private:
     QLabel* lblHint_ = nullptr;
     QPushButton* lblConfirm_ = nullptr;
 };

@@ -45,16 +45,16 @@ TZtoYesNoDialogForm::TZtoYesNoDialogForm(QWidget* owner, const QString& text,
 
 void TZtoYesNoDialogForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        reject();
-        return;
-    default:
-        TZtoBaseDialogForm::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            accept();
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            reject();
+            return;
+        default:
+            TZtoBaseDialogForm::keyPressEvent(event);
     }
 }

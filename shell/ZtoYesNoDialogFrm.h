@@ -10,17 +10,17 @@ class QPushButton;
 
 class TZtoYesNoDialogForm : public TZtoBaseDialogForm {
     Q_OBJECT
-public:
+  public:
     TZtoYesNoDialogForm(QWidget* owner, const QString& text, const QString& caption);
 
     QLabel* lblHint() const { return lblHint_; }
     QPushButton* btnOK() const { return btnOK_; }
     QPushButton* btnCancle() const { return btnCancle_; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QLabel* lblHint_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancle_ = nullptr;

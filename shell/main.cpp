@@ -1,11 +1,10 @@
 // zentaro: the market-data terminal.
 #include "ViewFactory.h"
 #include "ZtApplication.h"
-#include "lists/ListViews.h"
 
 int main(int argc, char** argv) {
-    // The views of the other folders register here as they join the program.
+    // Every folder built into the program registers its views (cmake/ZtViews.cmake).
     TViewFactory views;
-    RegisterListViews(views);
+    RegisterProgramViews(views);
     return RunTerminal(argc, argv, views);
 }

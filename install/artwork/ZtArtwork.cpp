@@ -95,8 +95,7 @@ void TopButton(const QString& name, void (*glyph)(QPainter&, const QRectF&), boo
         if (hot) {
             p.fillRect(img.rect(), danger ? QColor(0xD0, 0x30, 0x28) : QColor(0x55, 0x55, 0x55));
         }
-        p.setPen(QPen(hot ? Qt::white : kGlyph, 1.6, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        p.setPen(QPen(hot ? Qt::white : kGlyph, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         glyph(p, QRectF(9, 9, 12, 12));
         p.end();
@@ -113,12 +112,14 @@ void GlyphHome(QPainter& p, const QRectF& r) {
     p.drawRect(QRectF(r.left() + 2, r.center().y() - 0.5, r.width() - 4, r.height() / 2 + 0.5));
 }
 void GlyphLeft(QPainter& p, const QRectF& r) {
-    p.drawPolyline(QPolygonF({QPointF(r.center().x() + 2, r.top()), QPointF(r.left() + 3, r.center().y()),
-                              QPointF(r.center().x() + 2, r.bottom())}));
+    p.drawPolyline(
+        QPolygonF({QPointF(r.center().x() + 2, r.top()), QPointF(r.left() + 3, r.center().y()),
+                   QPointF(r.center().x() + 2, r.bottom())}));
 }
 void GlyphRight(QPainter& p, const QRectF& r) {
-    p.drawPolyline(QPolygonF({QPointF(r.center().x() - 2, r.top()), QPointF(r.right() - 3, r.center().y()),
-                              QPointF(r.center().x() - 2, r.bottom())}));
+    p.drawPolyline(
+        QPolygonF({QPointF(r.center().x() - 2, r.top()), QPointF(r.right() - 3, r.center().y()),
+                   QPointF(r.center().x() - 2, r.bottom())}));
 }
 void GlyphClose(QPainter& p, const QRectF& r) {
     p.drawLine(r.topLeft(), r.bottomRight());
@@ -127,7 +128,9 @@ void GlyphClose(QPainter& p, const QRectF& r) {
 void GlyphMin(QPainter& p, const QRectF& r) {
     p.drawLine(QPointF(r.left(), r.center().y() + 2), QPointF(r.right(), r.center().y() + 2));
 }
-void GlyphMax(QPainter& p, const QRectF& r) { p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5)); }
+void GlyphMax(QPainter& p, const QRectF& r) {
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
 
 // A small rising-and-falling candle chart used as decoration of the account windows.
 void DrawCandles(QPainter& p, const QRectF& area, int count, unsigned seed) {
@@ -151,7 +154,8 @@ void DrawCandles(QPainter& p, const QRectF& area, int count, unsigned seed) {
         const qreal x = area.left() + i * step + step / 2;
         p.setPen(QPen(c.darker(160), 1));
         p.drawLine(QPointF(x, hi), QPointF(x, lo));
-        const QRectF body(x - step * 0.3, qMin(open, close), step * 0.6, qMax(1.0, qAbs(close - open)));
+        const QRectF body(x - step * 0.3, qMin(open, close), step * 0.6,
+                          qMax(1.0, qAbs(close - open)));
         if (up) {
             p.setBrush(Qt::NoBrush);
         } else {
@@ -505,7 +509,8 @@ int main(int argc, char** argv) {
     TopButton(u"Min"_s, GlyphMin, false);
     TopButton(u"Max"_s, GlyphMax, false);
     TopButton(u"Close"_s, GlyphClose, true);
-    Save(AccountBackground(600, 410, u"沪深行情 · 自选同步 · 模拟交易"_s, 7), u"Img/LoginBkg.bmp"_s);
+    Save(AccountBackground(600, 410, u"沪深行情 · 自选同步 · 模拟交易"_s, 7),
+         u"Img/LoginBkg.bmp"_s);
     Save(AccountBackground(600, 540, u"注册账号，同步您的自选股"_s, 11), u"Img/RegBkg.bmp"_s);
     EditFrame(u"ID"_s, false);
     EditFrame(u"Pass"_s, true);

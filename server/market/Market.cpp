@@ -159,6 +159,10 @@ void TMarketState::RefreshContent(bool force) {
         if (force || codeTableDay[static_cast<size_t>(exc)] != universe->Day(exc))
             BuildCodeTable(exc);
     }
+    // Each market keeps its own copy with the code tables' dates, so several markets in one
+    // process never share one.
+    exchanges = universe->Exchanges();
+    for (TExcInfo& e : exchanges) e.mcDate = codeTables[static_cast<size_t>(e.miExc)].date;
     const int day = live->ChinaDay();
     if (force || day != filesDay) {
         filesDay = day;
@@ -222,11 +226,7 @@ int TMarket::ExchangeCount() const {
 }
 
 const TExcInfo& TMarket::Exchange(int exc) const {
-    static TExcInfo info;
-    info =
-        state_->universe->Exchanges()[static_cast<size_t>(std::clamp(exc, 0, ExchangeCount() - 1))];
-    info.mcDate = state_->codeTables[static_cast<size_t>(info.miExc)].date;
-    return info;
+    return state_->exchanges[static_cast<size_t>(std::clamp(exc, 0, ExchangeCount() - 1))];
 }
 
 int TMarket::SecurityCount(int exc) const {

@@ -78,6 +78,7 @@ class TMarketState {
     std::vector<TCodeTable> codeTables;
     std::vector<std::vector<uint8_t>> codeTableBytes;
     std::vector<int> codeTableDay;
+    std::vector<TExcInfo> exchanges;   // the universe's, with the code tables' trading dates
     std::vector<TStaticInfo> statics;  // by slot, refreshed with the code tables
     TMarkedBytes finance, power, roll;
     int filesDay = -1;

@@ -14,6 +14,7 @@
 #include "analysis/ZtoKLineDrawer.h"
 #include "charts/ChartStyle.h"
 #include "shell/GridFont.h"
+#include "shell/ViewKinds.h"
 #include "tests/charts/ChartPixels.h"
 
 using namespace Qt::StringLiterals;

@@ -54,7 +54,7 @@ QImage Canvas(int w, int h) {
 }  // namespace
 
 QRect FindText(const QImage& img, const QRect& r, const TGridFont& font, const QString& text,
-                const QColor& colour) {
+               const QColor& colour) {
     const int w = font.Width(text) + 8;
     const int h = font.Metrics().height() + 8;
     QImage t = Canvas(w, h);
@@ -67,7 +67,7 @@ QRect FindText(const QImage& img, const QRect& r, const TGridFont& font, const Q
 }
 
 QRect FindText(const QImage& img, const QRect& r, const QFont& font, const QString& text,
-                const QColor& colour) {
+               const QColor& colour) {
     const QFontMetrics fm(font);
     const int w = fm.horizontalAdvance(text) + 8;
     const int h = fm.height() + 8;
@@ -110,7 +110,7 @@ QColor MainColour(const QImage& img, const QRect& r) {
         for (int x = c.left(); x <= c.right(); ++x)
             if (img.pixel(x, y) != qRgb(0, 0, 0)) ++n[img.pixel(x, y)];
     if (n.empty()) return QColor(Qt::black);
-    return QColor::fromRgb(
-        std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })
-            ->first);
+    return QColor::fromRgb(std::max_element(n.begin(), n.end(), [](auto& a, auto& b) {
+                               return a.second < b.second;
+                           })->first);
 }

@@ -19,10 +19,10 @@ bool ColumnHas(const QImage& img, int x, int top, int bottom, const QColor& colo
 // The first place in `r` where `text`, drawn with `font` in `colour` on black, appears pixel
 // for pixel (the rectangle of its glyphs); a null rectangle when nowhere.
 QRect FindText(const QImage& img, const QRect& r, const TGridFont& font, const QString& text,
-                const QColor& colour);
+               const QColor& colour);
 // The same for text drawn with a shaped font (captions, names).
 QRect FindText(const QImage& img, const QRect& r, const QFont& font, const QString& text,
-                const QColor& colour);
+               const QColor& colour);
 // Runs of consecutive rows of `r` that hold any pixel other than black and `ignore`, as
 // (first row, last row).
 std::vector<std::pair<int, int>> TextRows(const QImage& img, const QRect& r,

@@ -52,13 +52,17 @@ TCommodity* TTrendMarket::Stock(const char* code, const char* name) {
     return c;
 }
 
-TCommodity* TTrendMarket::Index() { return Add(*this, sh, "000001", "上证指数", ctINDEX, 2, 3000.0f); }
+TCommodity* TTrendMarket::Index() {
+    return Add(*this, sh, "000001", "上证指数", ctINDEX, 2, 3000.0f);
+}
 
 TCommodity* TTrendMarket::Future() {
     return Add(*this, shfe, "ag2406", "沪银2406", ctFUTURE, 0, 7000.0f);
 }
 
-TCommodity* TTrendMarket::AllDay() { return Add(*this, fx, "USDCNH", "美元离岸人民币", ctEXCHANGE, 4, 7.2f); }
+TCommodity* TTrendMarket::AllDay() {
+    return Add(*this, fx, "USDCNH", "美元离岸人民币", ctEXCHANGE, 4, 7.2f);
+}
 
 TDateTime TradingDay(int n) {
     TDateTime d = EncodeDate(2024, 5, 6);
@@ -70,7 +74,9 @@ TDateTime TradingDay(int n) {
     return d;
 }
 
-int Slots(const TCommodity& c) { return c.mTradeTime->TradeMinutes() + 1; }
+int Slots(const TCommodity& c) {
+    return c.mTradeTime->TradeMinutes() + 1;
+}
 
 void FillMinutes(TCommodity& c, int days, int lastDayMinutes, const TPriceFn& price) {
     const int s = Slots(c);
@@ -101,19 +107,21 @@ void FillMinutes(TCommodity& c, int days, int lastDayMinutes, const TPriceFn& pr
                 continue;
             }
             r.msPrice = priceOf(d, m);
-            r.mcNewVol = static_cast<uint32_t>(1000 + (m * 37 + d * 11) % 900 + (m == 0 ? 5000 : 0));
+            r.mcNewVol =
+                static_cast<uint32_t>(1000 + (m * 37 + d * 11) % 900 + (m == 0 ? 5000 : 0));
             r.mcNewAmount = static_cast<uint32_t>(r.mcNewVol * r.msPrice * 100);
             r.mi64Volume = prev.mi64Volume + r.mcNewVol;
             r.mi64Amount = prev.mi64Amount + r.mcNewAmount;
             r.mcOpenInterest = 50000 + static_cast<uint32_t>(m * 3 % 400);
-            r.miNewOpenInterest = static_cast<int32_t>(r.mcOpenInterest) -
-                                  static_cast<int32_t>(prev.mcOpenInterest);
+            r.miNewOpenInterest =
+                static_cast<int32_t>(r.mcOpenInterest) - static_cast<int32_t>(prev.mcOpenInterest);
             if (mainIndex) {
                 r.msAvgPrice = yc + (r.msPrice - yc) * 0.6f;
                 r.miUpDownPercent = static_cast<int32_t>(std::lround(80 * std::sin(m / 17.0)));
             } else if (c.BaseType() != cbtIndex && !c.HasMoveAvg()) {
-                r.msAvgPrice = static_cast<float>(static_cast<double>(r.mi64Amount) /
-                                                  (static_cast<double>(r.mi64Volume) * c.mwVolUnit()));
+                r.msAvgPrice =
+                    static_cast<float>(static_cast<double>(r.mi64Amount) /
+                                       (static_cast<double>(r.mi64Volume) * c.mwVolUnit()));
             } else {
                 r.msAvgPrice = (m * prev.msAvgPrice + r.msPrice) / (m + 1);
             }

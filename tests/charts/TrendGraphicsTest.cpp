@@ -12,6 +12,7 @@
 #include "charts/ChartStyle.h"
 #include "charts/TrendGraphics.h"
 #include "core/Commodity.h"
+#include "shell/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +20,15 @@ namespace {
 
 using R = TTrendRegion;
 
-const TGridFont& Axis() { return ChartFigures(TChartFace::Figure, TChartSize::Pt10, true); }
-const TGridFont& Time() { return ChartFigures(TChartFace::Figure, TChartSize::Pt10); }
+const TGridFont& Axis() {
+    return ChartFigures(TChartFace::Figure, TChartSize::Pt10, true);
+}
+const TGridFont& Time() {
+    return ChartFigures(TChartFace::Figure, TChartSize::Pt10);
+}
 
 class TrendGraphicsTest : public ::testing::Test {
-protected:
+  protected:
     TTrendMarket market;
     TFakeTrendOwner owner;
     std::unique_ptr<TTrendGraphics> chart;
@@ -65,8 +70,8 @@ TEST_F(TrendGraphicsTest, GridLinesAndRegionsFollowTheSize) {
         int height;
         TFrameStyle style;
         int grid;
-    } cases[] = {{200, fsNormal, 3}, {300, fsNormal, 5}, {301, fsNormal, 7}, {400, fsNormal, 7},
-                 {401, fsNormal, 11}, {720, fsNormal, 11}, {720, fsSmall, 3}, {720, fsHistory, 3}};
+    } cases[] = {{200, fsNormal, 3},  {300, fsNormal, 5},  {301, fsNormal, 7}, {400, fsNormal, 7},
+                 {401, fsNormal, 11}, {720, fsNormal, 11}, {720, fsSmall, 3},  {720, fsHistory, 3}};
     for (const auto& c : cases) {
         Make({1280, c.height}, c.style);
         EXPECT_EQ(chart->State().gridLines, c.grid) << c.height << " " << c.style;
@@ -136,8 +141,9 @@ TEST_F(TrendGraphicsTest, StockAtTenShowsItsLinesOverTheMinutesElapsed) {
             QRect band = Rect(axis);
             band.setTop(rows[i].first);
             band.setBottom(rows[i].second);
-            const QColor want = i < 6 ? chartcolor::kUp : i == 6 ? chartcolor::kUnchanged
-                                                                 : chartcolor::kDown;
+            const QColor want = i < 6    ? chartcolor::kUp
+                                : i == 6 ? chartcolor::kUnchanged
+                                         : chartcolor::kDown;
             EXPECT_EQ(MainColour(Img(), band), want) << static_cast<int>(axis) << " row " << i;
         }
     }
@@ -151,12 +157,15 @@ TEST_F(TrendGraphicsTest, StockAtTenShowsItsLinesOverTheMinutesElapsed) {
 
     // The day's date and first minute open the time axis; the read-out shows the latest
     // minute; the title names the security.
-    EXPECT_FALSE(FindText(Img(), Rect(R::Time), Time(), u"05/06(一) 09:30"_s, chartcolor::kCaption).isNull());
+    EXPECT_FALSE(FindText(Img(), Rect(R::Time), Time(), u"05/06(一) 09:30"_s, chartcolor::kCaption)
+                     .isNull());
     EXPECT_FALSE(FindText(Img(), Rect(R::Time), Time(), u"15:00"_s, chartcolor::kCaption).isNull());
-    EXPECT_FALSE(FindText(Img(), Rect(R::VolTitle), Axis(), u"10:00"_s, chartcolor::kText).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::VolTitle), Axis(), u"10:00"_s, chartcolor::kText).isNull());
     const QFont title = ChartFont(TChartFace::Text, TChartSize::Pt10);
     EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"浦发银行"_s, chartcolor::kText).isNull());
-    EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"行业：银行"_s, chartcolor::kText).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::Title), title, u"行业：银行"_s, chartcolor::kText).isNull());
     EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"均线"_s, chartcolor::kAverage).isNull());
 }
 
@@ -167,8 +176,8 @@ TEST_F(TrendGraphicsTest, TheClosingMinuteLiesInsideTheFrame) {
     // The right frame line is the area's last column; 15:00 stands just left of it, where
     // its bar is not hidden under the frame.
     EXPECT_EQ(X(240), Rect(R::Trend).right() - 1);
-    EXPECT_TRUE(ColumnHas(Img(), X(240), Rect(R::Trend).top(), Rect(R::Trend).bottom(),
-                          chartcolor::kText));
+    EXPECT_TRUE(
+        ColumnHas(Img(), X(240), Rect(R::Trend).top(), Rect(R::Trend).bottom(), chartcolor::kText));
     const QRect vol = Rect(R::Vol);
     const QColor bar = MainColour(Img(), QRect(X(240), vol.bottom() - 5, 1, 4));
     EXPECT_TRUE(bar == chartcolor::kUp || bar == chartcolor::kVolumeDown ||
@@ -290,8 +299,8 @@ TEST_F(TrendGraphicsTest, BeforeTheFirstMinuteTheAxesSpanTheLimitsOrTheCappedDay
         ASSERT_FALSE(rows.empty()) << k.name;
         QRect top = Rect(R::Price);
         top.setBottom(rows.front().second + 1);
-        EXPECT_FALSE(FindText(Img(), top, Axis(), QString::fromLatin1(k.top), chartcolor::kUp)
-                         .isNull())
+        EXPECT_FALSE(
+            FindText(Img(), top, Axis(), QString::fromLatin1(k.top), chartcolor::kUp).isNull())
             << k.name;
     }
 }
@@ -335,8 +344,10 @@ TEST_F(TrendGraphicsTest, OverlaySlotsWithoutMinutesAreSkipped) {
     EXPECT_EQ(CountColour(Img(), Rect(R::Trend), chartcolor::kOverlay[0]), 0);
     // Both are named in the title, each in its slot's colour.
     const QFont title = ChartFont(TChartFace::Text, TChartSize::Pt10);
-    EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"①民生银行"_s, chartcolor::kOverlay[0]).isNull());
-    EXPECT_FALSE(FindText(Img(), Rect(R::Title), title, u"②工商银行"_s, chartcolor::kOverlay[1]).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::Title), title, u"①民生银行"_s, chartcolor::kOverlay[0]).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::Title), title, u"②工商银行"_s, chartcolor::kOverlay[1]).isNull());
 }
 
 TEST_F(TrendGraphicsTest, EightDaysOfAWholeDayMarketFitTheirPoints) {
@@ -358,7 +369,8 @@ TEST_F(TrendGraphicsTest, NightSessionFutureShowsItsSessionsAndOpenInterest) {
         EXPECT_FALSE(FindText(Img(), Rect(R::Time), Time(), t, chartcolor::kCaption).isNull())
             << t.toStdString();
     const QFont label = ChartFont(TChartFace::Text, TChartSize::Pt11);
-    EXPECT_FALSE(FindText(Img(), Rect(R::VolTitle), label, u"持仓量"_s, chartcolor::kAverage).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::VolTitle), label, u"持仓量"_s, chartcolor::kAverage).isNull());
 }
 
 TEST_F(TrendGraphicsTest, CallAuctionTakesOneWidthForPointsAndPositions) {
@@ -381,13 +393,15 @@ TEST_F(TrendGraphicsTest, CallAuctionTakesOneWidthForPointsAndPositions) {
     // The auction's dots lie in the band, left of the first trading minute.
     const QRect trend = Rect(R::Trend);
     const int bandRight = trend.left() + static_cast<int>(st.pricePoints.front().x()) - 2;
-    EXPECT_GT(CountColour(Img(), QRect(trend.left(), trend.top(), bandRight - trend.left(),
-                                       trend.height()),
-                          chartcolor::kText),
+    EXPECT_GT(CountColour(
+                  Img(), QRect(trend.left(), trend.top(), bandRight - trend.left(), trend.height()),
+                  chartcolor::kText),
               11 * 9);
     // The cursor finds the first trading minute; left of it lies no minute.
     EXPECT_EQ(chart->mLocate(QPoint(X(0), trend.center().y())).minIndex, 0);
-    EXPECT_EQ(chart->mLocate(QPoint(X(0) - static_cast<int>(3 * st.minWidth), trend.center().y())).minIndex, -1);
+    EXPECT_EQ(chart->mLocate(QPoint(X(0) - static_cast<int>(3 * st.minWidth), trend.center().y()))
+                  .minIndex,
+              -1);
 
     // Two days never show the auction.
     Show(c, 2);
@@ -413,15 +427,12 @@ TEST_F(TrendGraphicsTest, CursorKeysWalkAndWrapOverTheMinutesShown) {
         int key;
         int want;
     } steps[] = {
-        {Qt::Key_Left, last},  // no cursor yet: the last minute
+        {Qt::Key_Left, last},    // no cursor yet: the last minute
         {Qt::Key_Right, first},  // past the last: the first
-        {Qt::Key_Left, last},  // before the first: the last
-        {Qt::Key_Left, last - 1},
-        {Qt::Key_Home, first},
-        {Qt::Key_Right, first + 1},
-        {Qt::Key_End, last},
-        {Qt::Key_Escape, -1},
-        {Qt::Key_Right, first},  // no cursor: the first
+        {Qt::Key_Left, last},    // before the first: the last
+        {Qt::Key_Left, last - 1},   {Qt::Key_Home, first},
+        {Qt::Key_Right, first + 1}, {Qt::Key_End, last},
+        {Qt::Key_Escape, -1},       {Qt::Key_Right, first},  // no cursor: the first
     };
     for (const auto& s : steps) {
         EXPECT_TRUE(chart->mCursorKey(s.key));
@@ -461,10 +472,12 @@ TEST_F(TrendGraphicsTest, ReadOutFollowsTheCursorWhileItShows) {
     owner.showLines = true;
     chart->SetMinIndex(5);
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(FindText(Img(), Rect(R::VolTitle), Axis(), u"09:35"_s, chartcolor::kText).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::VolTitle), Axis(), u"09:35"_s, chartcolor::kText).isNull());
     // Escape puts the latest minute back.
     chart->mCursorKey(Qt::Key_Escape);
-    EXPECT_FALSE(FindText(Img(), Rect(R::VolTitle), Axis(), u"10:00"_s, chartcolor::kText).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::VolTitle), Axis(), u"10:00"_s, chartcolor::kText).isNull());
 }
 
 TEST_F(TrendGraphicsTest, MousePositionGivesTheMinuteAndTheReadOuts) {
@@ -525,7 +538,8 @@ TEST_F(TrendGraphicsTest, QuoteRedrawShowsTheNewMinuteAndKeepsTheTimeAxis) {
     c->miMinNum = 32;
     chart->mRefreshQuote();
     EXPECT_TRUE(TrendColumnHas(31, chartcolor::kText));
-    EXPECT_FALSE(FindText(Img(), Rect(R::VolTitle), Axis(), u"10:01"_s, chartcolor::kText).isNull());
+    EXPECT_FALSE(
+        FindText(Img(), Rect(R::VolTitle), Axis(), u"10:01"_s, chartcolor::kText).isNull());
     EXPECT_EQ(Img().copy(Rect(R::Time)), timeBefore);
 }
 

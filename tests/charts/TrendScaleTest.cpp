@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "charts/TrendScale.h"
+#include "shell/ViewKinds.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ TEST(TrendScaleTest, ModesAndTheirFallbacks) {
         TTrendRange range;
         float lastClose, advStop;
         int prec;
-        C coord;        // the mode in effect
-        float unit;     // price per grid interval
-        float centre;   // price on the middle line
+        C coord;       // the mode in effect
+        float unit;    // price per grid interval
+        float centre;  // price on the middle line
     } cases[] = {
         {"price: farther extreme on the edge", C::cordPrice, Range(10.6, 9.7), 10, 11, 2,
          C::cordPrice, 0.1f, 10},
-        {"price: all at the close spans 10%", C::cordPrice, Range(10, 10), 10, 11, 2,
-         C::cordPrice, 1.0f / 6, 10},
+        {"price: all at the close spans 10%", C::cordPrice, Range(10, 10), 10, 11, 2, C::cordPrice,
+         1.0f / 6, 10},
         {"price: nothing priced spans 10%", C::cordPrice, TTrendRange{}, 10, 0, 2, C::cordPrice,
          1.0f / 6, 10},
         {"price: quiet security gets one tick", C::cordPrice, Range(10.02, 10), 10, 11, 2,
@@ -40,16 +41,16 @@ TEST(TrendScaleTest, ModesAndTheirFallbacks) {
          C::cordPrice, 0.001f, 10},
         {"price: no previous close centres the range", C::cordPrice, Range(12, 8), 0, 0, 2,
          C::cordPrice, 2.0f / 6, 10},
-        {"occupancy fills the height", C::cordOcc, Range(10.6, 9.4), 10, 11, 2, C::cordOcc,
-         0.1f, 10},
-        {"occupancy of a flat range falls back", C::cordOcc, Range(10, 10), 10, 11, 2,
-         C::cordPrice, 1.0f / 6, 10},
-        {"limit: limit-up on the top edge", C::cordLimit, Range(10.2, 9.9), 10, 11, 2,
-         C::cordLimit, 1.0f / 6, 10},
+        {"occupancy fills the height", C::cordOcc, Range(10.6, 9.4), 10, 11, 2, C::cordOcc, 0.1f,
+         10},
+        {"occupancy of a flat range falls back", C::cordOcc, Range(10, 10), 10, 11, 2, C::cordPrice,
+         1.0f / 6, 10},
+        {"limit: limit-up on the top edge", C::cordLimit, Range(10.2, 9.9), 10, 11, 2, C::cordLimit,
+         1.0f / 6, 10},
         {"limit without a limit price falls back", C::cordLimit, Range(10.6, 9.7), 10, 0, 2,
          C::cordPrice, 0.1f, 10},
-        {"limit below the close falls back", C::cordLimit, Range(10.6, 9.7), 10, 9, 2,
-         C::cordPrice, 0.1f, 10},
+        {"limit below the close falls back", C::cordLimit, Range(10.6, 9.7), 10, 9, 2, C::cordPrice,
+         0.1f, 10},
     };
     for (const auto& c : cases) {
         TTrendScaleInput in;

@@ -22,11 +22,10 @@ TEST(TrendTimeTest, ClockTimeOfEachSlot) {
         int index;
         uint16_t want;
     } cases[] = {
-        {&ashare, 0, 930},    {&ashare, 1, 931},   {&ashare, 120, 1130}, {&ashare, 121, 1301},
-        {&ashare, 240, 1500}, {&ashare, 999, 1500},
-        {&night, 0, 2100},    {&night, 180, 0},    {&night, 330, 230},   {&night, 331, 901},
-        {&night, 405, 1015},  {&night, 406, 1031}, {&night, 555, 1500},
-        {&allDay, 0, 600},    {&allDay, 1440, 600}, {&allDay, 1080, 0},
+        {&ashare, 0, 930},    {&ashare, 1, 931},    {&ashare, 120, 1130}, {&ashare, 121, 1301},
+        {&ashare, 240, 1500}, {&ashare, 999, 1500}, {&night, 0, 2100},    {&night, 180, 0},
+        {&night, 330, 230},   {&night, 331, 901},   {&night, 405, 1015},  {&night, 406, 1031},
+        {&night, 555, 1500},  {&allDay, 0, 600},    {&allDay, 1440, 600}, {&allDay, 1080, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(MinuteClock(*c.tt, c.index), c.want) << c.index;
 }

@@ -16,11 +16,11 @@ namespace {
 
 // Marks its local origin and records its passes.
 class TProbe : public TZtoBaseGraphic {
-public:
+  public:
     int drawn = 0;
     bool antialiased = true;
 
-protected:
+  protected:
     void DrawContent() override {
         ++drawn;
         antialiased = G().testRenderHint(QPainter::Antialiasing);
@@ -111,10 +111,10 @@ TEST(ZtoBaseGraphicTest, NoGraphicHasChildren) {
 
 struct TOwner {};
 class TBound : public TZtoOwnedGraphic<TOwner> {
-public:
+  public:
     int updates = 0;
 
-protected:
+  protected:
     void DoUpdate() override { ++updates; }
 };
 

@@ -1,11 +1,11 @@
-#include "core/AccountAuth.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "core/AccountAuth.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ TEST(AccountAuthTest, Md5AndDigest) {
 
 TEST(AccountAuthTest, SaltMustHaveTheContractForm) {
     for (const char* good : {"ztko:2718", "abcd:0000"}) EXPECT_TRUE(IsValidSalt(good)) << good;
-    for (const char* bad : {"", "ztko2718", "Ztko:2718", "ztk0:2718", "ztko:27a8", "ztko:27180",
-                            "ztko;2718"}) {
+    for (const char* bad :
+         {"", "ztko2718", "Ztko:2718", "ztk0:2718", "ztko:27a8", "ztko:27180", "ztko;2718"}) {
         EXPECT_FALSE(IsValidSalt(bad)) << bad;
     }
     std::string digest = "kept";
@@ -63,7 +63,7 @@ TEST(AccountAuthTest, AuthStringWorkedExamples) {
 }
 
 class AuthFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zt_auth_" + std::to_string(::getpid()) + "_" +
@@ -85,7 +85,7 @@ TEST_F(AuthFileTest, ContentsAndPermissions) {
     // The name is trimmed for line 2 and written in code page 936 ("张三" = D5 C5 C8 FD).
     EXPECT_EQ(Read(), std::string("5byg5LiJOmQzMDhjMzU2Njg5ZWU4YjRhOTllYWVhMmVkNTI0ZGQx\r\n") +
                           "\xD5\xC5\xC8\xFD\r\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir_ / kAuthFileName).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

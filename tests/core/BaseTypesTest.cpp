@@ -1,6 +1,6 @@
-#include "core/BaseTypes.h"
-
 #include <gtest/gtest.h>
+
+#include "core/BaseTypes.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ TEST(BaseTypesTest, FragmentLengths) {
         uint16_t open, close;
         int minutes;
     };
-    for (const Case c : {Case{930, 1130, 120}, Case{1300, 1500, 120}, Case{915, 925, 10},
-                         Case{2100, 230, 330}, Case{2100, 2359, 179}, Case{900, 900, 1440},
-                         Case{0, 0, 1440}}) {
+    for (const Case c :
+         {Case{930, 1130, 120}, Case{1300, 1500, 120}, Case{915, 925, 10}, Case{2100, 230, 330},
+          Case{2100, 2359, 179}, Case{900, 900, 1440}, Case{0, 0, 1440}}) {
         EXPECT_EQ(FragMinutes(c.open, c.close), c.minutes) << c.open << "-" << c.close;
     }
     TTradeTime sh;
@@ -55,11 +55,11 @@ TEST(BaseTypesTest, KindNamesAndGroups) {
         int type;
         const char* name;
     };
-    for (const Case c : {Case{ctINDEX, "指数"}, Case{ctSTOCK, "股票"}, Case{ctOTHER_STOCK, "股票"},
-                         Case{ctEXCHANGE, "外汇"}, Case{ctCOV_BOND, "可转债"},
-                         Case{ctSTOCKFUND, "基金"}, Case{ctQDIIFUND, "基金"},
-                         Case{ctSTOCKB, "B股"}, Case{ctOPENFUND, "基金"},
-                         Case{ctPLANK, "板块"}, Case{31, ""}, Case{-1, ""}}) {
+    for (const Case c :
+         {Case{ctINDEX, "指数"}, Case{ctSTOCK, "股票"}, Case{ctOTHER_STOCK, "股票"},
+          Case{ctEXCHANGE, "外汇"}, Case{ctCOV_BOND, "可转债"}, Case{ctSTOCKFUND, "基金"},
+          Case{ctQDIIFUND, "基金"}, Case{ctSTOCKB, "B股"}, Case{ctOPENFUND, "基金"},
+          Case{ctPLANK, "板块"}, Case{31, ""}, Case{-1, ""}}) {
         EXPECT_EQ(CommodityTypeName(c.type), c.name) << c.type;
     }
     EXPECT_EQ(CommBaseType(ctINDEX), cbtIndex);
@@ -68,7 +68,6 @@ TEST(BaseTypesTest, KindNamesAndGroups) {
     EXPECT_EQ(CommBaseType(ctPLANK), cbtStock);
     EXPECT_EQ(static_cast<int>(fidPreAlert), 71);
     EXPECT_EQ(static_cast<int>(utCompositeSort), 26);
-    EXPECT_EQ(static_cast<int>(ctStockPlan), 34);
 }
 
 }  // namespace

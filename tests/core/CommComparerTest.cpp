@@ -1,10 +1,9 @@
-#include "core/CommComparer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "core/CommComparer.h"
 #include "core/Commodity.h"
 
 namespace {

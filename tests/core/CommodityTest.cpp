@@ -1,17 +1,16 @@
-#include "core/Commodity.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <utility>
 #include <vector>
 
+#include "core/Commodity.h"
 #include "core/DynaCodec.h"
 
 namespace {
 
 class CommodityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         exc_.mwPrefix = kPrefixSH;
         exc_.mwMarketAttr = 0x0003;
@@ -66,6 +65,7 @@ TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
     c_.SetmbyPrec(1);
     c_.Setmi64TotalIssued(38455);  // 3845.5
     EXPECT_FLOAT_EQ(c_.msLastClose(), 3845.5f);
+    EXPECT_FLOAT_EQ(c_.msPrevSettle(), 3845.5f);
     EXPECT_FLOAT_EQ(c_.StoredLastClose(), 10.0f);
     c_.Setmi64TotalIssued(0);
     EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
@@ -76,9 +76,6 @@ TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
     exc_.mwMarketAttr = 0x040F;
     c_.SetmeCommType(ctSTOCK);
     EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
-    EXPECT_EQ(c_.DrawModeType(), dmtStock);
-    c_.SetmeCommType(ctFUTURE);
-    EXPECT_EQ(c_.DrawModeType(), dmtFurtrue);
 }
 
 TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {
@@ -121,8 +118,8 @@ TEST_F(CommodityTest, ApplyQuoteTakesPreviousCloseTimeAndVolume) {
 
     // Levels past the exchange's book depth are not written.
     c_.mSetBuyVol(4, 77);
-    c_.mApplyDynaItem(BookItem(10.5f, 1300, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, {}),
-                      false, false);
+    c_.mApplyDynaItem(BookItem(10.5f, 1300, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, {}), false,
+                      false);
     EXPECT_EQ(c_.mGetBuyVol(2), 1u);
     EXPECT_EQ(c_.mGetBuyVol(4), 77u);
 
@@ -142,16 +139,24 @@ TEST_F(CommodityTest, OrderBookChangesAreMeasuredAtTheSamePrice) {
         TBook bids, asks;
         std::array<int32_t, 3> buy_diff, sell_diff;
     } cases[] = {
-        {"volumes change in place", {{10.00f, 150}, {9.99f, 200}, {9.98f, 250}}, old_asks,
-         {50, 0, -50}, {0, 0, 0}},
+        {"volumes change in place",
+         {{10.00f, 150}, {9.99f, 200}, {9.98f, 250}},
+         old_asks,
+         {50, 0, -50},
+         {0, 0, 0}},
         // 10.01 was not bid before; the other levels compare with their old prices.
-        {"bid moves up a tick", {{10.01f, 80}, {10.00f, 100}, {9.99f, 260}},
-         {{10.02f, 450}, {10.03f, 600}, {10.04f, 10}}, {0, 0, 60}, {-50, 0, 0}},
-        {"bid moves down a tick", {{9.99f, 180}, {9.98f, 300}, {9.97f, 50}}, old_asks,
-         {-20, 0, 0}, {0, 0, 0}},
+        {"bid moves up a tick",
+         {{10.01f, 80}, {10.00f, 100}, {9.99f, 260}},
+         {{10.02f, 450}, {10.03f, 600}, {10.04f, 10}},
+         {0, 0, 60},
+         {-50, 0, 0}},
+        {"bid moves down a tick",
+         {{9.99f, 180}, {9.98f, 300}, {9.97f, 50}},
+         old_asks,
+         {-20, 0, 0},
+         {0, 0, 0}},
         // A level without a price shows no change, even against an old empty level.
-        {"book thins out", {{10.00f, 100}, {0, 0}, {0, 0}}, {{10.01f, 0}}, {0, 0, 0},
-         {-400, 0, 0}},
+        {"book thins out", {{10.00f, 100}, {0, 0}, {0, 0}}, {{10.01f, 0}}, {0, 0, 0}, {-400, 0, 0}},
     };
     for (const Case& k : cases) {
         TCommodity c;

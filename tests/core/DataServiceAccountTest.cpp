@@ -27,7 +27,7 @@ struct Recorder : TDataNotify {
 };
 
 class DataServiceAccountTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zt_dsacc_" + std::to_string(::getpid()) + "_" +
@@ -51,7 +51,7 @@ protected:
             return 0;
         };
         ASSERT_TRUE(TDataService::Create(std::move(o), &ds_).ok());
-        ds_->mSetNotify(&rec_);
+        recToken_ = ds_->mAddListener(rec_);
     }
     void TearDown() override {
         ds_.reset();
@@ -80,6 +80,7 @@ protected:
     std::filesystem::path dir_;
     TIdleHost host_;
     Recorder rec_;
+    TListenerToken recToken_;
     std::vector<std::vector<uint8_t>> sent_;
     std::unique_ptr<TDataService> ds_;
 };
@@ -114,7 +115,7 @@ TEST_F(DataServiceAccountTest, RegistrationSendsOnlyTheDigest) {
 
     // Without a well-formed salt nothing is sent.
     Write("config.xml", "<config><Account salt=\"bad\"/></config>");
-    ds_->ConfigXML().Load((dir_ / "config.xml").string());
+    ASSERT_TRUE(ds_->Config().ConfigXML().Load((dir_ / "config.xml").string()).ok());
     EXPECT_FALSE(ds_->mAskRegister("trader01", "abc123", 0, 0, 0, "", "", "").ok());
     EXPECT_EQ(sent_.size(), 1u);
 }
@@ -152,17 +153,17 @@ TEST_F(DataServiceAccountTest, LoginAnswers) {
 
 TEST_F(DataServiceAccountTest, OtherAccountAnswers) {
     const std::vector<uint8_t> taken{1, 0, 0};
-    Answer(msg::kAccUsed, 2, taken);                     // the tag's low byte is the kind
+    Answer(msg::kAccUsed, 2, taken);  // the tag's low byte is the kind
     Answer(msg::kRegister, 0, {0, 0, 0});
-    Answer(msg::kGetCode, 0, {0, 0});                    // shorter than 3 bytes: ignored
+    Answer(msg::kGetCode, 0, {0, 0});  // shorter than 3 bytes: ignored
     Answer(msg::kGetCode, 0, {0, 0, 0});
     std::vector<uint8_t> reset;
     TWireWriter w(&reset);
     EncodeResetPassAnswer(w, 0, "trader01");
     Answer(msg::kResetPass, 0, reset);
     Answer(msg::kResetPass, 0, std::vector<uint8_t>(reset.begin(), reset.begin() + 35));
-    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"used 2 1", "register 0", "code 0",
-                                                    "reset 0 trader01"}));
+    EXPECT_EQ(rec_.calls,
+              (std::vector<std::string>{"used 2 1", "register 0", "code 0", "reset 0 trader01"}));
 }
 
 TEST_F(DataServiceAccountTest, KeyRequestsCarryKindInTagAndBody) {

@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "DataServiceFixture.h"
+#include "core/ListKinds.h"
 #include "core/Protocol.h"
 
 namespace {
 
 class DataServiceConfigTest : public DataServiceFixture {
-protected:
+  protected:
     // Replaces element `name` of config.xml and recreates the service.
     void SetConfigElement(const std::string& name, const std::string& xml) {
         std::string config = dir_.Read("config.xml");
@@ -36,8 +37,10 @@ TEST_F(DataServiceConfigTest, ShippedConfigurationIsConsistent) {
         EXPECT_EQ(ds_->mGetCusFields(kind).size(), ds_->mGetDefFields(kind).size()) << k;
         EXPECT_EQ(ds_->mGetFixedColCnt(kind), 3);
     }
-    for (int k = kPLSpecFirst; k <= kPLSpecLast; ++k) {
-        EXPECT_FALSE(ds_->mGetSpecFields(static_cast<TPLType>(k)).empty()) << k;
+    // The kinds with a special column set get theirs from "config.xml"; the others have none.
+    for (int k = 0; k < kPLKinds; ++k) {
+        const auto kind = static_cast<TPLType>(k);
+        EXPECT_EQ(ds_->mGetSpecFields(kind).empty(), !ListKind(kind).specialSetSlot) << k;
     }
     // Plank tabs list the type document's board parents; each got its boards.
     ASSERT_EQ(ds_->PlankTabIdxes().size(), 3u);
@@ -59,9 +62,10 @@ TEST_F(DataServiceConfigTest, ShippedConfigurationIsConsistent) {
     EXPECT_EQ(ds_->WebAddresses().FWebHome.rfind("http://127.0.0.1:7710/", 0), 0u);
     EXPECT_FALSE(ds_->WebAddresses().FInfoURLs.empty());
     EXPECT_FALSE(ds_->CRMItems().empty());
-    EXPECT_EQ(AttrInt(ds_->ZSNode(), "AuctionStart"), 915);
-    EXPECT_EQ(AttrInt(ds_->ZSNode(), "AuctionEnd"), 925);
-    EXPECT_TRUE(ds_->UINode() && ds_->ASNode() && ds_->OverlyNode() && ds_->CommIndexNode());
+    EXPECT_EQ(AttrInt(ds_->Config().ZSNode(), "AuctionStart"), 915);
+    EXPECT_EQ(AttrInt(ds_->Config().ZSNode(), "AuctionEnd"), 925);
+    EXPECT_TRUE(ds_->Config().UINode() && ds_->Config().ASNode() && ds_->Config().OverlyNode() &&
+                ds_->Config().CommIndexNode());
     // Hot keys and formulas reach the wizard.
     cmds_.mPrepareMatchData("MACD", TMatchType::mtAnalyze);
     EXPECT_GE(cmds_.miMatchNum(), 1);
@@ -71,10 +75,11 @@ TEST_F(DataServiceConfigTest, ShippedConfigurationIsConsistent) {
 }
 
 TEST_F(DataServiceConfigTest, InfoListInsertsByIdAndPlankTabsListTheirParent) {
-    SetConfigElement("URLs",
-                     "<URLs><Home>h</Home><Download>ignored</Download>"
-                     "<Info id=\"0\" name=\"a\">ua</Info><Info id=\"1\" name=\"b\">ub</Info>"
-                     "<Info id=\"0\" name=\"c\">uc</Info><Info id=\"9\" name=\"d\">ud</Info></URLs>");
+    SetConfigElement(
+        "URLs",
+        "<URLs><Home>h</Home><Download>ignored</Download>"
+        "<Info id=\"0\" name=\"a\">ua</Info><Info id=\"1\" name=\"b\">ub</Info>"
+        "<Info id=\"0\" name=\"c\">uc</Info><Info id=\"9\" name=\"d\">ud</Info></URLs>");
     ds_->mBeforeInit();
     std::vector<std::string> names;
     for (const TUrlRec& r : ds_->WebAddresses().FInfoURLs) names.push_back(r.strName);
@@ -82,11 +87,12 @@ TEST_F(DataServiceConfigTest, InfoListInsertsByIdAndPlankTabsListTheirParent) {
     EXPECT_EQ(ds_->WebAddresses().FInfoURLs[0].strURL, "uc");
     EXPECT_EQ(ds_->WebAddresses().FWebHome, "h");
 
-    SetConfigElement("PLTabs",
-                     "<PLTabs><Tab type=\"1\"><S csID=\"20\"/><S csID=\"21\"/><S csID=\"22\"/></Tab>"
-                     "<Tab type=\"2\"><S csID=\"23\"/><S csID=\"24\"/></Tab>"
-                     "<Tab type=\"7\"><S csID=\"0\"/></Tab>"
-                     "<Tab type=\"0\"><S csID=\"0\"/><S csID=\"999\"/><S csID=\"1\"/></Tab></PLTabs>");
+    SetConfigElement(
+        "PLTabs",
+        "<PLTabs><Tab type=\"1\"><S csID=\"20\"/><S csID=\"21\"/><S csID=\"22\"/></Tab>"
+        "<Tab type=\"2\"><S csID=\"23\"/><S csID=\"24\"/></Tab>"
+        "<Tab type=\"7\"><S csID=\"0\"/></Tab>"
+        "<Tab type=\"0\"><S csID=\"0\"/><S csID=\"999\"/><S csID=\"1\"/></Tab></PLTabs>");
     StartToCodeTables();
     using V = std::vector<int32_t>;
     ASSERT_EQ(ds_->PLTabs().size(), 4u);
@@ -119,7 +125,7 @@ TEST_F(DataServiceConfigTest, BoardsSetsAndMemberships) {
     EXPECT_EQ(ds_->mFindSetByName("创业板"), 3);
     EXPECT_EQ(ds_->mFindSetByName("没有"), -1);
     // The condition-selection range of the tab lists the boards.
-    const pugi::xml_node scope = ChildByAttr(ds_->CSSNode(), "Name", "范围");
+    const pugi::xml_node scope = ChildByAttr(ds_->Config().CSSNode(), "Name", "范围");
     EXPECT_EQ(AttrText(ChildByAttr(scope, "Name", "行业"), "Content"), "银行;白酒");
 
     // A repeated answer reuses the set indexes instead of appending copies.
@@ -157,7 +163,7 @@ TEST_F(DataServiceConfigTest, StockTagsRemoveSetAndApply) {
     ds_->mSetTagInXML(moutai, 0);
     ds_->mSetTagInXML(pufa, 5);
     ds_->mSetTagInXML(moutai, -1);
-    const pugi::xml_node tags = ds_->CustomXML().Child("StockTags");
+    const pugi::xml_node tags = ds_->Config().CustomXML().Child("StockTags");
     ASSERT_EQ(std::distance(tags.children().begin(), tags.children().end()), 1);
     EXPECT_EQ(AttrInt(tags.first_child(), "id"), 5);
     EXPECT_EQ(AttrText(tags.first_child(), "code"), "SH600000");

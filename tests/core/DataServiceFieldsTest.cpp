@@ -7,7 +7,7 @@
 namespace {
 
 class DataServiceFieldsTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartToCodeTables();
@@ -26,8 +26,9 @@ protected:
 
 TEST(FieldTest, AttributesAndDefaults) {
     pugi::xml_document doc;
-    doc.load_string("<f id=\"4\" name=\"涨幅%\" type=\"0\" fontStyles=\"1001\" netID=\"4\" isDyna=\"1\"/>"
-                    "<g id=\"72\"/><h name=\"no id\"/>");
+    doc.load_string(
+        "<f id=\"4\" name=\"涨幅%\" type=\"0\" fontStyles=\"1001\" netID=\"4\" isDyna=\"1\"/>"
+        "<g id=\"72\"/><h name=\"no id\"/>");
     TField f;
     ASSERT_TRUE(FieldFromXml(doc.child("f"), &f));
     EXPECT_EQ(f.meID, fidZhangFu);
@@ -84,7 +85,7 @@ TEST_F(DataServiceFieldsTest, EditsChangeOnlyTheUsersSet) {
 }
 
 TEST_F(DataServiceFieldsTest, BackToDefaultCreatesAMissingSet) {
-    pugi::xml_node cus = ds_->CustomXML().Child("PLCusFields");
+    pugi::xml_node cus = ds_->Config().CustomXML().Child("PLCusFields");
     cus.remove_child(ChildByAttr(cus, "type", "2"));
     ds_->mPLReplaceField(lftFuture, 3, fidHSL);  // no set stored yet: nothing happens
     EXPECT_EQ(Ids(lftFuture), DefIds(lftFuture));
@@ -96,7 +97,7 @@ TEST_F(DataServiceFieldsTest, BackToDefaultCreatesAMissingSet) {
 
 TEST_F(DataServiceFieldsTest, CustomSetsSurviveARestartAndUnknownIdsAreSkipped) {
     ds_->mPLReplaceField(lftStock, 5, fidZSZ);
-    pugi::xml_node set = ChildByAttr(ds_->CustomXML().Child("PLCusFields"), "type", "1");
+    pugi::xml_node set = ChildByAttr(ds_->Config().CustomXML().Child("PLCusFields"), "type", "1");
     SetAttr(set.append_child("Field"), "id", int64_t{500});
     Create();
     StartToCodeTables();

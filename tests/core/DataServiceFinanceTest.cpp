@@ -33,7 +33,7 @@ TPowerFileRecord Event(uint32_t time, float give) {
 }
 
 class DataServiceFinanceTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartToCodeTables();
@@ -59,8 +59,8 @@ TEST_F(DataServiceFinanceTest, FinanceRecordsAppendPerSecurity) {
     EXPECT_GE(notify_.Count("mDispFinance"), 1);
     // The new mark is kept as signed decimal text and the rights file is asked next.
     EXPECT_TRUE(ds_->miStatus() & dsbit::kFinance);
-    EXPECT_EQ(ds_->mcFinanceCRC, 0x80000001u);
-    const pugi::xml_node crc = ds_->CustomXML().Child("CRCs").child("FinanceCRC");
+    EXPECT_EQ(ds_->Config().Marks().finance, 0x80000001u);
+    const pugi::xml_node crc = ds_->Config().CustomXML().Child("CRCs").child("FinanceCRC");
     EXPECT_STREQ(crc.attribute("value").value(), "-2147483647");
     EXPECT_STREQ(crc.attribute("version").value(), "4");
     ASSERT_EQ(net_.Of(33013).size(), 1u);
@@ -73,8 +73,8 @@ TEST_F(DataServiceFinanceTest, FinanceRecordsAppendPerSecurity) {
     Create();
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     ds_->mInitial();
-    EXPECT_EQ(ds_->mcFinanceCRC, 0x80000001u);
-    EXPECT_EQ(ds_->mcFinanceVer, 4u);
+    EXPECT_EQ(ds_->Config().Marks().finance, 0x80000001u);
+    EXPECT_EQ(ds_->Config().Marks().financeVer, 4u);
 }
 
 TEST_F(DataServiceFinanceTest, DamagedFinanceFileLeavesShAndSzWithout) {
@@ -89,13 +89,13 @@ TEST_F(DataServiceFinanceTest, DamagedFinanceFileLeavesShAndSzWithout) {
     ds_->mAskFile(utFinance, "full.FIN");
     ASSERT_EQ(net_.Of(33013).size(), 1u);
     EXPECT_EQ(net_.Of(33013)[0].body[0], 0);
-    EXPECT_EQ(ds_->mcFinanceCRC, 0u);
+    EXPECT_EQ(ds_->Config().Marks().finance, 0u);
 }
 
 TEST_F(DataServiceFinanceTest, RightsEventsResetPerNamedSecurity) {
     const std::vector<uint8_t> file = EncodePowerFile(
-        {Sec("SH600000"), Event(1700000000, 0.3f), Event(1710000000, 0.1f),
-         Sec("SH999999"), Event(1700000000, 9.0f),  // unknown: its events are skipped
+        {Sec("SH600000"), Event(1700000000, 0.3f), Event(1710000000, 0.1f), Sec("SH999999"),
+         Event(1700000000, 9.0f),  // unknown: its events are skipped
          Sec("SZ000001"), Event(1705000000, 0.2f)});
     Answer(utPower, 7, 1, file);
     ASSERT_EQ(C("SH600000")->mpCommPower.miCount(), 2);
@@ -120,7 +120,7 @@ TEST_F(DataServiceFinanceTest, ShortAnswersAndTheTicker) {
     Answer(utFinance, 1, 1, EncodeFinanceFile({Fin(kPrefixSH, "600000", 1.0f)}));
     // An answer too short for its head writes nothing and keeps the mark.
     Deliver(msg::kFile, FileTag(utFinance), {1, 2, 3, 4, 5, 6, 7});
-    EXPECT_EQ(ds_->mcFinanceCRC, 1u);
+    EXPECT_EQ(ds_->Config().Marks().finance, 1u);
     EXPECT_TRUE(C("SH600000")->HasFinance());
 
     const std::string text = "1\t今日提示\n";
@@ -135,14 +135,14 @@ TEST_F(DataServiceFinanceTest, ShortAnswersAndTheTicker) {
     TWireWriter w(&body);
     EncodeFileAnswer(w, 9, 9, bytes.data(), bytes.size());
     Deliver(msg::kFile, FileTag(utKLine), body);
-    EXPECT_EQ(ds_->mcRollCRC, 5u);
+    EXPECT_EQ(ds_->Config().Marks().roll, 5u);
 }
 
 TEST_F(DataServiceFinanceTest, BrokenStartupStopsAfterTheLoad) {
     ds_->mDisconnect();
     Answer(utFinance, 3, 1, EncodeFinanceFile({Fin(kPrefixSZ, "000001", 1.0f)}));
-    EXPECT_TRUE(C("SZ000001")->HasFinance());  // loaded
-    EXPECT_EQ(ds_->mcFinanceCRC, 0u);          // but no mark kept
+    EXPECT_TRUE(C("SZ000001")->HasFinance());      // loaded
+    EXPECT_EQ(ds_->Config().Marks().finance, 0u);  // but no mark kept
     EXPECT_FALSE(ds_->miStatus() & dsbit::kFinance);
     EXPECT_TRUE(net_.Of(33013).empty());
 }

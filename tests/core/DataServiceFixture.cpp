@@ -18,15 +18,21 @@ std::string ReadText(const std::string& path) {
 }  // namespace
 
 void DataServiceFixture::SetUp() {
-    sh_ = {Item("000001", "上证指数", ctINDEX, 3000, "SZZS"), Item("600000", "浦发银行", ctSTOCK, 10, "PFYH"),
-           Item("600519", "贵州茅台", ctSTOCK, 1700, "GZMT"), Item("510300", "沪深300ETF", ctETF, 4, "HS300ETF")};
-    sz_ = {Item("000001", "平安银行", ctSTOCK, 11, "PAYH"), Item("399001", "深证成指", ctINDEX, 9000, "SZCZ")};
-    planks_ = {Item("880101", "银行", ctINDEX, 1000, "YH"), Item("880102", "白酒", ctINDEX, 1000, "BJ"),
-               Item("880501", "沪股通", ctINDEX, 1000, "HGT"), Item("880901", "上海", ctINDEX, 1000, "SH")};
+    sh_ = {Item("000001", "上证指数", ctINDEX, 3000, "SZZS"),
+           Item("600000", "浦发银行", ctSTOCK, 10, "PFYH"),
+           Item("600519", "贵州茅台", ctSTOCK, 1700, "GZMT"),
+           Item("510300", "沪深300ETF", ctETF, 4, "HS300ETF")};
+    sz_ = {Item("000001", "平安银行", ctSTOCK, 11, "PAYH"),
+           Item("399001", "深证成指", ctINDEX, 9000, "SZCZ")};
+    planks_ = {Item("880101", "银行", ctINDEX, 1000, "YH"),
+               Item("880102", "白酒", ctINDEX, 1000, "BJ"),
+               Item("880501", "沪股通", ctINDEX, 1000, "HGT"),
+               Item("880901", "上海", ctINDEX, 1000, "SH")};
     Create();
 }
 
 TStatus DataServiceFixture::TryCreate() {
+    notifyToken_.Reset();
     ds_.reset();
     TDataServiceOptions o;
     o.programDir = dir_.path();
@@ -36,7 +42,7 @@ TStatus DataServiceFixture::TryCreate() {
     o.netAsk = net_.NetAsk();
     o.randomSeed = 7;
     TStatus s = TDataService::Create(std::move(o), &ds_);
-    if (ds_) ds_->mSetNotify(&notify_);
+    if (ds_) notifyToken_ = ds_->mAddListener(notify_);
     return s;
 }
 
@@ -106,8 +112,8 @@ void DataServiceFixture::StartToCodeTables() {
     InstallMarketFiles();
     ds_->SetmiStatus(ds_->miStatus() | dsbit::kConnected);
     ds_->mInitial();
-    AnswerTypeXml(ds_->mwTypeXmlCRC);
-    AnswerMarketBase(ds_->mwMarketBaseCRC);
+    AnswerTypeXml(ds_->Config().Marks().typeXml);
+    AnswerMarketBase(ds_->Config().Marks().marketBase);
 }
 
 void DataServiceFixture::AnswerCodeTables(uint32_t mark) {
@@ -125,7 +131,8 @@ void DataServiceFixture::StartAll() {
 void DataServiceFixture::FinishAfterCodeTables() {
     AnswerFile(utFinance, 0, 0);
     AnswerFile(utPower, 0, 0);
-    for (int32_t tab : ds_->PlankTabIdxes()) AnswerPlanks(tab, {{"880101", "银行"}, {"880102", "白酒"}});
+    for (int32_t tab : ds_->PlankTabIdxes())
+        AnswerPlanks(tab, {{"880101", "银行"}, {"880102", "白酒"}});
     AnswerMktStkPlank(0, {});
     AnswerMktStkPlank(1, {});
 }

@@ -15,9 +15,12 @@
 #include "core/ProtoStartup.h"
 
 class DataServiceFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
-    void TearDown() override { ds_.reset(); }
+    void TearDown() override {
+        notifyToken_.Reset();
+        ds_.reset();
+    }
 
     // (Re)creates the service over the folder; fails the test when creation fails.
     void Create();
@@ -51,6 +54,7 @@ protected:
     TManualHost host_;
     TFakeNet net_;
     TRecordingNotify notify_;
+    TListenerToken notifyToken_;  // notify_ hears the service
     TCommandManager cmds_;
     std::unique_ptr<TDataService> ds_;
 

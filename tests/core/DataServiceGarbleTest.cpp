@@ -17,7 +17,7 @@ std::vector<uint16_t> AnswerTypes() {
 }
 
 class DataServiceGarbleTest : public DataServiceFixture {
-protected:
+  protected:
     std::vector<uint8_t> Random(size_t n) {
         std::vector<uint8_t> v(n);
         for (uint8_t& b : v) b = static_cast<uint8_t>(rng_());
@@ -29,8 +29,9 @@ protected:
         std::vector<uint32_t> tags = {0, static_cast<uint32_t>(rng_())};
         for (uint8_t kind = 0; kind < 32; ++kind) {
             tags.push_back(MakeTag(kind, 0, 0));
-            tags.push_back(MakeTag(kind, ds_->mbyTag, 0));
-            tags.push_back(MakeTag(kind, static_cast<uint8_t>(rng_()), static_cast<uint16_t>(rng_())));
+            tags.push_back(MakeTag(kind, ds_->Quotes().mbyTag(), 0));
+            tags.push_back(
+                MakeTag(kind, static_cast<uint8_t>(rng_()), static_cast<uint16_t>(rng_())));
         }
         return tags;
     }

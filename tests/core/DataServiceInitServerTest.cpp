@@ -7,12 +7,12 @@
 
 #include <map>
 
+#include "../server/TestClient.h"
 #include "ServerFixture.h"
 #include "core/MarketFiles.h"
 #include "core/ProtoSync.h"
 #include "core/Protocol.h"
 #include "core/XmlDocument.h"
-#include "../server/TestClient.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void ExpectListed(TNetTerminal& t, const std::string& code, const std::string& n
 }
 
 class InitServerTest : public ServerFixture {
-protected:
+  protected:
     // A history from June holds published reports and rights events, so the finance and
     // price-adjustment files are not empty.
     static void SetUpTestSuite() { StartServer({"--history-start", "20260601"}); }
@@ -138,7 +138,8 @@ TEST_F(InitServerTest, FirstStartWritesTheServedFilesAndASecondStartRewritesNoth
     ASSERT_TRUE(marks.Load(dir.File("CD/CodeCRCs.xml")).ok());
     std::map<int64_t, uint32_t> table_marks;
     for (pugi::xml_node n : marks.root().children("CodeTableCRC")) {
-        EXPECT_TRUE(table_marks.emplace(AttrInt(n, "id", -1), ReadMark32(n.attribute("value"))).second);
+        EXPECT_TRUE(
+            table_marks.emplace(AttrInt(n, "id", -1), ReadMark32(n.attribute("value"))).second);
     }
     ASSERT_EQ(table_marks.size(), served.prefixes.size());
     for (size_t i = 0; i < served.prefixes.size(); ++i) {
@@ -200,7 +201,8 @@ TEST_F(InitServerTest, LoggedInStartDownloadsTheCatalogueAndTheWatchlist) {
     const TServedMarket served = AskServedMarket(port());
     ASSERT_TRUE(served.ok);
     std::vector<TCODEITEM> sh;
-    ASSERT_TRUE(DecodeCodeTableFile(served.tableFiles[0].data(), served.tableFiles[0].size(), &sh).ok());
+    ASSERT_TRUE(
+        DecodeCodeTableFile(served.tableFiles[0].data(), served.tableFiles[0].size(), &sh).ok());
     ASSERT_GE(sh.size(), 2u);
     TCodeItemFields first, second;
     ASSERT_TRUE(DecodeCodeItem(sh[0], &first).ok());
@@ -215,18 +217,16 @@ TEST_F(InitServerTest, LoggedInStartDownloadsTheCatalogueAndTheWatchlist) {
     list.members = {MakeSyncMember("SH" + first.code, 20261201, 10.5f, 0),
                     MakeSyncMember("SH699999", 20261201, 1.0f, 0),
                     MakeSyncMember("SH" + second.code, 20261202, 11.5f, 100)};
-    const auto uploaded = client.Ask(msg::kSyncUpload, 0, 0, [&](TWireWriter& w) {
-        EncodeSyncUploadRequest(w, list);
-    });
+    const auto uploaded = client.Ask(msg::kSyncUpload, 0, 0,
+                                     [&](TWireWriter& w) { EncodeSyncUploadRequest(w, list); });
     ASSERT_TRUE(uploaded && uploaded->type() == msg::kSyncUpload);
     ASSERT_EQ(uploaded->body[0], 0);
     TSyncUploadRequest strategy;
     strategy.head = TSyncHead{t.userName(), t.digest(), soCatalog, 1, 0};
     strategy.name = "策略一";
     strategy.text = "{\"days\":5}";
-    const auto stored = client.Ask(msg::kSyncUpload, 0, kCatalogTagBase + 1, [&](TWireWriter& w) {
-        EncodeSyncUploadRequest(w, strategy);
-    });
+    const auto stored = client.Ask(msg::kSyncUpload, 0, kCatalogTagBase + 1,
+                                   [&](TWireWriter& w) { EncodeSyncUploadRequest(w, strategy); });
     ASSERT_TRUE(stored && stored->type() == msg::kSyncUpload);
     ASSERT_EQ(stored->body[0], 0);
 
@@ -331,8 +331,10 @@ TEST_F(InitServerTest, SecurityListedBetweenRunsAndWhileRunning) {
 
     TXmlDocument marks;
     ASSERT_TRUE(marks.Load(dir.File("CD/CodeCRCs.xml")).ok());
-    EXPECT_EQ(ReadMark32(ChildByAttr(marks.root(), "id", "0").attribute("value")), listed.tableMarks[0]);
-    EXPECT_EQ(ReadMark32(ChildByAttr(marks.root(), "id", "1").attribute("value")), now.tableMarks[1]);
+    EXPECT_EQ(ReadMark32(ChildByAttr(marks.root(), "id", "0").attribute("value")),
+              listed.tableMarks[0]);
+    EXPECT_EQ(ReadMark32(ChildByAttr(marks.root(), "id", "1").attribute("value")),
+              now.tableMarks[1]);
 }
 
 // The chain of a logged-in start, stopped by a dropped connection just before the request
@@ -363,15 +365,15 @@ TEST_F(InitServerTest, ConnectionDroppedAtEachStepStopsTheChainAndTheNextOneComp
         cases.push_back({msg::kCodeTable, k, "after " + std::to_string(k) + " code tables"});
     }
     cases.insert(cases.end(), {
-        {msg::kFile, 0, "after the last code table"},
-        {msg::kFile, 1, "after the finance file"},
-        {msg::kPlankSubClass, 0, "after the rights file"},
-        {msg::kPlankSubClass, 1, "after the first plank tab"},
-        {msg::kMktStkPlank, 0, "after every plank tab"},
-        {msg::kMktStkPlank, 1, "after the memberships of SH"},
-        {msg::kSyncDownload, 0, "after the memberships of SZ"},
-        {msg::kSyncDownload, 11, "after the catalogue downloads"},
-    });
+                                  {msg::kFile, 0, "after the last code table"},
+                                  {msg::kFile, 1, "after the finance file"},
+                                  {msg::kPlankSubClass, 0, "after the rights file"},
+                                  {msg::kPlankSubClass, 1, "after the first plank tab"},
+                                  {msg::kMktStkPlank, 0, "after every plank tab"},
+                                  {msg::kMktStkPlank, 1, "after the memberships of SH"},
+                                  {msg::kSyncDownload, 0, "after the memberships of SZ"},
+                                  {msg::kSyncDownload, 11, "after the catalogue downloads"},
+                              });
     for (const TDropCase& c : cases) {
         SCOPED_TRACE("dropped " + c.step);
         TNetTerminal& t = Open();

@@ -40,7 +40,8 @@ TEST_F(DataServiceInitTest, ConnectOffersAWindowOfThreeServers) {
             // Consecutive servers from the start, wrapping past the end.
             const int first = ServSlot(block, 0)->m_szSerIp[7] - '1';
             for (int i = 0; i < count; ++i) {
-                EXPECT_EQ(ServAddrIp(*ServSlot(block, i)), "10.0.0." + std::to_string((first + i) % n + 1));
+                EXPECT_EQ(ServAddrIp(*ServSlot(block, i)),
+                          "10.0.0." + std::to_string((first + i) % n + 1));
                 const uint16_t port = ServSlot(block, i)->m_nPort;
                 EXPECT_EQ(port, 7700 + (first + i) % n);
             }
@@ -76,7 +77,8 @@ TEST_F(DataServiceInitTest, GuestChainEndsInAfterInitAndTheWatchdogStops) {
 TEST_F(DataServiceInitTest, ChainCompletesWithoutPlankTabs) {
     std::string config = dir_.Read("config.xml");
     size_t at;
-    while ((at = config.find("<Tab type=\"1\">")) != std::string::npos) config.replace(at, 14, "<Tab type=\"0\">");
+    while ((at = config.find("<Tab type=\"1\">")) != std::string::npos)
+        config.replace(at, 14, "<Tab type=\"0\">");
     dir_.Write("config.xml", config);
     Create();
     StartAll();
@@ -107,11 +109,12 @@ TEST_F(DataServiceInitTest, ChangedMarketBaseRunsOneExtraPass) {
     AnswerMarketBase(77, base);  // now the marks match
     EXPECT_EQ(net_.Of(33001).size(), 1u);
     EXPECT_EQ(net_.Of(33003).size(), 2u);
-    EXPECT_NE(ds_->CustomXML().ToText().find("<MarketBaseCRC value=\"77\""), std::string::npos);
+    EXPECT_NE(ds_->Config().CustomXML().ToText().find("<MarketBaseCRC value=\"77\""),
+              std::string::npos);
 
     // A market base that does not decode is neither written nor taken.
     AnswerMarketBase(78, {5, 1, 2});
-    EXPECT_EQ(ds_->mwMarketBaseCRC, 77);
+    EXPECT_EQ(ds_->Config().Marks().marketBase, 77);
     EXPECT_EQ(notify_.errors.size(), 1u);
 }
 
@@ -125,7 +128,7 @@ TEST_F(DataServiceInitTest, ServerInitialisationNamesExchanges) {
     EXPECT_EQ(notify_.initalNotified[0], std::vector<int32_t>{-1});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x0278);  // no bit changed
 
-    ds_->mHandleServerInit({kPrefixSZ});
+    ds_->Startup().mHandleServerInit({kPrefixSZ});
     EXPECT_EQ(ds_->miStatus() & 0x2278, 0x2000);
     EXPECT_TRUE(ds_->CodeTableTimer()->IsActive());
     net_.Clear();
@@ -211,7 +214,7 @@ TEST_F(DataServiceInitTest, DamagedOrMissingDocumentsFailCreation) {
         {"custom.xml", "\x01garbage", true},
         {"custom.xml", "", true},
         {"CFG/catalog.dat", "<Catalogs><Catalog", true},
-        {"CFG/PreAlert.dat", "", false},  // missing user documents start empty
+        {"CFG/PreAlert.dat", "", false},        // missing user documents start empty
         {"CD/CodeCRCs.xml", "not xml", false},  // a cache is refilled by the server
         {"classdict.xml", "<classdict><area>", false},
     };

@@ -10,7 +10,7 @@ namespace {
 using CodeList = std::vector<std::string>;
 
 class DataServiceMarketTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartToCodeTables();
@@ -27,8 +27,9 @@ TEST_F(DataServiceMarketTest, FirstTablesBuildTheUniverse) {
     // Cache files and marks are written for the next start.
     std::vector<TCODEITEM> cached;
     const std::string bytes = dir_.Read("CD/SH.dat");
-    ASSERT_TRUE(DecodeCodeTableFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                    &cached).ok());
+    ASSERT_TRUE(
+        DecodeCodeTableFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &cached)
+            .ok());
     EXPECT_EQ(cached.size(), 4u);
     EXPECT_EQ(ds_->mcCodeTableCRCs()[0], 1u);
     // The wizard knows every security by code and pinyin.
@@ -89,7 +90,7 @@ TEST_F(DataServiceMarketTest, VanishedSecuritiesStayAtTheEndAndDuplicatesAreSkip
 }
 
 TEST_F(DataServiceMarketTest, DamagedAnswersChangeNothingAndStayAwaited) {
-    ds_->mHandleServerInit({kPrefixSH});  // SH is awaited again
+    ds_->Startup().mHandleServerInit({kPrefixSH});  // SH is awaited again
     TCODEITEM bad = sh_[1];
     bad.code[0] = 40;  // a packed length beyond the 32-byte field
     AnswerTable(0, {sh_[0], bad}, 9);
@@ -134,7 +135,7 @@ TEST_F(DataServiceMarketTest, KindLabels) {
     struct Case {
         const char* code;
         const char* label;
-    } cases[] = {{"SH600000", "沪A"}, {"SZ000001", "深A"}, {"SH000001", "指数"},
+    } cases[] = {{"SH600000", "沪A"}, {"SZ000001", "深A"},  {"SH000001", "指数"},
                  {"SH510300", "ETF"}, {"B$880101", "指数"}, {"SH123456", ""}};
     for (const Case& c : cases) EXPECT_EQ(ds_->GetCommKBType(c.code), c.label) << c.code;
 }

@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 using Strings = std::vector<std::string>;
 
 class DataServicePagesTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartAll();
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DataServicePagesTest, PageRequestsToTheByte) {
     TCommodity* pufa = Comm("SH600000");
-    const uint8_t tag = ds_->mbyTag;
+    const uint8_t tag = ds_->Quotes().mbyTag();
     struct Case {
         const char* what;
         std::function<void()> ask;
@@ -56,31 +56,57 @@ TEST_F(DataServicePagesTest, PageRequestsToTheByte) {
         Bytes body;
     } cases[] = {
         {"page of 上证A股 by change, descending, pushed",
-         [&] { ds_->mAskTypeList(0, 20, 60, 4, stDescend, true, 7); }, msg::kTypeList, 6,
-         0x04000007, {1, 0, 0, 0, 20, 0, 0x8D, 0x01, 60, 4, 1}},
+         [&] { ds_->mAskTypeList(0, 20, 60, 4, stDescend, true, 7); },
+         msg::kTypeList,
+         6,
+         0x04000007,
+         {1, 0, 0, 0, 20, 0, 0x8D, 0x01, 60, 4, 1}},
         {"unsorted page sends no field",
-         [&] { ds_->mAskTypeList(1, 0, 30, 4, stNoSort, false, 8); }, msg::kTypeList, 2,
-         0x04000008, {2, 0, 0, 0, 0, 0, 0x8D, 0x01, 30, 0, 0}},
+         [&] { ds_->mAskTypeList(1, 0, 30, 4, stNoSort, false, 8); },
+         msg::kTypeList,
+         2,
+         0x04000008,
+         {2, 0, 0, 0, 0, 0, 0x8D, 0x01, 30, 0, 0}},
         {"ranking from the first row",
          [&] { ds_->mAskTypeUpDownList(0, 10, 4, stAscend, false, utIntegrate, 102); },
-         msg::kTypeList, 2, 0x12000066, {1, 0, 0, 0, 0, 0, 0, 0, 10, 4, 0}},
+         msg::kTypeList,
+         2,
+         0x12000066,
+         {1, 0, 0, 0, 0, 0, 0, 0, 10, 4, 0}},
         {"members of a board",
          [&] { ds_->mAskPlankMemberList(board_, parent_, 5, 30, 3, stAscend, true, 9); },
-         msg::kPlankMember, 6, 0x04000009, {50, 0, 0, 0, 5, 0, 0x80, 0x01, 30, 3, 0, 1, 0}},
+         msg::kPlankMember,
+         6,
+         0x04000009,
+         {50, 0, 0, 0, 5, 0, 0x80, 0x01, 30, 3, 0, 1, 0}},
         {"page holding a security",
          [&] { ds_->mAskCommTypeList(0, -1, pufa, 25, 4, stDescend, false, utPriceList, 3); },
-         msg::kCommTypeList, 2, 0x04000003,
-         {1, 0, 0, 0, 6, 0, 0x8D, 0x01, 25, 4, 1, 0xFF, 0xFF, 'S', 'H', '6', '0', '0', '0', '0', '0'}},
+         msg::kCommTypeList,
+         2,
+         0x04000003,
+         {1,    0,    0,   0,   6,   0,   0x8D, 0x01, 25,  4,  1,
+          0xFF, 0xFF, 'S', 'H', '6', '0', '0',  '0',  '0', '0'}},
         {"security page follows the subscription",
          [&] { ds_->mAskCommTypeList(-1, -1, pufa, 75, 0, stNoSort, true, utCommClass, 4); },
-         msg::kCommTypeList, 6, 0x0F000004u | uint32_t{tag} << 16,
-         {0xFF, 0xFF, 0xFF, 0xFF, 6, 0, 0x8D, 0x01, 75, 0, 0, 0xFF, 0xFF, 'S', 'H', '6', '0', '0', '0', '0', '0'}},
+         msg::kCommTypeList,
+         6,
+         0x0F000004u | uint32_t{tag} << 16,
+         {0xFF, 0xFF, 0xFF, 0xFF, 6,   0,   0x8D, 0x01, 75,  0,  0,
+          0xFF, 0xFF, 'S',  'H',  '6', '0', '0',  '0',  '0', '0'}},
         {"page of a board holding a member",
-         [&] { ds_->mAskCommTypeList(board_, parent_, pufa, 25, 0, stNoSort, false, utPriceList, 5); },
-         msg::kCommTypeList, 2, 0x04000005,
+         [&] {
+             ds_->mAskCommTypeList(board_, parent_, pufa, 25, 0, stNoSort, false, utPriceList, 5);
+         },
+         msg::kCommTypeList,
+         2,
+         0x04000005,
          {50, 0, 0, 0, 6, 0, 0x8D, 0x01, 25, 0, 0, 1, 0, 'S', 'H', '6', '0', '0', '0', '0', '0'}},
-        {"board distribution", [&] { ds_->mAskPlankZDFB(board_, parent_); }, msg::kPlankMember, 2,
-         0x13000000u + static_cast<uint32_t>(board_), {50, 0, 0, 0, 0, 0, 0, 0, 1, 4, 1, 1, 0}},
+        {"board distribution",
+         [&] { ds_->mAskPlankZDFB(board_, parent_); },
+         msg::kPlankMember,
+         2,
+         0x13000000u + static_cast<uint32_t>(board_),
+         {50, 0, 0, 0, 0, 0, 0, 0, 1, 4, 1, 1, 0}},
     };
     for (const Case& k : cases) {
         net_.Clear();
@@ -105,7 +131,7 @@ TEST_F(DataServicePagesTest, AnswersReachTheViewThatAsked) {
     const std::vector<TPageDynaItem> rows = {Row("SH600519", 1800), Row("SZ000001", 12)};
     const std::string list = "[SH600519,SZ000001]";
     const std::string page = "mDispPriceList " + list + " req 7 total 40 pos 20 count 2";
-    const uint8_t tag = ds_->mbyTag;
+    const uint8_t tag = ds_->Quotes().mbyTag();
     struct Case {
         const char* what;
         uint16_t type;
@@ -115,20 +141,41 @@ TEST_F(DataServicePagesTest, AnswersReachTheViewThatAsked) {
     } cases[] = {
         {"quote board page", msg::kTypeList, 0x04000007, Page(rows), {page + " set -1 tab -1"}},
         {"board members", msg::kPlankMember, 0x04000007, Page(rows), {page + " set -1 tab -1"}},
-        {"first ranking", msg::kTypeList, 0x12000066, Page(rows),
+        {"first ranking",
+         msg::kTypeList,
+         0x12000066,
+         Page(rows),
          {"mDispMarketUpDownInfo 102 " + list}},
-        {"second ranking", msg::kTypeList, 0x1A000002, Page(rows),
+        {"second ranking",
+         msg::kTypeList,
+         0x1A000002,
+         Page(rows),
          {"mDispMarketUpDownInfo2 2 " + list}},
-        {"page holding a security", msg::kCommTypeList, 0x04000007, CommTypePage(1, 0xFFFF, rows),
+        {"page holding a security",
+         msg::kCommTypeList,
+         0x04000007,
+         CommTypePage(1, 0xFFFF, rows),
          {page + " set 0 tab 0"}},
-        {"board page holding a security", msg::kCommTypeList, 0x04000007, CommTypePage(50, 1, rows),
+        {"board page holding a security",
+         msg::kCommTypeList,
+         0x04000007,
+         CommTypePage(50, 1, rows),
          {page + " set " + std::to_string(board_) + " tab 5"}},
-        {"unknown set", msg::kCommTypeList, 0x04000007, CommTypePage(4242, 0xFFFF, rows),
+        {"unknown set",
+         msg::kCommTypeList,
+         0x04000007,
+         CommTypePage(4242, 0xFFFF, rows),
          {page + " set -1 tab -1"}},
-        {"security page of this subscription", msg::kCommTypeList,
-         0x0F000007u | uint32_t{tag} << 16, CommTypePage(1, 0xFFFF, rows), {page + " set 0 tab 0"}},
-        {"security page of an older subscription", msg::kCommTypeList,
-         0x0F000007u | uint32_t(uint8_t(tag - 1)) << 16, CommTypePage(1, 0xFFFF, rows), {}},
+        {"security page of this subscription",
+         msg::kCommTypeList,
+         0x0F000007u | uint32_t{tag} << 16,
+         CommTypePage(1, 0xFFFF, rows),
+         {page + " set 0 tab 0"}},
+        {"security page of an older subscription",
+         msg::kCommTypeList,
+         0x0F000007u | uint32_t(uint8_t(tag - 1)) << 16,
+         CommTypePage(1, 0xFFFF, rows),
+         {}},
         {"a page nobody asked for", msg::kPlankMember, 0x05000007, Page(rows), {}},
     };
     float last = 1800;
@@ -158,8 +205,7 @@ TEST_F(DataServicePagesTest, DamagedOrUnplaceablePagesAreNotShown) {
         {"cut short of its count", msg::kTypeList, Bytes(whole.begin(), whole.end() - 135)},
         {"cut inside a row", msg::kTypeList, Bytes(whole.begin(), whole.end() - 1)},
         {"head only, 10 bytes", msg::kTypeList, Bytes(whole.begin(), whole.begin() + 10)},
-        {"security page of 16 bytes", msg::kCommTypeList,
-         Bytes(whole.begin(), whole.begin() + 16)},
+        {"security page of 16 bytes", msg::kCommTypeList, Bytes(whole.begin(), whole.begin() + 16)},
     };
     for (const Case& k : cases) {
         notify_.quotes.clear();
@@ -180,8 +226,9 @@ TEST_F(DataServicePagesTest, DamagedOrUnplaceablePagesAreNotShown) {
 TEST_F(DataServicePagesTest, BoardDistributionNamesItsLeader) {
     TCommodity* board = Comm("B$880102");
     const uint32_t tag = 0x13000000u + static_cast<uint32_t>(board_);
-    Deliver(msg::kPlankMember, tag,
-            Body([&](TWireWriter& w) { EncodePageAnswer(w, {31, 20, 8, 0}, {Row("SH600519", 1)}); }));
+    Deliver(msg::kPlankMember, tag, Body([&](TWireWriter& w) {
+                EncodePageAnswer(w, {31, 20, 8, 0}, {Row("SH600519", 1)});
+            }));
     EXPECT_EQ(board->mwMemberCnt, 31);
     EXPECT_EQ(board->mwUpCnt, 20);
     EXPECT_EQ(board->mwDownCnt, 8);
@@ -192,14 +239,20 @@ TEST_F(DataServicePagesTest, BoardDistributionNamesItsLeader) {
     // change nothing; the leader's reference is read only when it is all there.
     notify_.quotes.clear();
     Deliver(msg::kPlankMember, tag, Body([&](TWireWriter& w) {
-                EncodePageAnswer(w, {32, 21, 8, 0}, {TPageDynaItem{TSEC_ID{kPrefixSH, 999}, QuoteItem(1)}});
+                EncodePageAnswer(w, {32, 21, 8, 0},
+                                 {TPageDynaItem{TSEC_ID{kPrefixSH, 999}, QuoteItem(1)}});
             }));
     EXPECT_EQ(board->mwMemberCnt, 32);
-    Deliver(msg::kPlankMember, tag, Body([&](TWireWriter& w) { EncodePageAnswer(w, {33, 0, 0, 0}, {}); }));
+    Deliver(msg::kPlankMember, tag, Body([&](TWireWriter& w) {
+                EncodePageAnswer(w, {33, 0, 0, 0}, {});
+            }));
     EXPECT_EQ(board->mwMemberCnt, 32);
-    Deliver(msg::kPlankMember, 0x13FFFFFFu,
-            Body([&](TWireWriter& w) { EncodePageAnswer(w, {34, 0, 0, 0}, {Row("SH600519", 1)}); }));
-    Bytes cut = Body([&](TWireWriter& w) { EncodePageAnswer(w, {35, 1, 1, 0}, {Row("SH600519", 1)}); });
+    Deliver(msg::kPlankMember, 0x13FFFFFFu, Body([&](TWireWriter& w) {
+                EncodePageAnswer(w, {34, 0, 0, 0}, {Row("SH600519", 1)});
+            }));
+    Bytes cut = Body([&](TWireWriter& w) {
+        EncodePageAnswer(w, {35, 1, 1, 0}, {Row("SH600519", 1)});
+    });
     cut.resize(14);
     Deliver(msg::kPlankMember, tag, cut);
     EXPECT_EQ(board->mwMemberCnt, 35);

@@ -13,7 +13,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class QuotesServerTest : public ServerFixture {
-protected:
+  protected:
     // Shares of an exchange in code-table order, from position `skip` on.
     Strings Shares(int32_t exchange, size_t n, size_t skip = 0) {
         Strings out;
@@ -40,7 +40,8 @@ protected:
         return n;
     }
     bool ToldEach(const Strings& codes) const {
-        return std::all_of(codes.begin(), codes.end(), [&](const std::string& c) { return Told(c) > 0; });
+        return std::all_of(codes.begin(), codes.end(),
+                           [&](const std::string& c) { return Told(c) > 0; });
     }
     size_t Pages() const {
         const auto& q = term_->notify().quotes;
@@ -49,13 +50,14 @@ protected:
         }));
     }
     size_t Received(uint16_t type, uint32_t tag) const {
-        return static_cast<size_t>(std::count_if(received().begin(), received().end(), [&](const TCMDHEAD& h) {
-            return h.m_wCmdType == type && h.m_nExpandInfo == tag;
-        }));
+        return static_cast<size_t>(std::count_if(
+            received().begin(), received().end(),
+            [&](const TCMDHEAD& h) { return h.m_wCmdType == type && h.m_nExpandInfo == tag; }));
     }
     size_t Received(uint16_t type) const {
-        return static_cast<size_t>(std::count_if(received().begin(), received().end(),
-                                                 [&](const TCMDHEAD& h) { return h.m_wCmdType == type; }));
+        return static_cast<size_t>(
+            std::count_if(received().begin(), received().end(),
+                          [&](const TCMDHEAD& h) { return h.m_wCmdType == type; }));
     }
 };
 
@@ -75,11 +77,12 @@ TEST_F(QuotesServerTest, SubscribeReplaceAndCancelThePush) {
     // Two replacements in a row: the middle one's answer still comes, with its tag, and is
     // dropped; only the last subscription reaches the views.
     ds().mAskDynaInfo(utDynaInfo, dropped, true);
-    const uint32_t dropped_tag = MakeTag(utDynaInfo, ds().mbyTag, 0);
+    const uint32_t dropped_tag = MakeTag(utDynaInfo, ds().Quotes().mbyTag(), 0);
     ds().mAskDynaInfo(utDynaInfo, last, true);
-    const uint32_t last_tag = MakeTag(utDynaInfo, ds().mbyTag, 0);
+    const uint32_t last_tag = MakeTag(utDynaInfo, ds().Quotes().mbyTag(), 0);
     notify().quotes.clear();
-    ASSERT_TRUE(PumpUntil([&] { return ToldEach(last) && Received(msg::kDynaList, last_tag) >= 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return ToldEach(last) && Received(msg::kDynaList, last_tag) >= 2; }));
     EXPECT_GE(Received(msg::kDynaList, dropped_tag), 1u);
     EXPECT_EQ(ToldAny(dropped), 0u);
     EXPECT_EQ(ToldAny(first), 0u);
@@ -105,14 +108,14 @@ TEST_F(QuotesServerTest, MarketSnapshotStatisticsAndHeadlineIndexes) {
     };
     ASSERT_TRUE(PumpUntil([&] { return told() > 0; }));
     EXPECT_EQ(told(), 1);
-    EXPECT_EQ(ds().mMarketAskCount, 0);
+    EXPECT_EQ(ds().Quotes().mMarketAskCount(), 0);
     for (const auto& c : *ds().mGetCommList(0)) {
         if (c->meCommType() != ctSTOCK) continue;
         EXPECT_GT(c->msNew(), 0) << c->mstrFullCode();
         EXPECT_NE(c->mGetDayStat(0), nullptr) << c->mstrFullCode();
     }
-    EXPECT_NE(ds().mcSHMarketDynaCRC, 0u);
-    EXPECT_NE(ds().mcSZMarketDynaCrc, 0u);
+    EXPECT_NE(ds().Quotes().MarketMarks().shDyna, 0u);
+    EXPECT_NE(ds().Quotes().MarketMarks().szDyna, 0u);
 
     ds().mAskPrimeIndex();
     ASSERT_TRUE(PumpUntil([&] {

@@ -16,7 +16,7 @@ namespace {
 const char* const kExchanges[] = {"SH", "SZ", "B$", "SF", "SG", "FE"};
 
 class TMessage {
-public:
+  public:
     TMessage(uint16_t type, uint16_t attr, uint32_t tag) : type_(type), attr_(attr), tag_(tag) {}
     TMessage& U8(uint8_t v) {
         body_.push_back(v);
@@ -25,7 +25,8 @@ public:
     TMessage& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
     TMessage& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
     TMessage& I64(int64_t v) {
-        return U32(static_cast<uint32_t>(v)).U32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
+        return U32(static_cast<uint32_t>(v))
+            .U32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
     }
     TMessage& Text(const std::string& s) {
         body_.insert(body_.end(), s.begin(), s.end());
@@ -49,7 +50,7 @@ public:
         return out;
     }
 
-private:
+  private:
     uint16_t type_, attr_;
     uint32_t tag_;
     std::vector<uint8_t> body_;
@@ -130,7 +131,7 @@ void AddChainAfterMarketBase(std::vector<TMessage>* out, const TServedMarket* ma
 }
 
 class RequestsServerTest : public ServerFixture {
-protected:
+  protected:
     bool StartsTerminal() const override { return false; }
 };
 

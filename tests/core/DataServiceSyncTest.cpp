@@ -8,7 +8,7 @@
 namespace {
 
 class DataServiceSyncTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         ds_->SetmUserInfo(TUserInfo{"alice", "0123456789abcdef0123456789abcdef", 0});
@@ -108,7 +108,8 @@ TEST_F(DataServiceSyncTest, DownloadReplacesTheListKeepingKnownCodes) {
     EXPECT_EQ(Default().mui64Ver, 99);
     EXPECT_TRUE(ds_->miStatus() & dsbit::kZXGs);
     // Stored in custom.xml under the user.
-    const pugi::xml_node item = ChildByAttr(ds_->CustomXML().Child("ZXGs"), "UserName", "alice");
+    const pugi::xml_node item =
+        ChildByAttr(ds_->Config().CustomXML().Child("ZXGs"), "UserName", "alice");
     const pugi::xml_node zxg = ChildByAttr(item, "id", "0");
     EXPECT_EQ(AttrInt(zxg, "ver"), 99);
     EXPECT_EQ(std::distance(zxg.children("comm").begin(), zxg.children("comm").end()), 2);

@@ -6,7 +6,7 @@
 namespace {
 
 class DataServiceZXGTest : public DataServiceFixture {
-protected:
+  protected:
     void Login(const std::string& name) { ds_->SetmUserInfo(TUserInfo{name, "digest", 0}); }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
@@ -14,7 +14,7 @@ protected:
         return out;
     }
     void SetZXGs(const std::string& xml) {
-        pugi::xml_node root = ds_->CustomXML().root();
+        pugi::xml_node root = ds_->Config().CustomXML().root();
         root.remove_child("ZXGs");
         pugi::xml_document frag;
         ASSERT_TRUE(frag.load_string(xml.c_str()));
@@ -26,7 +26,8 @@ TEST_F(DataServiceZXGTest, FirstStartDefaults) {
     for (const std::string user : {"", "alice"}) {
         Login(user);
         ds_->mLoadZXGs();
-        EXPECT_EQ(Names(), (std::vector<std::string>{"我的自选", "自选1", "自选2", "自选3", "自选4", "自选5"}));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"我的自选", "自选1", "自选2", "自选3", "自选4",
+                                                     "自选5"}));
         for (size_t i = 0; i < ds_->ZXGs().size(); ++i) {
             const TCusPlank& l = ds_->ZXGs()[i];
             EXPECT_EQ(l.miID, static_cast<int32_t>(i));
@@ -36,7 +37,8 @@ TEST_F(DataServiceZXGTest, FirstStartDefaults) {
             EXPECT_EQ(l.mbCloud, i == 0 && !user.empty()) << user << " " << i;
         }
         // Stored under the user's Item; loading again reads them back unchanged.
-        const pugi::xml_node item = ChildByAttr(ds_->CustomXML().Child("ZXGs"), "UserName", user);
+        const pugi::xml_node item =
+            ChildByAttr(ds_->Config().CustomXML().Child("ZXGs"), "UserName", user);
         ASSERT_TRUE(item);
         EXPECT_EQ(std::distance(item.children("ZXG").begin(), item.children("ZXG").end()), 6);
         const size_t sets = ds_->CommSetList().size();
@@ -44,8 +46,8 @@ TEST_F(DataServiceZXGTest, FirstStartDefaults) {
         EXPECT_EQ(ds_->ZXGs().size(), 6u);
         EXPECT_EQ(ds_->CommSetList().size(), sets);  // the lists' sets are reused
     }
-    EXPECT_EQ(std::distance(ds_->CustomXML().Child("ZXGs").children().begin(),
-                            ds_->CustomXML().Child("ZXGs").children().end()),
+    EXPECT_EQ(std::distance(ds_->Config().CustomXML().Child("ZXGs").children().begin(),
+                            ds_->Config().CustomXML().Child("ZXGs").children().end()),
               2);
 }
 
@@ -109,15 +111,15 @@ TEST_F(DataServiceZXGTest, ImportMarkerPerAccount) {
     EXPECT_FALSE(ds_->mGetEnteredZX());
     ds_->mSetEnteredZX();
     EXPECT_TRUE(ds_->mGetEnteredZX());
-    EXPECT_TRUE(ChildByAttr(ds_->CustomXML().Child("ImportZX"), "name", "guest"));
+    EXPECT_TRUE(ChildByAttr(ds_->Config().CustomXML().Child("ImportZX"), "name", "guest"));
     Login("alice");
     EXPECT_FALSE(ds_->mGetEnteredZX());
     ds_->mSetEnteredZX();
     ds_->mSetEnteredZX();
-    const pugi::xml_node import = ds_->CustomXML().Child("ImportZX");
+    const pugi::xml_node import = ds_->Config().CustomXML().Child("ImportZX");
     EXPECT_EQ(std::distance(import.children().begin(), import.children().end()), 2);
     // Without the element nothing is recorded.
-    ds_->CustomXML().root().remove_child("ImportZX");
+    ds_->Config().CustomXML().root().remove_child("ImportZX");
     ds_->mSetEnteredZX();
     EXPECT_FALSE(ds_->mGetEnteredZX());
 }

@@ -1,9 +1,9 @@
-#include "core/DynaCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+
+#include "core/DynaCodec.h"
 
 namespace {
 
@@ -81,10 +81,10 @@ TEST(DynaCodecTest, IndexFieldsSitAtTheirOffsets) {
     const TDynaContext ctx{2, 5, true, 0};
     const TDYNAITEM item = EncodeDynaItem(d, ctx);
     const auto* raw = reinterpret_cast<const uint8_t*>(&item);
-    EXPECT_EQ(raw[42] | (raw[43] << 8), 1200);                 // rising, group 0
-    EXPECT_EQ(raw[50] | (raw[51] << 8), 800);                  // falling, group 0
-    EXPECT_EQ(raw[58] | (raw[59] << 8), 50);                   // unchanged, group 0
-    EXPECT_EQ(static_cast<int8_t>(raw[118]), -3);              // red/green sign
+    EXPECT_EQ(raw[42] | (raw[43] << 8), 1200);     // rising, group 0
+    EXPECT_EQ(raw[50] | (raw[51] << 8), 800);      // falling, group 0
+    EXPECT_EQ(raw[58] | (raw[59] << 8), 50);       // unchanged, group 0
+    EXPECT_EQ(static_cast<int8_t>(raw[118]), -3);  // red/green sign
     int32_t pb = 0;
     std::memcpy(&pb, raw + 86, 4);
     EXPECT_EQ(pb, -150);
@@ -125,14 +125,25 @@ TEST(DynaCodecTest, PricesEqualScaledToPriceExactly) {
             }
             TDynamicInfo d;
             DecodeDynaItem(item, ctx, false, &d);
-            const float got[15] = {d.msOpen, d.msHigh, d.msLow, d.msNew, d.msSettlePrice,
-                                   d.v.book.msBuyPrice[0], d.v.book.msBuyPrice[1], d.v.book.msBuyPrice[2],
-                                   d.v.book.msBuyPrice[3], d.v.book.msBuyPrice[4], d.v.book.msSellPrice[0],
-                                   d.v.book.msSellPrice[1], d.v.book.msSellPrice[2], d.v.book.msSellPrice[3],
+            const float got[15] = {d.msOpen,
+                                   d.msHigh,
+                                   d.msLow,
+                                   d.msNew,
+                                   d.msSettlePrice,
+                                   d.v.book.msBuyPrice[0],
+                                   d.v.book.msBuyPrice[1],
+                                   d.v.book.msBuyPrice[2],
+                                   d.v.book.msBuyPrice[3],
+                                   d.v.book.msBuyPrice[4],
+                                   d.v.book.msSellPrice[0],
+                                   d.v.book.msSellPrice[1],
+                                   d.v.book.msSellPrice[2],
+                                   d.v.book.msSellPrice[3],
                                    d.v.book.msSellPrice[4]};
             for (int i = 0; i < 15; ++i) {
                 if (i == 3 && values[i] == 0) continue;  // no last price: the previous close
-                ASSERT_EQ(got[i], ScaledToPrice(values[i], prec)) << values[i] << " prec " << int{prec};
+                ASSERT_EQ(got[i], ScaledToPrice(values[i], prec))
+                    << values[i] << " prec " << int{prec};
             }
         }
     }

@@ -1,15 +1,14 @@
-#include "core/KBWizard.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/Commodity.h"
+#include "core/KBWizard.h"
 
 namespace {
 
 class KBWizardTest : public ::testing::Test {
-protected:
+  protected:
     TCommodity* Add(uint16_t prefix, const char* code, TCommodityType type, const char* py,
                     const char* name = "") {
         auto c = std::make_unique<TCommodity>();
@@ -42,10 +41,10 @@ TEST_F(KBWizardTest, CodesRankByPositionAndBeforePinyin) {
 }
 
 TEST_F(KBWizardTest, PinyinRanksByKindBeforePosition) {
-    Add(kPrefixSH, "000010", ctINDEX, "SZ180");   // index, position 1
-    Add(kPrefixSZ, "000002", ctSTOCK, "WKA`SZW"); // stock, second alternative, position 1
-    Add(kPrefixSH, "600010", ctSTOCK, "BSZ");     // stock, position 2
-    Add(kPrefixSH, "510300", ctETF, "SZ300");     // neither stock nor index: ranks last
+    Add(kPrefixSH, "000010", ctINDEX, "SZ180");    // index, position 1
+    Add(kPrefixSZ, "000002", ctSTOCK, "WKA`SZW");  // stock, second alternative, position 1
+    Add(kPrefixSH, "600010", ctSTOCK, "BSZ");      // stock, position 2
+    Add(kPrefixSH, "510300", ctETF, "SZ300");      // neither stock nor index: ranks last
     EXPECT_EQ(Keys("sz"), (std::vector<std::string>{"SZ000002", "SZW", "BSZ", "SZ180", "SZ300"}));
 }
 
@@ -56,8 +55,8 @@ TEST_F(KBWizardTest, FourCharacterTailsAndExactKeysFirst) {
     Add(kPrefixSZ, "000012", ctSTOCK, "XYZ");  // holds "0001" earlier, but not at its end
     mgr_.mAddCmd(cdtHotKey, 0, "0001", "", "exact key");
     // The exact key first, then keys ending with the input in kind order, then the rest.
-    EXPECT_EQ(Keys("0001"), (std::vector<std::string>{"0001", "SH600001", "SZ000001", "SH000001",
-                                                      "SZ000012"}));
+    EXPECT_EQ(Keys("0001"),
+              (std::vector<std::string>{"0001", "SH600001", "SZ000001", "SH000001", "SZ000012"}));
     EXPECT_EQ(Keys("03"), std::vector<std::string>{});
     mgr_.mAddCmd(cdtHotKey, 0, "03", "", "上证指数K线");
     EXPECT_EQ(Keys("03"), std::vector<std::string>{"03"});

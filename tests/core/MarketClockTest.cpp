@@ -19,7 +19,7 @@ TEST(MarketClockTest, SessionStateOfEachPartOfTheDay) {
         int h, m;
         TSessionState state;
     } cases[] = {
-        {8, 0, TSessionState::BeforeOpen},  {9, 14, TSessionState::BeforeOpen},
+        {8, 0, TSessionState::BeforeOpen},   {9, 14, TSessionState::BeforeOpen},
         {9, 15, TSessionState::CallAuction}, {9, 29, TSessionState::CallAuction},
         {9, 30, TSessionState::Trading},     {11, 29, TSessionState::Trading},
         {11, 30, TSessionState::Break},      {12, 59, TSessionState::Break},

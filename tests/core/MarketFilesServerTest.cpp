@@ -48,16 +48,16 @@ const TDamage kGarbage{"garbage of the same length", [](TBytes b) {
                            return b;
                        }};
 // The marks of the files the start-up asks for (the ticker's is asked later).
-const TDamage kMarksNotNumbers{"marks that are not numbers", [](TBytes b) {
-                                   std::string text(b.begin(), b.end());
-                                   for (const char* mark : {"TypeXmlCRC", "MarketBaseCRC",
-                                                            "FinanceCRC", "PowerCRC"}) {
-                                       const std::string head = std::string("<") + mark + " value=\"";
-                                       const size_t at = text.find(head) + head.size();
-                                       text.replace(at, text.find('"', at) - at, "x1");
-                                   }
-                                   return TBytes(text.begin(), text.end());
-                               }};
+const TDamage kMarksNotNumbers{
+    "marks that are not numbers", [](TBytes b) {
+        std::string text(b.begin(), b.end());
+        for (const char* mark : {"TypeXmlCRC", "MarketBaseCRC", "FinanceCRC", "PowerCRC"}) {
+            const std::string head = std::string("<") + mark + " value=\"";
+            const size_t at = text.find(head) + head.size();
+            text.replace(at, text.find('"', at) - at, "x1");
+        }
+        return TBytes(text.begin(), text.end());
+    }};
 
 struct TCase {
     std::string file;
@@ -65,7 +65,7 @@ struct TCase {
 };
 
 class MarketFilesServerTest : public ServerFixture {
-protected:
+  protected:
     // A history from June holds published reports and rights events, so the finance and
     // price-adjustment files are not empty.
     static void SetUpTestSuite() { StartServer({"--history-start", "20260601"}); }
@@ -73,8 +73,9 @@ protected:
 
     // A copy of `from`, with one file damaged when a case is given.
     static void Copy(const std::string& from, const TTempProgramDir& to, const TCase* c = nullptr) {
-        std::filesystem::copy(from, to.path(), std::filesystem::copy_options::recursive |
-                                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(from, to.path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
         if (c != nullptr) to.Write(c->file, c->damage->apply(ReadBytes(to.File(c->file))));
     }
 };
@@ -100,15 +101,24 @@ TEST_F(MarketFilesServerTest, DamagedCachesLoadNothingWrongAndAreWrittenWholeAga
     }
 
     const std::vector<TCase> cases = {
-        {"marketbase.dat", &kTruncated},      {"marketbase.dat", &kGarbage},
-        {"marketbase.dat", &kEmpty},          {"classdict.xml", &kTruncated},
-        {"classdict.xml", &kGarbage},         {"CD/SH.dat", &kTruncated},
-        {"CD/SH.dat", &kLastRecordCut},       {"CD/SH.dat", &kGarbage},
-        {"CD/SZ.dat", &kEmpty},               {"CD/CodeCRCs.xml", &kGarbage},
-        {"Finance/full.FIN", &kLastRecordCut}, {"Finance/full.FIN", &kFirstMagic},
-        {"Finance/full.FIN", &kGarbage},      {"Finance/full.FIN", &kHeaderOnly},
-        {"Finance/full.PWR", &kLastRecordCut}, {"Finance/full.PWR", &kSecondMagic},
-        {"Finance/full.PWR", &kGarbage},      {"custom.xml", &kMarksNotNumbers},
+        {"marketbase.dat", &kTruncated},
+        {"marketbase.dat", &kGarbage},
+        {"marketbase.dat", &kEmpty},
+        {"classdict.xml", &kTruncated},
+        {"classdict.xml", &kGarbage},
+        {"CD/SH.dat", &kTruncated},
+        {"CD/SH.dat", &kLastRecordCut},
+        {"CD/SH.dat", &kGarbage},
+        {"CD/SZ.dat", &kEmpty},
+        {"CD/CodeCRCs.xml", &kGarbage},
+        {"Finance/full.FIN", &kLastRecordCut},
+        {"Finance/full.FIN", &kFirstMagic},
+        {"Finance/full.FIN", &kGarbage},
+        {"Finance/full.FIN", &kHeaderOnly},
+        {"Finance/full.PWR", &kLastRecordCut},
+        {"Finance/full.PWR", &kSecondMagic},
+        {"Finance/full.PWR", &kGarbage},
+        {"custom.xml", &kMarksNotNumbers},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file + ", " + c.damage->name);
@@ -140,7 +150,8 @@ TEST_F(MarketFilesServerTest, DamagedDocumentsStopTheStartAndAreKept) {
         {
             TNetTerminal t(port(), TTerminalOptions{dir.path()});
             ASSERT_FALSE(t.status().ok());
-            EXPECT_NE(t.status().ToString().find(c.file), std::string::npos) << t.status().ToString();
+            EXPECT_NE(t.status().ToString().find(c.file), std::string::npos)
+                << t.status().ToString();
         }
         EXPECT_EQ(ReadBytes(dir.File(c.file)), damaged);
     }

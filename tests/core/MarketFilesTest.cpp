@@ -1,10 +1,9 @@
-#include "core/MarketFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ServiceFakes.h"
+#include "core/MarketFiles.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <regex>
 #include <sstream>
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -15,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 // The main window's and login window's side of the notifications the chain depends on.
 class TNetTerminal::TNotify : public TRecordingNotify {
-public:
+  public:
     explicit TNotify(TNetTerminal* term) : term_(term) {}
     void mDispLogin(int32_t result) override {
         ++calls["mDispLogin"];
@@ -27,7 +26,7 @@ public:
         term_->ds().SetmiStatus(term_->ds().miStatus() & ~dsbit::kLoggingIn);
     }
 
-private:
+  private:
     TNetTerminal* term_;
 };
 
@@ -36,8 +35,8 @@ void PointConfigAtPort(const std::string& programDir, uint16_t port) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string config = std::regex_replace(
-        text.str(), std::regex("port=\"[0-9]+\""), "port=\"" + std::to_string(port) + "\"");
+    const std::string config = std::regex_replace(text.str(), std::regex("port=\"[0-9]+\""),
+                                                  "port=\"" + std::to_string(port) + "\"");
     // A folder already pointed at the server keeps its file as it is.
     if (config != text.str()) std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
 }
@@ -69,7 +68,7 @@ TNetTerminal::TNetTerminal(uint16_t port, TTerminalOptions options)
     o.randomSeed = 1;
     status_ = TDataService::Create(std::move(o), &ds_);
     if (!status_.ok()) return;
-    ds_->mSetNotify(notify_.get());
+    notifyToken_ = ds_->mAddListener(*notify_);
     ds_->mBeforeInit();
 }
 
@@ -79,9 +78,13 @@ TNetTerminal::~TNetTerminal() {
     queue_.Uninstall();
 }
 
-TRecordingNotify& TNetTerminal::notify() { return *notify_; }
+TRecordingNotify& TNetTerminal::notify() {
+    return *notify_;
+}
 
-int TNetTerminal::afterInits() const { return notify_->Count("mAfterInit"); }
+int TNetTerminal::afterInits() const {
+    return notify_->Count("mAfterInit");
+}
 
 void TNetTerminal::SetAccount(std::string userName, std::string digest) {
     userName_ = std::move(userName);
@@ -140,7 +143,8 @@ void TNetTerminal::Handle(const TNetEvent& e) {
             connected_ = false;
             if (ds_->miStatus() & dsbit::kConnected) ds_->mDisconnect();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -36,7 +36,7 @@ struct TTerminalOptions {
 };
 
 class TNetTerminal {
-public:
+  public:
     explicit TNetTerminal(uint16_t port, TTerminalOptions options = {});
     ~TNetTerminal();
     TNetTerminal(const TNetTerminal&) = delete;
@@ -84,7 +84,7 @@ public:
     void ReleaseHold();
     bool holding() const { return holding_; }
 
-private:
+  private:
     class TNotify;
     void Handle(const TNetEvent& e);
     int32_t Ask(const void* request);
@@ -96,6 +96,7 @@ private:
     TManualHost host_;
     TCommandManager commands_;
     std::unique_ptr<TNotify> notify_;
+    TListenerToken notifyToken_;
     TNetLibrary lib_;
     TNetEventQueue queue_;
     std::mutex mutex_;

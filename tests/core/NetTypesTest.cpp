@@ -1,9 +1,9 @@
-#include "core/NetTypes.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "core/NetTypes.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "core/PrimeIndexBar.h"
-
 #include <gtest/gtest.h>
 
 #include "DataServiceFixture.h"
 #include "QuoteTestUtil.h"
+#include "core/PrimeIndexBar.h"
 
 namespace {
 

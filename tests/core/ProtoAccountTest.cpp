@@ -1,8 +1,7 @@
-#include "core/ProtoAccount.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtoTestUtil.h"
+#include "core/ProtoAccount.h"
 
 namespace {
 

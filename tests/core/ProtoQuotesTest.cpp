@@ -1,8 +1,7 @@
-#include "core/ProtoQuotes.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtoTestUtil.h"
+#include "core/ProtoQuotes.h"
 
 namespace {
 
@@ -90,12 +89,15 @@ TEST(ProtoQuotesTest, MarketSnapshotAndStatistics) {
 }
 
 TEST(ProtoQuotesTest, PageRequests) {
-    const auto type = Body([](TWireWriter& w) { EncodeTypeListRequest(w, {1, 60, 397, 90, 4, 1}); });
+    const auto type = Body([](TWireWriter& w) {
+        EncodeTypeListRequest(w, {1, 60, 397, 90, 4, 1});
+    });
     EXPECT_EQ(type, (std::vector<uint8_t>{1, 0, 0, 0, 60, 0, 0x8D, 0x01, 90, 4, 1}));
     ExpectEveryTruncationFails<TTypeListRequest>(type, DecodeTypeListRequest);
 
-    const auto plank =
-        Body([](TWireWriter& w) { EncodePlankMemberRequest(w, {50, 0, 384, 30, 4, 1, 7}); });
+    const auto plank = Body([](TWireWriter& w) {
+        EncodePlankMemberRequest(w, {50, 0, 384, 30, 4, 1, 7});
+    });
     ASSERT_EQ(plank.size(), 13u);
     EXPECT_EQ(At<uint16_t>(plank, 6), 384);
     EXPECT_EQ(At<uint16_t>(plank, 11), 7);
@@ -128,7 +130,7 @@ TEST(ProtoQuotesTest, PageAnswers) {
     TPageAnswer a = DecodePageAnswer(page.data(), page.size());
     ASSERT_TRUE(a.valid);
     EXPECT_EQ(a.total, 1500);
-    EXPECT_EQ(a.upCount, 700);   // the rise/fall distribution reads words 2 and 4
+    EXPECT_EQ(a.upCount, 700);  // the rise/fall distribution reads words 2 and 4
     EXPECT_EQ(a.position, 60);
     EXPECT_EQ(a.count, 3);
     EXPECT_EQ(+a.items[2].id.m_nId, 2);

@@ -1,15 +1,15 @@
-#include "core/ProtoSeries.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtoTestUtil.h"
+#include "core/ProtoSeries.h"
 
 namespace {
 
 TEST(ProtoSeriesTest, TrendRequestsAndAverageLineForm) {
     const TTrendRequest q{2, TCodeEntry::FromFullCode("SH000001")};
     const auto minute = Body([&](TWireWriter& w) { EncodeTrendRequest(w, q); });
-    EXPECT_EQ(minute, (std::vector<uint8_t>{0, 0, 2, 7, 'S', 'H', 6, '0', '0', '0', '0', '0', '1'}));
+    EXPECT_EQ(minute,
+              (std::vector<uint8_t>{0, 0, 2, 7, 'S', 'H', 6, '0', '0', '0', '0', '0', '1'}));
     ExpectEveryTruncationFails<TTrendRequest>(minute, DecodeTrendRequest);
 
     // The re-sent buffer keeps its length with only the code's length byte cleared; the

@@ -1,8 +1,7 @@
-#include "core/ProtoStartup.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtoTestUtil.h"
+#include "core/ProtoStartup.h"
 
 namespace {
 
@@ -42,9 +41,8 @@ TEST(ProtoStartupTest, CodeTable) {
     f.name = "浦发银行";
     f.prec = 2;
     std::vector<TCODEITEM> items{EncodeCodeItem(f), EncodeCodeItem(f)};
-    const auto ans = Body([&](TWireWriter& w) {
-        EncodeCodeTableAnswer(w, kPrefixSH, 99, 20240506, items);
-    });
+    const auto ans =
+        Body([&](TWireWriter& w) { EncodeCodeTableAnswer(w, kPrefixSH, 99, 20240506, items); });
     ASSERT_EQ(ans.size(), 12u + 2 * 117);
     TCodeTableAnswer a = DecodeCodeTableAnswer(ans.data(), ans.size());
     ASSERT_TRUE(a.hasHead);
@@ -70,7 +68,9 @@ TEST(ProtoStartupTest, ServerInitAndFiles) {
     EXPECT_EQ(DecodeServerInit(init.data(), 3).size(), 1u);
 
     EXPECT_EQ(FileTag(utPower), 0x0A000000u);
-    const auto req = Body([](TWireWriter& w) { EncodeFileRequest(w, {0xFFFFFFFE, 3, "full.FIN"}); });
+    const auto req = Body([](TWireWriter& w) {
+        EncodeFileRequest(w, {0xFFFFFFFE, 3, "full.FIN"});
+    });
     ASSERT_EQ(req.size(), 8u + 1 + 8);
     EXPECT_EQ(req[8], 8);
     TFileRequest q;

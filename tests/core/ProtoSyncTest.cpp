@@ -1,8 +1,7 @@
-#include "core/ProtoSync.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtoTestUtil.h"
+#include "core/ProtoSync.h"
 
 namespace {
 
@@ -20,7 +19,8 @@ TEST(ProtoSyncTest, WatchlistUploadCarriesAtMost42Members) {
     TSyncUploadRequest q;
     q.head = Head(soWatchlist, 0);
     q.name = "我的自选";
-    for (int i = 0; i < 43; ++i) q.members.push_back(MakeSyncMember("SH60000" + std::to_string(i % 10), 20240506, 7.5f, i));
+    for (int i = 0; i < 43; ++i)
+        q.members.push_back(MakeSyncMember("SH60000" + std::to_string(i % 10), 20240506, 7.5f, i));
     const auto body = Body([&](TWireWriter& w) { EncodeSyncUploadRequest(w, q); });
     ASSERT_EQ(body.size(), 110u + 42 * 48);  // 2126 bytes
     EXPECT_EQ(body[67], soWatchlist);
@@ -61,9 +61,8 @@ TEST(ProtoSyncTest, CatalogUploadAndDownload) {
     EXPECT_EQ(h.userName, "trader01");
     EXPECT_FALSE(DecodeSyncHead(down.data(), 76, &h).ok());
 
-    const auto strategy = Body([](TWireWriter& w) {
-        EncodeSyncDownloadAnswer(w, 0, 3, 12, "低价股", {}, "{\"c\":1}");
-    });
+    const auto strategy = Body(
+        [](TWireWriter& w) { EncodeSyncDownloadAnswer(w, 0, 3, 12, "低价股", {}, "{\"c\":1}"); });
     TSyncDownloadAnswer d = DecodeSyncDownloadAnswer(strategy.data(), strategy.size(), true);
     ASSERT_TRUE(d.valid);
     EXPECT_EQ(d.group, 3);
@@ -75,18 +74,16 @@ TEST(ProtoSyncTest, CatalogUploadAndDownload) {
 TEST(ProtoSyncTest, WatchlistDownload) {
     const std::vector<TSyncMemberRecord> members{MakeSyncMember("SZ000001", 20240102, 10.5f, 0),
                                                  MakeSyncMember("SH600519", 20240103, 1700.f, 100)};
-    const auto ans = Body([&](TWireWriter& w) {
-        EncodeSyncDownloadAnswer(w, 0, 0, 4, "我的自选", members, "");
-    });
+    const auto ans = Body(
+        [&](TWireWriter& w) { EncodeSyncDownloadAnswer(w, 0, 0, 4, "我的自选", members, ""); });
     ASSERT_EQ(ans.size(), 44u + 96);
     TSyncDownloadAnswer d = DecodeSyncDownloadAnswer(ans.data(), ans.size(), false);
     ASSERT_TRUE(d.valid);
     ASSERT_EQ(d.members.size(), 2u);
     EXPECT_EQ(SyncMemberCode(d.members[1]), "SH600519");
     EXPECT_FLOAT_EQ(+d.members[1].cost, 1700.f);
-    const auto nothing = Body([](TWireWriter& w) {
-        EncodeSyncDownloadAnswer(w, kSyncNothing, 0, 0, "", {}, "");
-    });
+    const auto nothing =
+        Body([](TWireWriter& w) { EncodeSyncDownloadAnswer(w, kSyncNothing, 0, 0, "", {}, ""); });
     ASSERT_EQ(nothing.size(), 44u);  // even "nothing to apply" must pass the 43-byte check
     EXPECT_EQ(DecodeSyncDownloadAnswer(nothing.data(), nothing.size(), false).result, kSyncNothing);
     EXPECT_FALSE(DecodeSyncDownloadAnswer(nothing.data(), 43, false).valid);

@@ -11,14 +11,14 @@
 
 // Every message type of the protocol but the rejection 0x8002.
 inline constexpr uint16_t kMessageTypes[] = {
-    msg::kTypeXml,       msg::kMarketBase,   msg::kCodeTable,     msg::kMktDyna,
-    msg::kTrend,         msg::kKLine,        msg::kCJMX,          msg::kTypeList,
-    msg::kDynaList,      msg::kCancelPush,   msg::kServerInit,    msg::kFile,
-    msg::kPlankSubClass, msg::kPlankMember,  msg::kStkPlank,      msg::kCommDayStat,
-    msg::kMktCurStat,    msg::kCommTypeList, msg::kShortNotice,   msg::kIndexOfUp,
-    msg::kMktStkPlank,   msg::kHistoryMine,  msg::kCurMine,       msg::kCommMulDayStat,
-    msg::kNotice,        msg::kAccUsed,      msg::kRegister,      msg::kLogin,
-    msg::kGetCode,       msg::kResetPass,    msg::kSyncUpload,    msg::kSyncDownload,
+    msg::kTypeXml,       msg::kMarketBase,   msg::kCodeTable,   msg::kMktDyna,
+    msg::kTrend,         msg::kKLine,        msg::kCJMX,        msg::kTypeList,
+    msg::kDynaList,      msg::kCancelPush,   msg::kServerInit,  msg::kFile,
+    msg::kPlankSubClass, msg::kPlankMember,  msg::kStkPlank,    msg::kCommDayStat,
+    msg::kMktCurStat,    msg::kCommTypeList, msg::kShortNotice, msg::kIndexOfUp,
+    msg::kMktStkPlank,   msg::kHistoryMine,  msg::kCurMine,     msg::kCommMulDayStat,
+    msg::kNotice,        msg::kAccUsed,      msg::kRegister,    msg::kLogin,
+    msg::kGetCode,       msg::kResetPass,    msg::kSyncUpload,  msg::kSyncDownload,
     msg::kSyncDelete,
 };
 

@@ -1,8 +1,7 @@
-#include "core/Protocol.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtoTestUtil.h"
+#include "core/Protocol.h"
 
 namespace {
 
@@ -38,10 +37,10 @@ TEST(ProtocolTest, Ipv4Number) {
         const char* text;
         uint32_t number;
     };
-    for (const Case c : {Case{"192.168.1.20", 0xC0A80114u}, Case{"127.0.0.1", 0x7F000001u},
-                         Case{"0.0.0.0", 0}, Case{"1.2.3", 0}, Case{"1.2.3.4.5", 0},
-                         Case{"1.2.3.256", 0}, Case{"1..3.4", 0}, Case{"a.b.c.d", 0},
-                         Case{"", 0}, Case{"1.2.3.4.", 0}}) {
+    for (const Case c :
+         {Case{"192.168.1.20", 0xC0A80114u}, Case{"127.0.0.1", 0x7F000001u}, Case{"0.0.0.0", 0},
+          Case{"1.2.3", 0}, Case{"1.2.3.4.5", 0}, Case{"1.2.3.256", 0}, Case{"1..3.4", 0},
+          Case{"a.b.c.d", 0}, Case{"", 0}, Case{"1.2.3.4.", 0}}) {
         EXPECT_EQ(Ipv4TextToNumber(c.text), c.number) << c.text;
     }
 }

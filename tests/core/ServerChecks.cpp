@@ -16,9 +16,8 @@ TServedMarket AskServedMarket(uint16_t port) {
     TServedMarket out;
     TTestClient client(port);
     if (!client.connected()) return out;
-    const auto type = client.Ask(msg::kTypeXml, 0, 0, [](TWireWriter& w) {
-        EncodeTypeXmlRequest(w, TTypeXmlRequest{0});
-    });
+    const auto type = client.Ask(
+        msg::kTypeXml, 0, 0, [](TWireWriter& w) { EncodeTypeXmlRequest(w, TTypeXmlRequest{0}); });
     const auto base = client.Ask(msg::kMarketBase, 0, kMarketBaseTag,
                                  [](TWireWriter& w) { EncodeMarketBaseRequest(w); });
     if (!type || type->type() != msg::kTypeXml || !base || base->type() != msg::kMarketBase) {
@@ -31,7 +30,8 @@ TServedMarket AskServedMarket(uint16_t port) {
     out.baseMark = b.mark;
     out.marketBase.assign(b.content, b.content + b.contentLength);
     std::vector<TExcInfo> exchanges;
-    if (!DecodeMarketBase(out.marketBase.data(), out.marketBase.size(), &exchanges).ok()) return out;
+    if (!DecodeMarketBase(out.marketBase.data(), out.marketBase.size(), &exchanges).ok())
+        return out;
     for (size_t i = 0; i < exchanges.size(); ++i) {
         const uint16_t prefix = exchanges[i].mwPrefix;
         const auto table = client.Ask(msg::kCodeTable, 0, CodeTableTag(static_cast<int>(i), false),
@@ -80,8 +80,8 @@ bool RegisterAccount(uint16_t port, const std::string& name, const std::string& 
 namespace {
 
 std::string Digest(const void* data, size_t size) {
-    return std::to_string(std::hash<std::string_view>{}(
-        std::string_view(static_cast<const char*>(data), size)));
+    return std::to_string(
+        std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size)));
 }
 
 }  // namespace
@@ -128,15 +128,19 @@ std::string UniverseFault(const TDataService& ds) {
         for (size_t i = 0; i < list.size(); ++i) {
             const TCommodity* c = list[i].get();
             const std::string code = c->mstrFullCode();
-            if (c->mwID() != i) return code + " sits at " + std::to_string(i) + " with mwID " + std::to_string(c->mwID());
-            if (ds.mGetCommByCode(code) != c) return "the lookup of " + code + " names another object";
+            if (c->mwID() != i)
+                return code + " sits at " + std::to_string(i) + " with mwID " +
+                       std::to_string(c->mwID());
+            if (ds.mGetCommByCode(code) != c)
+                return "the lookup of " + code + " names another object";
             if (!seen.insert(c).second) return code + " is listed twice";
             std::unordered_set<const TCommodity*> boards(c->Planks().begin(), c->Planks().end());
             if (boards.size() != c->Planks().size()) return code + " lists a board twice";
         }
     }
     if (listed != ds.CodeCount()) {
-        return std::to_string(listed) + " securities listed, " + std::to_string(ds.CodeCount()) + " codes";
+        return std::to_string(listed) + " securities listed, " + std::to_string(ds.CodeCount()) +
+               " codes";
     }
     return "";
 }
@@ -154,8 +158,10 @@ std::string ShapeDifference(const TMarketShape& a, const TMarketShape& b) {
     const struct {
         const char* part;
         const std::string TMarketShape::*text;
-    } parts[] = {{"securities", &TMarketShape::securities}, {"sets", &TMarketShape::sets},
-                 {"tabs", &TMarketShape::tabs},             {"finance", &TMarketShape::finance},
+    } parts[] = {{"securities", &TMarketShape::securities},
+                 {"sets", &TMarketShape::sets},
+                 {"tabs", &TMarketShape::tabs},
+                 {"finance", &TMarketShape::finance},
                  {"rights", &TMarketShape::power}};
     for (const auto& p : parts) {
         const std::string d = FirstDifference(a.*p.text, b.*p.text);
@@ -174,5 +180,6 @@ std::set<std::string> ListFiles(const std::string& dir) {
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }

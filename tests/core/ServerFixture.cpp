@@ -11,7 +11,6 @@
 #include <cstring>
 #include <thread>
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -19,9 +18,10 @@ using Clock = std::chrono::steady_clock;
 // A market of about 100 securities at a fixed mid-morning of a trading day, running 20
 // times as fast as real time so that quotes move every few hundred milliseconds.
 const std::vector<std::string> kServerArgs = {
-    "--port", "0", "--universe", "100", "--kdf-iterations", "1000",
-    "--clock", "replay:2026-12-10T10:00@30", "--step-ms", "100", "--seed", "7",
-    "--history-start", "20261101"};
+    "--port",           "0",       "--universe", "100",
+    "--kdf-iterations", "1000",    "--clock",    "replay:2026-12-10T10:00@30",
+    "--step-ms",        "100",     "--seed",     "7",
+    "--history-start",  "20261101"};
 
 // Starts `args` with stdout on a pipe (returned in *out_fd) and stderr into `log`.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log, int* out_fd) {
@@ -57,7 +57,8 @@ std::string ReadUntil(int fd, Clock::time_point deadline,
     std::string text;
     char buf[256];
     while (!stop(text)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -82,7 +83,9 @@ void WaitExit(pid_t pid, int ms) {
 
 TServerProcess::TServerProcess() = default;
 
-TServerProcess::~TServerProcess() { Stop(); }
+TServerProcess::~TServerProcess() {
+    Stop();
+}
 
 bool TServerProcess::Start(const std::vector<std::string>& extra) {
 #ifdef ZT_SERVER_PATH
@@ -97,8 +100,9 @@ bool TServerProcess::Start(const std::vector<std::string>& extra) {
         return false;
     }
     // The first line of output is the port; building the market takes a few seconds.
-    const std::string line = ReadUntil(out, Clock::now() + std::chrono::seconds(60),
-                                       [](const std::string& t) { return t.find('\n') != std::string::npos; });
+    const std::string line =
+        ReadUntil(out, Clock::now() + std::chrono::seconds(60),
+                  [](const std::string& t) { return t.find('\n') != std::string::npos; });
     ::close(out);
     port_ = static_cast<uint16_t>(std::atoi(line.c_str()));
     if (port_ == 0) {
@@ -159,8 +163,8 @@ void ServerFixture::SetUp() {
     if (!StartsTerminal()) return;
     Open();
     ASSERT_TRUE(term_->status().ok()) << term_->status().ToString();
-    ASSERT_TRUE(term_->Start()) << "the guest start-up did not finish; status bits "
-                                << std::hex << ds().miStatus();
+    ASSERT_TRUE(term_->Start()) << "the guest start-up did not finish; status bits " << std::hex
+                                << ds().miStatus();
 }
 
 TNetTerminal& ServerFixture::Open(const std::string& programDir) {

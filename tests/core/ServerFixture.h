@@ -17,7 +17,7 @@
 
 // zentaro-server with its own data folder.
 class TServerProcess {
-public:
+  public:
     TServerProcess();
     ~TServerProcess();
     TServerProcess(const TServerProcess&) = delete;
@@ -32,7 +32,7 @@ public:
     // Sends an operator command (see zentaro-server --help) and returns the reply.
     std::string Control(const std::string& command) const;
 
-private:
+  private:
     TTempProgramDir data_{false};
     pid_t pid_ = -1;
     uint16_t port_ = 0;
@@ -44,7 +44,7 @@ private:
 // calling StartServer with them; one that opens its own terminals overrides
 // StartsTerminal() and uses Open().
 class ServerFixture : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { StartServer({}); }
     static void TearDownTestSuite();
     static void StartServer(const std::vector<std::string>& extra);

@@ -34,14 +34,14 @@ struct TManualHost::Timer : TServiceTimer {
 namespace {
 
 class TIdleTimer : public TServiceTimer {
-public:
+  public:
     void SetInterval(int ms) override { interval_ = ms; }
     int Interval() const override { return interval_; }
     void Start() override { active_ = true; }
     void Stop() override { active_ = false; }
     bool IsActive() const override { return active_; }
 
-private:
+  private:
     int interval_ = 0;
     bool active_ = false;
 };
@@ -112,7 +112,9 @@ std::vector<TSentRequest> TFakeNet::Of(uint16_t cmdType) const {
 
 namespace {
 
-std::string Code(const TCommodity* c) { return c != nullptr ? c->mstrFullCode() : "null"; }
+std::string Code(const TCommodity* c) {
+    return c != nullptr ? c->mstrFullCode() : "null";
+}
 
 std::string Codes(const std::vector<TCommodity*>& list) {
     std::string out = "[";
@@ -122,19 +124,23 @@ std::string Codes(const std::vector<TCommodity*>& list) {
 
 }  // namespace
 
-void TRecordingNotify::mDispDynaInfo(TCommodity* c) { quotes.push_back("mDispDynaInfo " + Code(c)); }
+void TRecordingNotify::mDispDynaInfo(TCommodity* c) {
+    quotes.push_back("mDispDynaInfo " + Code(c));
+}
 void TRecordingNotify::mDispDynaInfo(TCommodity* c, const TSavedCmdtRecord& before) {
     quotes.push_back("mDispDynaInfo+ " + Code(c));
     saved.push_back(before);
 }
-void TRecordingNotify::mDispPrimIndex() { quotes.push_back("mDispPrimIndex"); }
+void TRecordingNotify::mDispPrimIndex() {
+    quotes.push_back("mDispPrimIndex");
+}
 void TRecordingNotify::mDispPriceList(const std::vector<TCommodity*>& list, uint16_t reqID,
-                                      uint16_t total, uint16_t pos, uint8_t count,
-                                      int32_t setIndex, int32_t tabIndex) {
-    quotes.push_back("mDispPriceList " + Codes(list) + " req " + std::to_string(reqID) +
-                     " total " + std::to_string(total) + " pos " + std::to_string(pos) +
-                     " count " + std::to_string(count) + " set " + std::to_string(setIndex) +
-                     " tab " + std::to_string(tabIndex));
+                                      uint16_t total, uint16_t pos, uint8_t count, int32_t setIndex,
+                                      int32_t tabIndex) {
+    quotes.push_back("mDispPriceList " + Codes(list) + " req " + std::to_string(reqID) + " total " +
+                     std::to_string(total) + " pos " + std::to_string(pos) + " count " +
+                     std::to_string(count) + " set " + std::to_string(setIndex) + " tab " +
+                     std::to_string(tabIndex));
 }
 void TRecordingNotify::mDispPlankZDFB(TCommodity* board) {
     quotes.push_back("mDispPlankZDFB " + Code(board));
@@ -142,22 +148,31 @@ void TRecordingNotify::mDispPlankZDFB(TCommodity* board) {
 void TRecordingNotify::mDispZXList(int32_t zxIndex) {
     quotes.push_back("mDispZXList " + std::to_string(zxIndex));
 }
-void TRecordingNotify::mDispZSListInfo() { quotes.push_back("mDispZSListInfo"); }
-void TRecordingNotify::mDispZSOffer() { quotes.push_back("mDispZSOffer"); }
+void TRecordingNotify::mDispZSListInfo() {
+    quotes.push_back("mDispZSListInfo");
+}
+void TRecordingNotify::mDispZSOffer() {
+    quotes.push_back("mDispZSOffer");
+}
 void TRecordingNotify::mDispStkPlankList(TCommodity* stock) {
     quotes.push_back("mDispStkPlankList " + Code(stock));
 }
-void TRecordingNotify::mDispConSelList() { quotes.push_back("mDispConSelList"); }
-void TRecordingNotify::mDispFundInfo(TCommodity* c) { quotes.push_back("mDispFundInfo " + Code(c)); }
-void TRecordingNotify::mDispMktDyna() { quotes.push_back("mDispMktDyna"); }
+void TRecordingNotify::mDispConSelList() {
+    quotes.push_back("mDispConSelList");
+}
+void TRecordingNotify::mDispFundInfo(TCommodity* c) {
+    quotes.push_back("mDispFundInfo " + Code(c));
+}
+void TRecordingNotify::mDispMktDyna() {
+    quotes.push_back("mDispMktDyna");
+}
 void TRecordingNotify::mDispMarketUpDownInfo(uint16_t reqID, const std::vector<TCommodity*>& list) {
     quotes.push_back("mDispMarketUpDownInfo " + std::to_string(reqID) + " " + Codes(list));
 }
-void TRecordingNotify::mDispMarketUpDownInfo2(uint16_t reqID, const std::vector<TCommodity*>& list) {
+void TRecordingNotify::mDispMarketUpDownInfo2(uint16_t reqID,
+                                              const std::vector<TCommodity*>& list) {
     quotes.push_back("mDispMarketUpDownInfo2 " + std::to_string(reqID) + " " + Codes(list));
 }
-void TRecordingNotify::mDispPreAlert() { quotes.push_back("mDispPreAlert"); }
-void TRecordingNotify::mDispMockDynaInfo() { quotes.push_back("mDispMockDynaInfo"); }
 
 TTempProgramDir::TTempProgramDir(bool with_install) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zt_program_XXXXXX").string();

@@ -19,22 +19,24 @@
 // A host whose timers never fire and whose main-thread work runs at once: for callers that
 // drive the service by its answers alone.
 class TIdleHost : public TServiceHost {
-public:
+  public:
     std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()> on_tick) override;
     void RunOnMainThread(std::function<void()> work) override { work(); }
 };
 
 class TManualHost : public TServiceHost {
-public:
+  public:
     std::unique_ptr<TServiceTimer> CreateTimer(std::function<void()> on_tick) override;
-    void RunOnMainThread(std::function<void()> work) override { queued_.push_back(std::move(work)); }
+    void RunOnMainThread(std::function<void()> work) override {
+        queued_.push_back(std::move(work));
+    }
 
     // Moves the clock on, firing every timer that comes due, in time order.
     void Advance(int64_t milliseconds);
     void RunQueued();
     int64_t now() const { return now_; }
 
-private:
+  private:
     struct Timer;
     friend struct Timer;
     std::vector<Timer*> timers_;
@@ -48,7 +50,7 @@ struct TSentRequest {
 };
 
 class TFakeNet {
-public:
+  public:
     // Entry points bound to this object, for TDataServiceOptions.
     std::function<int32_t(const TMULSERVADDR*, TNetCallback)> InitNet();
     std::function<int32_t(const void*)> NetAsk();
@@ -62,7 +64,7 @@ public:
 };
 
 class TRecordingNotify : public TDataNotify {
-public:
+  public:
     std::map<std::string, int> calls;
     std::vector<std::vector<int32_t>> initalNotified, initalHandled;
     std::vector<std::string> errors, hints, restartHints;
@@ -82,8 +84,12 @@ public:
     void mDispRoll() override { ++calls["mDispRoll"]; }
     void mDispStkPlank(TCommodity*) override { ++calls["mDispStkPlank"]; }
     void mAfterInit() override { ++calls["mAfterInit"]; }
-    void mMarketInitalNotify(const std::vector<int32_t>& e) override { initalNotified.push_back(e); }
-    void mMarketInitalHandledNotify(const std::vector<int32_t>& e) override { initalHandled.push_back(e); }
+    void mMarketInitalNotify(const std::vector<int32_t>& e) override {
+        initalNotified.push_back(e);
+    }
+    void mMarketInitalHandledNotify(const std::vector<int32_t>& e) override {
+        initalHandled.push_back(e);
+    }
     void mRestartLogin(std::string_view hint) override { restartHints.emplace_back(hint); }
     void mRaiseError(std::string_view text) override { errors.emplace_back(text); }
     void mShowHint(std::string_view text) override { hints.emplace_back(text); }
@@ -109,13 +115,11 @@ public:
     void mDispMktDyna() override;
     void mDispMarketUpDownInfo(uint16_t reqID, const std::vector<TCommodity*>& list) override;
     void mDispMarketUpDownInfo2(uint16_t reqID, const std::vector<TCommodity*>& list) override;
-    void mDispPreAlert() override;
-    void mDispMockDynaInfo() override;
 };
 
 // A temporary program folder, removed with the object.
 class TTempProgramDir {
-public:
+  public:
     // Copies install/ into it when `with_install` is set.
     explicit TTempProgramDir(bool with_install = true);
     ~TTempProgramDir();
@@ -130,7 +134,7 @@ public:
     bool Exists(const std::string& rel) const;
     void Remove(const std::string& rel) const;
 
-private:
+  private:
     std::string path_;
 };
 

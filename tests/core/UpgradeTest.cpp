@@ -1,5 +1,3 @@
-#include "core/Upgrade.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -10,16 +8,18 @@
 #include <sstream>
 
 #include "core/AccountAuth.h"
+#include "core/Upgrade.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 class UpgradeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zt_upgrade_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("zt_upgrade_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "upgrade");
         Write("zentaro", "old program");
         key_ = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
@@ -47,7 +47,8 @@ protected:
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
         unsigned char sig[64];
         size_t n = sizeof sig;
-        EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size());
         EVP_MD_CTX_free(ctx);
         return Base64Lines(std::string(reinterpret_cast<char*>(sig), n));
     }
@@ -63,7 +64,7 @@ TEST_F(UpgradeTest, SignedUpgradeReplacesTheProgram) {
     const TUpgradeResult r = ApplyPendingUpgrade(dir_.string(), publicKey_);
     EXPECT_EQ(r.status, TUpgradeResult::Applied) << r.message;
     EXPECT_EQ(Read("zentaro"), "new program");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir_ / "zentaro").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_FALSE(fs::exists(dir_ / "upgrade/zentaro"));

@@ -1,10 +1,10 @@
-#include "core/WireCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "core/WireCodec.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(PackedStringTest, FixedFields) {
     std::vector<uint8_t> out;
     TWireWriter w(&out);
     w.PackedStringField("600000", 32);
-    w.PackedStringField(std::string(40, 'n'), 32);   // cut to 31 bytes
+    w.PackedStringField(std::string(40, 'n'), 32);    // cut to 31 bytes
     w.PackedStringField("浦发银行浦发银行浦发", 16);  // cut at a character boundary
     ASSERT_EQ(out.size(), 80u);
     TWireReader r(out.data(), out.size());
@@ -110,8 +110,8 @@ TEST(PackedQuantityTest, PackPicksTheSmallestExponentAndRounds) {
         EXPECT_EQ(PackQuantity(c.value), c.word) << c.value;
     }
     // Exact below 2^30; within half a unit of the exponent above.
-    for (int64_t v : {int64_t{1}, int64_t{999999}, int64_t{5'000'000'000},
-                      int64_t{300'000'000'000}}) {
+    for (int64_t v :
+         {int64_t{1}, int64_t{999999}, int64_t{5'000'000'000}, int64_t{300'000'000'000}}) {
         // A mantissa above 2^26 keeps the error within v / 2^27.
         const int64_t back = UnpackQuantity(PackQuantity(v));
         EXPECT_LE(std::llabs(back - v), v >> 27) << v;

@@ -1,5 +1,3 @@
-#include "core/XmlDocument.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 
 #include "ServiceFakes.h"
 #include "core/AtomicFile.h"
+#include "core/XmlDocument.h"
 
 namespace {
 
@@ -24,8 +23,13 @@ TEST(XmlDocumentTest, Mark32IsSignedDecimalAndReadsBothForms) {
     struct Case {
         const char* text;
         uint32_t mark;
-    } cases[] = {{"4294967294", 0xFFFFFFFEu}, {"-1", 0xFFFFFFFFu}, {" 17 ", 17},
-                 {"4294967296", 0}, {"abc", 0}, {"", 0}, {"12x", 0}};
+    } cases[] = {{"4294967294", 0xFFFFFFFEu},
+                 {"-1", 0xFFFFFFFFu},
+                 {" 17 ", 17},
+                 {"4294967296", 0},
+                 {"abc", 0},
+                 {"", 0},
+                 {"12x", 0}};
     for (const Case& c : cases) {
         n.attribute("value").set_value(c.text);
         EXPECT_EQ(ReadMark32(n.attribute("value")), c.mark) << c.text;

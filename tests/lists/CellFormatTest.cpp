@@ -73,16 +73,25 @@ TEST(CellFormatTest, FieldsOfCraftedSecurities) {
     row7.row = 7;
 
     const std::vector<TCase> cases = {
-        {"last price up", fidXJ, [](TCommodity& c) { c.SetmsNew(10.5f); }, u"10.50"_s, plcolor::kUp},
+        {"last price up", fidXJ, [](TCommodity& c) { c.SetmsNew(10.5f); }, u"10.50"_s,
+         plcolor::kUp},
         {"last price down, three decimals", fidXJ,
-         [](TCommodity& c) { c.SetmbyPrec(3); c.SetmsNew(9.876f); }, u"9.876"_s, plcolor::kDown},
+         [](TCommodity& c) {
+             c.SetmbyPrec(3);
+             c.SetmsNew(9.876f);
+         },
+         u"9.876"_s, plcolor::kDown},
         {"last price on the previous close", fidXJ, nullptr, u"10.00"_s, plcolor::kWhite},
         {"a price of zero is no price", fidXJ, [](TCommodity& c) { c.SetmsNew(0); }, u"--"_s,
          plcolor::kWhite},
-        {"change percent", fidZhangFu, [](TCommodity& c) { c.SetmsNew(11); }, u"10.00"_s, plcolor::kUp},
+        {"change percent", fidZhangFu, [](TCommodity& c) { c.SetmsNew(11); }, u"10.00"_s,
+         plcolor::kUp},
         {"a fall that rounds to zero has no sign", fidZhangFu,
-         [](TCommodity& c) { c.SetmsLastClose(1000); c.SetmsNew(999.99f); }, u"0.00"_s,
-         plcolor::kDown},
+         [](TCommodity& c) {
+             c.SetmsLastClose(1000);
+             c.SetmsNew(999.99f);
+         },
+         u"0.00"_s, plcolor::kDown},
         {"change percent before any trade", fidZhangFu, [](TCommodity& c) { c.SetmsNew(0); },
          u"--"_s, plcolor::kWhite},
         {"change", fidZhangDie, [](TCommodity& c) { c.SetmsNew(9); }, u"-1.00"_s, plcolor::kDown},
@@ -92,8 +101,11 @@ TEST(CellFormatTest, FieldsOfCraftedSecurities) {
          [](TCommodity& c) { DayStat(c, 300, 100, 1000000000); }, u"20000"_s, plcolor::kUp},
         {"main inflow before the statistics came", fidZLJLR, nullptr, u"--"_s, plcolor::kWhite},
         {"main inflow of an exchange index is not known", fidZLJLR,
-         [](TCommodity& c) { c.SetmeCommType(ctINDEX); DayStat(c, 300, 100, 1000000000); }, u"--"_s,
-         plcolor::kWhite},
+         [](TCommodity& c) {
+             c.SetmeCommType(ctINDEX);
+             DayStat(c, 300, 100, 1000000000);
+         },
+         u"--"_s, plcolor::kWhite},
         {"main outflow of a board", fidZLJLR,
          [](TCommodity& c) {
              c.SetmeCommType(ctINDEX);
@@ -107,28 +119,54 @@ TEST(CellFormatTest, FieldsOfCraftedSecurities) {
          plcolor::kDown},
         {"no open yet", fidJK, nullptr, u"--"_s, plcolor::kWhite},
         {"inner volume is green", fidNP,
-         [](TCommodity& c) { c.Setmi64Volume(1000); c.Setmi64InnerVol(300); }, u"300"_s, plcolor::kDown},
+         [](TCommodity& c) {
+             c.Setmi64Volume(1000);
+             c.Setmi64InnerVol(300);
+         },
+         u"300"_s, plcolor::kDown},
         {"outer volume is red", fidWP,
-         [](TCommodity& c) { c.Setmi64Volume(1000); c.Setmi64InnerVol(300); }, u"700"_s, plcolor::kUp},
+         [](TCommodity& c) {
+             c.Setmi64Volume(1000);
+             c.Setmi64InnerVol(300);
+         },
+         u"700"_s, plcolor::kUp},
         {"inner/outer ratio below 1 is red", fidNWB,
-         [](TCommodity& c) { c.Setmi64Volume(1000); c.Setmi64InnerVol(300); }, u"0.43"_s, plcolor::kUp},
+         [](TCommodity& c) {
+             c.Setmi64Volume(1000);
+             c.Setmi64InnerVol(300);
+         },
+         u"0.43"_s, plcolor::kUp},
         {"inner/outer ratio above 1 is green", fidNWB,
-         [](TCommodity& c) { c.Setmi64Volume(1000); c.Setmi64InnerVol(600); }, u"1.50"_s,
-         plcolor::kDown},
+         [](TCommodity& c) {
+             c.Setmi64Volume(1000);
+             c.Setmi64InnerVol(600);
+         },
+         u"1.50"_s, plcolor::kDown},
         {"inner/outer ratio of 1 is white", fidNWB,
-         [](TCommodity& c) { c.Setmi64Volume(1000); c.Setmi64InnerVol(500); }, u"1.00"_s,
-         plcolor::kWhite},
+         [](TCommodity& c) {
+             c.Setmi64Volume(1000);
+             c.Setmi64InnerVol(500);
+         },
+         u"1.00"_s, plcolor::kWhite},
         {"bid-ask difference", fidWC,
-         [](TCommodity& c) { c.mSetBuyVol(0, 100); c.mSetSellVol(2, 300); }, u"-200"_s, plcolor::kDown},
+         [](TCommodity& c) {
+             c.mSetBuyVol(0, 100);
+             c.mSetSellVol(2, 300);
+         },
+         u"-200"_s, plcolor::kDown},
         {"bid-ask difference of an empty book", fidWC, nullptr, u"--"_s, plcolor::kWhite},
-        {"bid/ask ratio needs both sides", fidWB, [](TCommodity& c) { c.mSetBuyVol(0, 100); }, u"--"_s,
-         plcolor::kWhite},
+        {"bid/ask ratio needs both sides", fidWB, [](TCommodity& c) { c.mSetBuyVol(0, 100); },
+         u"--"_s, plcolor::kWhite},
         {"amount in ten thousands", fidZE, [](TCommodity& c) { c.Setmi64Amount(123456789); },
          u"12346"_s, kGrey},
-        {"total shares in ten thousands", fidZGB, [](TCommodity& c) { c.Setmi64TotalIssued(1000000); },
-         u"10000"_s, kGrey},
+        {"total shares in ten thousands", fidZGB,
+         [](TCommodity& c) { c.Setmi64TotalIssued(1000000); }, u"10000"_s, kGrey},
         {"total shares only for stocks", fidZGB,
-         [](TCommodity& c) { c.SetmeCommType(ctETF); c.Setmi64TotalIssued(1000000); }, u"--"_s, kGrey},
+         [](TCommodity& c) {
+             c.SetmeCommType(ctETF);
+             c.Setmi64TotalIssued(1000000);
+         },
+         u"--"_s, kGrey},
         {"float ratio without total shares", fidLTBL, nullptr, u"--"_s, kGrey},
         {"shareholders are never known", fidGDRS, nullptr, u"--"_s, kGrey},
         {"industry without boards", fidSSHY, nullptr, u"--"_s, kGrey},
@@ -142,8 +180,8 @@ TEST(CellFormatTest, FieldsOfCraftedSecurities) {
         {"profit without finance data", fidLRZE, nullptr, u"--"_s, kGrey},
         {"a finance record without its market word is no data", fidLRZE,
          [](TCommodity& c) { Finance(c).m_wMarket = 0; }, u"--"_s, kGrey},
-        {"main profit rate without income", fidZYLRL, [](TCommodity& c) { Finance(c).m_fMainProfit = 5; },
-         u"--"_s, kGrey},
+        {"main profit rate without income", fidZYLRL,
+         [](TCommodity& c) { Finance(c).m_fMainProfit = 5; }, u"--"_s, kGrey},
         {"main profit rate", fidZYLRL,
          [](TCommodity& c) {
              TBASIC_FINANCE& f = Finance(c);
@@ -153,7 +191,11 @@ TEST(CellFormatTest, FieldsOfCraftedSecurities) {
          u"25.00"_s, kGrey},
         {"leader of a stock", fidLZG, nullptr, u"-"_s, kGrey},
         {"leader of a board", fidLZG,
-         [](TCommodity& c) { c.SetmeCommType(ctINDEX); c.mstrLeader = "贵州茅台"; }, u"贵州茅台"_s, kGrey},
+         [](TCommodity& c) {
+             c.SetmeCommType(ctINDEX);
+             c.mstrLeader = "贵州茅台";
+         },
+         u"贵州茅台"_s, kGrey},
         {"up, flat and down members", fidZDFB,
          [](TCommodity& c) {
              c.SetmeCommType(ctINDEX);
@@ -165,21 +207,29 @@ TEST(CellFormatTest, FieldsOfCraftedSecurities) {
         {"member distribution of a stock is empty", fidZDFB, nullptr, QString(), kGrey},
         {"open interest of a stock", fidCC, nullptr, u"--"_s, kGrey},
         {"open interest of a future", fidCC,
-         [](TCommodity& c) { c.SetmeCommType(ctFUTURE); c.SetmcOpenInterest(1234); }, u"1234"_s, kGrey},
+         [](TCommodity& c) {
+             c.SetmeCommType(ctFUTURE);
+             c.SetmcOpenInterest(1234);
+         },
+         u"1234"_s, kGrey},
         {"settlement of a future", fidJSJ,
-         [](TCommodity& c) { c.SetmeCommType(ctFUTURE); c.SetmsSettlePrice(3500); }, u"3500.00"_s,
-         plcolor::kUp},
+         [](TCommodity& c) {
+             c.SetmeCommType(ctFUTURE);
+             c.SetmsSettlePrice(3500);
+         },
+         u"3500.00"_s, plcolor::kUp},
         {"settlement of a stock", fidJSJ, nullptr, u"--"_s, plcolor::kWhite},
         {"row number", fidXH, nullptr, u"7"_s, kGrey, ciNone, 0, row7},
-        {"check box instead of the row number", fidXH, [](TCommodity& c) { c.mbChecked = true; }, QString(),
-         kGrey, ciCheckBoxChecked, 0, conSel},
+        {"check box instead of the row number", fidXH, [](TCommodity& c) { c.mbChecked = true; },
+         QString(), kGrey, ciCheckBoxChecked, 0, conSel},
         {"pen mark", fidTag, [](TCommodity& c) { c.miTag = 0; }, QString(), kGrey, ciPen},
-        {"numbered mark", fidTag, [](TCommodity& c) { c.miTag = 7; }, QString(), kGrey, ciNumber, 7},
+        {"numbered mark", fidTag, [](TCommodity& c) { c.miTag = 7; }, QString(), kGrey, ciNumber,
+         7},
         {"no mark", fidTag, nullptr, QString(), kGrey},
-        {"one information mine", fidDeLei, [](TCommodity& c) { c.mMines.resize(1); }, QString(), kGrey,
-         ciStar},
-        {"several information mines", fidDeLei, [](TCommodity& c) { c.mMines.resize(3); }, QString(),
-         kGrey, ciDoubleArrow},
+        {"one information mine", fidDeLei, [](TCommodity& c) { c.mMines.resize(1); }, QString(),
+         kGrey, ciStar},
+        {"several information mines", fidDeLei, [](TCommodity& c) { c.mMines.resize(3); },
+         QString(), kGrey, ciDoubleArrow},
     };
     TField field;
     for (const TCase& k : cases) {

@@ -11,13 +11,13 @@ TEST(HighLightsTest, BrightThenDimThenNormal) {
     h.mMark(3, 5);
     EXPECT_EQ(h.mLevel(3, 5), THighLights::hlHigh);  // lit while the page is filled
     EXPECT_EQ(h.mLevel(5, 3), THighLights::hlNone);
-    h.mSettle();                                      // the page is done: one fade step
+    h.mSettle();  // the page is done: one fade step
     EXPECT_EQ(h.mLevel(3, 5), THighLights::hlHigh);
-    EXPECT_TRUE(h.mFade());                           // first tick
+    EXPECT_TRUE(h.mFade());  // first tick
     EXPECT_EQ(h.mLevel(3, 5), THighLights::hlHalf);
-    EXPECT_TRUE(h.mFade());                           // second tick
+    EXPECT_TRUE(h.mFade());  // second tick
     EXPECT_EQ(h.mLevel(3, 5), THighLights::hlNone);
-    EXPECT_FALSE(h.mFade());                          // nothing left to repaint
+    EXPECT_FALSE(h.mFade());  // nothing left to repaint
 }
 
 TEST(HighLightsTest, ChangingAgainStartsOver) {

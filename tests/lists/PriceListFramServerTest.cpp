@@ -3,16 +3,17 @@
 // the natural order after three clicks), paging down reaches the last row of the set, a
 // pushed price change lights up and fades, a security opens at its page, and the header
 // menu's edits end up in "custom.xml".
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMenu>
-#include <gtest/gtest.h>
 
 #include "../shell/ModalCatcher.h"
 #include "../shell/ShellTestEnv.h"
-#include "shell/ImageButton.h"
 #include "lists/ClassTabBar.h"
 #include "lists/ListViews.h"
 #include "lists/PriceListFram.h"
+#include "shell/ImageButton.h"
 #include "shell/ViewFactory.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace Qt::StringLiterals;
 constexpr int kRows = 8;
 
 class PriceListServerTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server_ = new TTestServer;
         if (server_->Available()) server_->Start();
@@ -38,7 +39,8 @@ protected:
         ASSERT_TRUE(term_->status().ok()) << term_->status().ToString();
         term_->ShowLogin();
         emit term_->Login()->imgGuest()->clicked();
-        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !term_->Main()->mbIniting(); }, 60000))
+        ASSERT_TRUE(
+            TModalCatcher::WaitFor([&] { return !term_->Main()->Startup().mbIniting(); }, 60000))
             << "the guest start-up did not finish";
     }
 
@@ -51,14 +53,14 @@ protected:
         }
         StartTerminal(nullptr);
         // A board of the test's own, shown on its own at a known size.
-        frame_ = std::make_unique<TPriceListFrame>(nullptr, *term_->Main());
+        frame_ = std::make_unique<TPriceListFrame>(nullptr, term_->Main()->Nav());
         frame_->resize(1000, TPriceGrid::kHeaderHeight + kRows * TPriceGrid::kRowHeight +
                                  TClassTabBar::kHeight);
         frame_->show();
-        term_->Main()->mSetCurrChild(frame_.get());
+        term_->Main()->Nav().mSetCurrChild(frame_.get());
     }
     void TearDown() override {
-        if (term_ && term_->Main()) term_->Main()->mSetCurrChild(nullptr);
+        if (term_ && term_->Main()) term_->Main()->Nav().mSetCurrChild(nullptr);
         frame_.reset();
         term_.reset();
     }
@@ -70,7 +72,8 @@ protected:
     }
     std::vector<std::string> Codes(int from, int to) const {
         std::vector<std::string> out;
-        for (int r = from; r <= to; ++r) out.push_back(Grid()->Comm(r) ? Grid()->Comm(r)->mstrFullCode() : "");
+        for (int r = from; r <= to; ++r)
+            out.push_back(Grid()->Comm(r) ? Grid()->Comm(r)->mstrFullCode() : "");
         return out;
     }
 
@@ -86,7 +89,7 @@ TEST_F(PriceListServerTest, TheTerminalOpensOnTheQuoteBoard) {
     StartTerminal(&views);
     auto* board = term_->Main()->findChild<TPriceListFrame*>(u"GlobalPriceListFrame"_s);
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(term_->Main()->mCurrChild(), board);
+    EXPECT_EQ(term_->Main()->Nav().mCurrChild(), board);
     ASSERT_FALSE(term_->DS().PLTabs().empty());
     EXPECT_EQ(board->SetIndex(), term_->DS().PLTabs()[0][0]);
     EXPECT_EQ(board->TabIndex(), 0);
@@ -143,7 +146,8 @@ TEST_F(PriceListServerTest, PagingDownReachesTheEndOfTheSet) {
         int key = Qt::Key_PageDown;
         frame_->mFormKeyDown(key, Qt::NoModifier);
         ASSERT_GT(Grid()->TopRow(), top);
-        ASSERT_TRUE(TModalCatcher::WaitFor(screenFilled)) << "rows from " << Grid()->TopRow() << " stayed empty";
+        ASSERT_TRUE(TModalCatcher::WaitFor(screenFilled))
+            << "rows from " << Grid()->TopRow() << " stayed empty";
     }
     EXPECT_EQ(Grid()->TopRow(), rows - capa);
     EXPECT_NE(Grid()->Comm(rows - 1), nullptr);
@@ -164,8 +168,8 @@ TEST_F(PriceListServerTest, EndAndHomeGoToTheLastAndFirstRows) {
     const int rows = Grid()->RowCount();
     const int capa = frame_->GridRowCapa();
     ASSERT_GT(rows - 1, 2 * capa) << "the test market is too small to page";
-    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
-                                       Qt::KeyboardModifiers(Qt::NoModifier)}) {
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
         int key = Qt::Key_End;
         frame_->mFormKeyDown(key, mods);
         EXPECT_EQ(key, 0) << "End was not taken";
@@ -178,7 +182,8 @@ TEST_F(PriceListServerTest, EndAndHomeGoToTheLastAndFirstRows) {
         frame_->mFormKeyDown(key, mods);
         EXPECT_EQ(Grid()->TopRow(), 1);
         EXPECT_EQ(Grid()->Row(), 1);
-        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return frame_->Commodity() == Grid()->Comm(1) && Grid()->Comm(1); }));
+        ASSERT_TRUE(TModalCatcher::WaitFor(
+            [&] { return frame_->Commodity() == Grid()->Comm(1) && Grid()->Comm(1); }));
     }
 }
 
@@ -200,9 +205,11 @@ TEST_F(PriceListServerTest, PushedPriceChangeFlashesAndFades) {
     EXPECT_EQ(frame_->CellBackground(col, lit), QColor(96, 96, 96));
     // No more pushes: the highlight timer alone fades the cell, dim first, then normal.
     term_->DS().mAskCancelPush({33008});
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return frame_->LightLevel(col, lit) == THighLights::hlHalf; }, 3000));
+    ASSERT_TRUE(TModalCatcher::WaitFor(
+        [&] { return frame_->LightLevel(col, lit) == THighLights::hlHalf; }, 3000));
     EXPECT_EQ(frame_->CellBackground(col, lit), QColor(64, 64, 64));
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return frame_->LightLevel(col, lit) == THighLights::hlNone; }, 3000));
+    ASSERT_TRUE(TModalCatcher::WaitFor(
+        [&] { return frame_->LightLevel(col, lit) == THighLights::hlNone; }, 3000));
 }
 
 TEST_F(PriceListServerTest, HeaderMenuEditsReachCustomXml) {

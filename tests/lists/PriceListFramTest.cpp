@@ -1,15 +1,16 @@
 // The quote board over a data service with a recording network library: the requests it
 // sends as the view opens, scrolls, sorts and stops (to the byte that matters), and what it
 // does with page answers handed to it: rows, selection, flashes, day statistics, menus.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMenu>
-#include <gtest/gtest.h>
 
 #include "../core/DataServiceFixture.h"
-#include "core/Protocol.h"
 #include "core/ProtoQuotes.h"
+#include "core/Protocol.h"
 #include "lists/ClassTabBar.h"
 #include "lists/ColumnMenu.h"
 #include "lists/PriceListFram.h"
@@ -39,7 +40,7 @@ QAction* FindAction(QMenu* menu, const QString& text) {
 
 // The window around the board: records what the board asks of it.
 class TFakeViewHost : public TViewHost {
-public:
+  public:
     explicit TFakeViewHost(TDataService& ds) : ds_(ds) {}
     TDataService& DataService() override { return ds_; }
     void mGoTo(const TGoToArgs& args) override { goTos.push_back(args); }
@@ -59,12 +60,12 @@ public:
     int32_t xqSet = -1;
     int wizardFocused = 0;
 
-private:
+  private:
     TDataService& ds_;
 };
 
 class PriceListFramTest : public DataServiceFixture {
-protected:
+  protected:
     void SetUp() override {
         DataServiceFixture::SetUp();
         StartAll();
@@ -102,18 +103,20 @@ protected:
         EXPECT_FALSE(asks.empty());
         TTypeListRequest q;
         if (asks.empty()) return q;
-        EXPECT_TRUE(DecodeTypeListRequest(asks.back().body.data(), asks.back().body.size(), &q).ok());
+        EXPECT_TRUE(
+            DecodeTypeListRequest(asks.back().body.data(), asks.back().body.size(), &q).ok());
         if (sent) *sent = asks.back();
         return q;
     }
     // A page answer for the request the frame waits for: `rows` from position `pos`.
     void Answer(const std::vector<TCommodity*>& rows, uint16_t total, uint16_t pos) {
-        frame_->mDispPriceList(rows, frame_->ReqID(), total, pos,
-                               static_cast<uint8_t>(rows.size()), -1, -1);
+        frame_->mDispPriceList(rows, frame_->ReqID(), total, pos, static_cast<uint8_t>(rows.size()),
+                               -1, -1);
     }
     // `n` rows cycling through the stocks of the small market.
     std::vector<TCommodity*> Rows(size_t n) const {
-        const std::vector<TCommodity*> stocks = {Comm("SH600000"), Comm("SH600519"), Comm("SZ000001")};
+        const std::vector<TCommodity*> stocks = {Comm("SH600000"), Comm("SH600519"),
+                                                 Comm("SZ000001")};
         std::vector<TCommodity*> out;
         for (size_t i = 0; i < n; ++i) out.push_back(stocks[i % stocks.size()]);
         return out;
@@ -153,7 +156,8 @@ TEST_F(PriceListFramTest, ListRequestsAskAroundTheRowsOnScreen) {
     EXPECT_EQ(frame_->ReqTopRow(), 200);
     // Answers to the request before are dropped.
     const uint16_t current = frame_->ReqID();
-    frame_->mDispPriceList({Comm("SH600519")}, static_cast<uint16_t>(current - 1), 500, 199, 1, -1, -1);
+    frame_->mDispPriceList({Comm("SH600519")}, static_cast<uint16_t>(current - 1), 500, 199, 1, -1,
+                           -1);
     EXPECT_EQ(frame_->Grid()->Comm(200), nullptr);
     Answer({Comm("SH600519")}, 500, 199);
     EXPECT_EQ(frame_->Grid()->Comm(200), Comm("SH600519"));
@@ -200,7 +204,8 @@ TEST_F(PriceListFramTest, SortsAndBoardsReachTheRequest) {
     const std::vector<TSentRequest> asks = net_.Of(msg::kPlankMember);
     ASSERT_FALSE(asks.empty());
     TPlankMemberRequest p;
-    ASSERT_TRUE(DecodePlankMemberRequest(asks.back().body.data(), asks.back().body.size(), &p).ok());
+    ASSERT_TRUE(
+        DecodePlankMemberRequest(asks.back().body.data(), asks.back().body.size(), &p).ok());
     EXPECT_EQ(p.parentId, ds_->CommSetList()[static_cast<size_t>(group[0])].mcID);
     EXPECT_EQ(p.subIndex, ds_->CommSetList()[static_cast<size_t>(group[1])].mcID & 0xFFFF);
     EXPECT_EQ(frame_->TabIndex(), tab);
@@ -458,7 +463,7 @@ TEST_F(PriceListFramTest, RowMenuAddsToAndRemovesFromWatchlists) {
     QMenu* menu = frame_->mBuildRowMenu(2);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(frame_->Commodity(), Comm("SH600519"));  // right-clicked rows are selected
-    EXPECT_EQ(FindAction(menu, u"打开"_s), nullptr);      // its view is not there yet
+    EXPECT_EQ(FindAction(menu, u"打开"_s), nullptr);   // its view is not there yet
     QAction* shA = FindAction(menu, u"上证A股"_s);
     ASSERT_NE(shA, nullptr);
     EXPECT_TRUE(shA->isChecked());

@@ -31,7 +31,9 @@ int ListenOnLoopback(uint16_t* port) {
 
 }  // namespace
 
-TLoopbackPeer::TLoopbackPeer() { listen_fd_ = ListenOnLoopback(&port_); }
+TLoopbackPeer::TLoopbackPeer() {
+    listen_fd_ = ListenOnLoopback(&port_);
+}
 
 TLoopbackPeer::~TLoopbackPeer() {
     CloseClient();

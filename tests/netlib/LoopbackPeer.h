@@ -8,7 +8,7 @@
 #include <vector>
 
 class TLoopbackPeer {
-public:
+  public:
     TLoopbackPeer();
     ~TLoopbackPeer();
     TLoopbackPeer(const TLoopbackPeer&) = delete;
@@ -24,7 +24,7 @@ public:
     // A loopback port on which nothing listens.
     static uint16_t DeadPort();
 
-private:
+  private:
     int listen_fd_ = -1;
     int client_fd_ = -1;
     uint16_t port_ = 0;

@@ -29,7 +29,7 @@ std::vector<uint8_t> ServerBlock(const std::vector<uint16_t>& ports, uint8_t tim
 }
 
 class NetLibTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(lib_.Load(ZT_NETLIB_PATH).ok());
         queue_.SetWakeup([this] {
@@ -132,8 +132,8 @@ TEST_F(NetLibTest, AnswersSplitAcrossAndCoalescedWithinSegments) {
     // and bodies, with pauses so that they travel as separate segments.
     const size_t first = messages[0].size() + messages[1].size() + messages[2].size();
     ASSERT_TRUE(peer.Send(stream.data(), first));
-    const size_t cuts[] = {first + 1, first + 5, first + 11, first + 12, first + 40000,
-                           first + 70012 + 3, stream.size() - 20, stream.size() - 7};
+    const size_t cuts[] = {first + 1,     first + 5,         first + 11,         first + 12,
+                           first + 40000, first + 70012 + 3, stream.size() - 20, stream.size() - 7};
     size_t at = first;
     for (size_t cut : cuts) {
         std::this_thread::sleep_for(2ms);

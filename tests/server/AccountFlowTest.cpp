@@ -1,10 +1,11 @@
 // Account and cloud-sync flows end to end over a real socket, encoded and decoded with the
 // terminal's codecs: registration, availability, login results, the verification code that
-// only the server's log carries, password reset, watchlist and catalogue sync.
+// only the code file carries, password reset, watchlist and catalogue sync.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <regex>
 
@@ -12,6 +13,7 @@
 #include "core/ProtoAccount.h"
 #include "core/ProtoSync.h"
 #include "server/AccountStore.h"
+#include "server/CodeLog.h"
 #include "server/Dispatcher.h"
 #include "server/Handlers.h"
 #include "server/Log.h"
@@ -36,10 +38,12 @@ class AccountFlowTest : public testing::Test {
         limits.accountFailLimit = 3;
         ASSERT_TRUE(TAccountStore::Open((dir_ / "a.db").string(), limits, &accounts_).ok());
         sync_ = std::make_unique<TSyncStore>(accounts_.get());
+        ASSERT_TRUE(TCodeLog::Open((dir_ / "codes.log").string(), &codes_).ok());
         AddAccountHandlers(dispatcher_);
         AddSyncHandlers(dispatcher_);
         services_.accounts = accounts_.get();
         services_.sync = sync_.get();
+        services_.codes = codes_.get();
         options_.port = 0;
         server_ = std::make_unique<TServer>(options_, services_, &dispatcher_);
         ASSERT_TRUE(server_->Start().ok());
@@ -53,6 +57,7 @@ class AccountFlowTest : public testing::Test {
         server_.reset();
         sync_.reset();
         accounts_.reset();
+        codes_.reset();
         std::filesystem::remove_all(dir_);
     }
 
@@ -76,13 +81,20 @@ class AccountFlowTest : public testing::Test {
         return a ? DecodeLoginAnswer(a->body.data(), a->body.size()) : TLoginAnswer{};
     }
     std::string LastCode() {
-        std::lock_guard lock(logMutex_);
+        std::ifstream in(dir_ / "codes.log");
+        std::string code;
         std::smatch m;
-        for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
-            if (std::regex_search(*it, m, std::regex("verification code .*: ([0-9]{6})$")))
-                return m[1];
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_search(line, m, std::regex("verification code .*: ([0-9]{6})$")))
+                code = m[1];
         }
-        return "";
+        return code;
+    }
+    std::string Log() {
+        std::lock_guard lock(logMutex_);
+        std::string all;
+        for (const std::string& line : log_) all += line + "\n";
+        return all;
     }
     TSyncHead Head(uint8_t object, uint8_t group, int64_t version,
                    const std::string& digest = kDigest) {
@@ -98,6 +110,7 @@ class AccountFlowTest : public testing::Test {
     std::filesystem::path dir_;
     std::unique_ptr<TAccountStore> accounts_;
     std::unique_ptr<TSyncStore> sync_;
+    std::unique_ptr<TCodeLog> codes_;
     TDispatcher dispatcher_;
     TServices services_;
     TServerOptions options_;
@@ -139,7 +152,8 @@ TEST_F(AccountFlowTest, RegisterCheckLoginAndResetWithTheLoggedCode) {
     EXPECT_EQ(ok.rights, 1);
     EXPECT_EQ(Login(c, "trader01", kNewDigest).result, 2);
 
-    // The code goes to the server's log only; the answer says it was sent.
+    // The code goes to the code file only, which the server's user alone may read; the
+    // general log says a code was issued, the answer that it was sent.
     EXPECT_EQ(Result(c, msg::kGetCode, 0, 0,
                      [](TWireWriter& w) {
                          EncodeAccountKeyRequest(w, TAccountKeyRequest{1, "13812345678"});
@@ -147,6 +161,10 @@ TEST_F(AccountFlowTest, RegisterCheckLoginAndResetWithTheLoggedCode) {
               code::kOk);
     const std::string code = LastCode();
     ASSERT_EQ(code.size(), 6u);
+    EXPECT_EQ(std::filesystem::status(dir_ / "codes.log").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(Log().find("verification code issued for account 'trader01'"), std::string::npos);
+    EXPECT_EQ(Log().find(code), std::string::npos);
     auto reset = [&](uint32_t value) {
         const auto a = c.Ask(msg::kResetPass, 0, 0, [&](TWireWriter& w) {
             TResetPassRequest q;

@@ -22,7 +22,11 @@ class AccountStoreTest : public testing::Test {
         limits_.kdfIterations = 1000;  // the real default is slow on purpose
         limits_.accountFailLimit = 3;
         limits_.addressFailLimit = 5;
+        limits_.accountWideFailLimit = 6;
         limits_.lockSeconds = 600;
+        limits_.trustSeconds = 3600;
+        limits_.registerLimit = 2;
+        limits_.registerWindowSeconds = 1800;
         limits_.codeTtlSeconds = 300;
         limits_.codeResendSeconds = 60;
         Reopen();
@@ -38,8 +42,10 @@ class AccountStoreTest : public testing::Test {
                     }).ok());
     }
     uint8_t Register(const std::string& name, const std::string& mobile = "",
-                     const std::string& email = "", const std::string& digest = kDigest) {
+                     const std::string& email = "", const std::string& digest = kDigest,
+                     const std::string& address = "") {
         TRegistration r;
+        r.address = address;
         r.userName = name;
         r.digest = digest;
         r.mobile = mobile;
@@ -105,39 +111,87 @@ TEST_F(AccountStoreTest, LoginResultsAndRights) {
     EXPECT_EQ(Login("trader01", "short"), TLoginResult::Wrong);
 }
 
-TEST_F(AccountStoreTest, RepeatedFailuresLockTheAccountForAWhile) {
+TEST_F(AccountStoreTest, FailuresFromOneAddressLockOnlyThatAddressForThatAccount) {
     ASSERT_EQ(Register("trader01"), reg::kOk);
-    // Failures from different addresses, so only the account's counter reaches its limit.
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.1"), TLoginResult::Wrong);
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.2"), TLoginResult::Wrong);
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.3"), TLoginResult::Wrong);
-    // Locked: even the right digest is refused, and the lock survives a restart.
+    for (int i = 0; i < limits_.accountFailLimit; ++i) {
+        EXPECT_EQ(Login("trader01", kOther, "10.0.0.1"), TLoginResult::Wrong);
+    }
+    // Locked for that address, even with the right digest, and across a restart; the owner
+    // elsewhere logs in.
     Reopen();
-    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.4"), TLoginResult::AccountLocked);
+    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.1"), TLoginResult::AccountLocked);
+    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.2"), TLoginResult::Accepted);
     now_ += limits_.lockSeconds;
-    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.4"), TLoginResult::Accepted);
+    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.1"), TLoginResult::Accepted);
 }
 
 TEST_F(AccountStoreTest, SuccessForgetsEarlierFailuresButFailuresOutsideTheWindowDoNotAddUp) {
     ASSERT_EQ(Register("trader01"), reg::kOk);
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.1"), TLoginResult::Wrong);
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.2"), TLoginResult::Wrong);
-    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.3"), TLoginResult::Accepted);
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.4"), TLoginResult::Wrong);
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.5"), TLoginResult::Wrong);
+    EXPECT_EQ(Login("trader01", kOther), TLoginResult::Wrong);
+    EXPECT_EQ(Login("trader01", kOther), TLoginResult::Wrong);
+    EXPECT_EQ(Login("trader01", kDigest), TLoginResult::Accepted);
+    EXPECT_EQ(Login("trader01", kOther), TLoginResult::Wrong);
+    EXPECT_EQ(Login("trader01", kOther), TLoginResult::Wrong);
     now_ += limits_.lockSeconds + 1;
-    EXPECT_EQ(Login("trader01", kOther, "10.0.0.6"), TLoginResult::Wrong);
-    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.7"), TLoginResult::Accepted);
+    EXPECT_EQ(Login("trader01", kOther), TLoginResult::Wrong);
+    EXPECT_EQ(Login("trader01", kDigest), TLoginResult::Accepted);
 }
 
-TEST_F(AccountStoreTest, GuessingFromOneAddressLocksTheAddress) {
+TEST_F(AccountStoreTest, GuessingFromOneAddressLocksItOnlyForAccountsThatNeverLoggedInThere) {
+    ASSERT_EQ(Register("trader01"), reg::kOk);
+    ASSERT_EQ(Register("trader02"), reg::kOk);
+    EXPECT_EQ(Login("trader02", kDigest, "10.9.9.9"), TLoginResult::Accepted);
     for (int i = 0; i < limits_.addressFailLimit; ++i) {
         EXPECT_EQ(Login("guess" + std::to_string(1000 + i), kDigest, "10.9.9.9"),
                   TLoginResult::Wrong);
     }
-    ASSERT_EQ(Register("trader01"), reg::kOk);
     EXPECT_EQ(Login("trader01", kDigest, "10.9.9.9"), TLoginResult::AddressLocked);
     EXPECT_EQ(Login("trader01", kDigest, "10.9.9.8"), TLoginResult::Accepted);
+    // A user who logged in from behind that address before is not locked out with it ...
+    EXPECT_EQ(Login("trader02", kDigest, "10.9.9.9"), TLoginResult::Accepted);
+    // ... until that login is older than the trust lasts.
+    now_ += limits_.trustSeconds;
+    for (int i = 0; i < limits_.addressFailLimit; ++i) {
+        Login("guess" + std::to_string(2000 + i), kDigest, "10.9.9.9");
+    }
+    EXPECT_EQ(Login("trader02", kDigest, "10.9.9.9"), TLoginResult::AddressLocked);
+}
+
+TEST_F(AccountStoreTest, GuessingOneAccountFromManyAddressesSparesItsOwnersAddress) {
+    ASSERT_EQ(Register("trader01"), reg::kOk);
+    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.1"), TLoginResult::Accepted);
+    for (int i = 0; i < limits_.accountWideFailLimit; ++i) {
+        EXPECT_EQ(Login("trader01", kOther, "10.1.0." + std::to_string(i)), TLoginResult::Wrong);
+    }
+    EXPECT_EQ(Login("trader01", kDigest, "10.2.0.1"), TLoginResult::AccountLocked);
+    EXPECT_EQ(Login("trader01", kDigest, "10.0.0.1"), TLoginResult::Accepted);
+}
+
+TEST_F(AccountStoreTest, ResettingThePasswordLiftsTheAccountsLocks) {
+    ASSERT_EQ(Register("trader01", "13812345678"), reg::kOk);
+    for (int i = 0; i < limits_.accountFailLimit; ++i) Login("trader01", kOther, "10.0.0.1");
+    for (int i = 0; i < limits_.accountWideFailLimit; ++i) {
+        Login("trader01", kOther, "10.1.0." + std::to_string(i));
+    }
+    std::string code_text, user;
+    ASSERT_EQ(store_->IssueCode(1, "13812345678", &code_text, &user), code::kOk);
+    ASSERT_EQ(store_->ResetPassword(1, "13812345678", std::stoul(code_text), kOther, &user),
+              code::kOk);
+    EXPECT_EQ(Login("trader01", kOther, "10.0.0.1"), TLoginResult::Accepted);
+    EXPECT_EQ(Login("trader01", kOther, "10.2.0.1"), TLoginResult::Accepted);
+}
+
+TEST_F(AccountStoreTest, RegistrationsAreLimitedPerAddressAndWindow) {
+    EXPECT_EQ(Register("trader01", "", "", kDigest, "10.0.0.1"), reg::kOk);
+    EXPECT_EQ(Register("trader01", "", "", kDigest, "10.0.0.1"), reg::kNameTaken);  // not counted
+    EXPECT_EQ(Register("trader02", "", "", kDigest, "10.0.0.1"), reg::kOk);
+    EXPECT_EQ(Register("trader03", "", "", kDigest, "10.0.0.1"), reg::kTooMany);
+    EXPECT_EQ(Register("trader03", "", "", kDigest, "10.0.0.2"), reg::kOk);
+    Reopen();
+    now_ += limits_.registerWindowSeconds - 1;
+    EXPECT_EQ(Register("trader04", "", "", kDigest, "10.0.0.1"), reg::kTooMany);
+    now_ += 1;
+    EXPECT_EQ(Register("trader04", "", "", kDigest, "10.0.0.1"), reg::kOk);
 }
 
 TEST_F(AccountStoreTest, VerificationCodeResetsThePasswordOnce) {

@@ -7,9 +7,9 @@
 
 #include "TestApp.h"
 #include "TestClient.h"
-#include "core/Protocol.h"
 #include "core/ProtoQuotes.h"
 #include "core/ProtoStartup.h"
+#include "core/Protocol.h"
 #include "tests/core/ProtoTestUtil.h"
 
 namespace {

@@ -253,10 +253,12 @@ TEST_F(MessagesTest, DayStatisticsOfOneSecurity) {
     for (int r = 0; r < 3; ++r) {
         double sum = 0;
         for (int i = 0; i < spans[r]; ++i) {
-            sum += static_cast<double>(UnpackQuantity(V(daily[daily.size() - 2 - static_cast<size_t>(i)].amount)));
+            sum += static_cast<double>(
+                UnpackQuantity(V(daily[daily.size() - 2 - static_cast<size_t>(i)].amount)));
         }
         const TMulDayStatRecord rec = earlier[static_cast<size_t>(r)];
-        EXPECT_NEAR(static_cast<double>(UnpackQuantity(V(rec.amount))), sum, sum * 1e-6) << spans[r];
+        EXPECT_NEAR(static_cast<double>(UnpackQuantity(V(rec.amount))), sum, sum * 1e-6)
+            << spans[r];
         EXPECT_LE(V(rec.buyRatios[1]), V(rec.buyRatios[0]));
     }
     EXPECT_TRUE(Rejected(msg::kCommDayStat, 1, [](TWireWriter& w) {

@@ -16,6 +16,7 @@ TEST(OptionsTest, ParsesEveryFormAndRefusesBadValues) {
     EXPECT_EQ(o.universe, 500);
     EXPECT_EQ(o.clock, "replay:2024-05-06T09:15@60");
     EXPECT_EQ(ControlSocketPath(o), "/tmp/zt/control.sock");
+    EXPECT_EQ(CodesFilePath(o), "/tmp/zt/codes.log");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "65536"},
@@ -29,6 +30,10 @@ TEST(OptionsTest, ParsesEveryFormAndRefusesBadValues) {
         {"--data", ""},
         {"--io-threads", "0"},
         {"--kdf-iterations", "10"},
+        {"--max-per-address", "0"},
+        {"--first-request-timeout", "0"},
+        {"--max-queue-total", "1000"},
+        {"--register-limit", "0"},
     };
     for (const auto& args : bad) {
         TServerOptions x;
@@ -43,6 +48,9 @@ TEST(OptionsTest, HelpDocumentsEveryOption) {
                              "--bind",
                              "--io-threads",
                              "--max-connections",
+                             "--max-per-address",
+                             "--first-request-timeout",
+                             "--max-queue-total",
                              "--max-request",
                              "--max-subscriptions",
                              "--max-queue",
@@ -50,6 +58,7 @@ TEST(OptionsTest, HelpDocumentsEveryOption) {
                              "--read-timeout",
                              "--data",
                              "--control-socket",
+                             "--codes-file",
                              "--seed",
                              "--universe",
                              "--history-start",
@@ -58,6 +67,10 @@ TEST(OptionsTest, HelpDocumentsEveryOption) {
                              "--kdf-iterations",
                              "--account-fail-limit",
                              "--address-fail-limit",
+                             "--account-wide-fail-limit",
+                             "--trust-days",
+                             "--register-limit",
+                             "--register-window",
                              "--lock-seconds",
                              "--code-ttl",
                              "--code-resend",

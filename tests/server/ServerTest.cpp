@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint16_t kCounter = 40001;  // answer: the counter (4 bytes), then the request body
 constexpr uint16_t kBig = 40002;      // answer: 256 KiB stamped with the counter
+constexpr uint16_t kHuge = 40003;     // answer: 4 MiB
 
 class ServerTest : public testing::Test {
   protected:
@@ -45,6 +46,13 @@ class ServerTest : public testing::Test {
                 return true;
             },
             TPushStyle::WholeAnswer);
+        dispatcher_.AddAnswer(
+            kHuge,
+            [](TServices&, const TRequest&, std::vector<uint8_t>* out) {
+                out->assign(4u << 20, 0x5A);
+                return true;
+            },
+            TPushStyle::None);
         // Quote lists: item i of the request's list carries price prices_[i].
         dispatcher_.AddAnswer(
             msg::kDynaList,
@@ -266,4 +274,90 @@ TEST_F(ServerTest, PauseHoldsAnswersAndDropClosesEveryConnection) {
     server_->DropAll();
     EXPECT_TRUE(a.WaitClosed());
     EXPECT_TRUE(b.WaitClosed());
+}
+
+TEST_F(ServerTest, SilentConnectionsAreDroppedAndGiveWayWhenTheTableIsFull) {
+    options_.maxConnections = 3;
+    options_.firstRequestSeconds = 1;
+    Start();
+    TTestClient silent1(server_->port());
+    TTestClient speaker(server_->port());
+    ASSERT_EQ(speaker.Ask(kCounter, 0, 1, nullptr)->type(), kCounter);
+    TTestClient silent2(server_->port());
+    // Full: the newcomer takes the place of the oldest connection that never spoke.
+    TTestClient newcomer(server_->port());
+    EXPECT_TRUE(silent1.WaitClosed(2000));
+    EXPECT_EQ(newcomer.Ask(kCounter, 0, 2, nullptr)->type(), kCounter);
+    // Left silent past the first-request time, the other goes too; those that spoke stay.
+    EXPECT_TRUE(silent2.WaitClosed(5000));
+    EXPECT_EQ(speaker.Ask(kCounter, 0, 3, nullptr)->type(), kCounter);
+    EXPECT_EQ(newcomer.Ask(kCounter, 0, 4, nullptr)->type(), kCounter);
+
+    // Full of connections that all spoke: a newcomer is turned away.
+    TTestClient third(server_->port());
+    ASSERT_EQ(third.Ask(kCounter, 0, 5, nullptr)->type(), kCounter);
+    TTestClient late(server_->port());
+    EXPECT_TRUE(late.WaitClosed(2000));
+    EXPECT_EQ(speaker.Ask(kCounter, 0, 6, nullptr)->type(), kCounter);
+}
+
+TEST_F(ServerTest, ConnectionsPerAddressAreCapped) {
+    options_.maxPerAddress = 2;
+    Start();
+    auto serves = [](TTestClient& c) {
+        const auto a = c.Ask(kCounter, 0, 1, nullptr, 2000);
+        return a && a->type() == kCounter;
+    };
+    auto a1 = std::make_unique<TTestClient>(server_->port(), "127.0.0.1");
+    TTestClient a2(server_->port(), "127.0.0.1"), a3(server_->port(), "127.0.0.1");
+    TTestClient b1(server_->port(), "127.0.0.2");
+    ASSERT_TRUE(a1->connected() && a2.connected() && a3.connected() && b1.connected());
+    EXPECT_TRUE(serves(*a1));
+    EXPECT_TRUE(serves(a2));
+    EXPECT_TRUE(a3.WaitClosed(2000));
+    EXPECT_TRUE(serves(b1));  // another address has its own count
+    // A place freed is a place for the next one.
+    a1.reset();
+    for (int i = 0; i < 200 && server_->connectionCount() > 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    TTestClient a4(server_->port(), "127.0.0.1");
+    EXPECT_TRUE(serves(a4));
+}
+
+TEST_F(ServerTest, ServerWideBacklogDropsTheConnectionWithTheMostWaiting) {
+    options_.maxQueuedBytes = 64u << 20;
+    options_.maxQueuedTotal = 6u << 20;
+    options_.writeStallSeconds = 30;
+    Start();
+    TTestClient fast(server_->port());
+    std::vector<std::unique_ptr<TTestClient>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<TTestClient>(server_->port(), nullptr, 4096));
+        ASSERT_TRUE(slow.back()->Send(kHuge, 0, 1, std::vector<uint8_t>{}));
+    }
+    // Three 4 MiB answers nobody reads: above 6 MiB in total, one reader is dropped, and the
+    // backlog stays near the bound.
+    bool dropped = false;
+    for (int i = 0; i < 3000 && !dropped; ++i) {
+        dropped = server_->connectionCount() < 4;
+        if (!dropped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_LE(server_->queuedBytes(), options_.maxQueuedTotal + (4u << 20));
+    EXPECT_EQ(fast.Ask(kCounter, 0, 2, nullptr)->type(), kCounter);
+}
+
+TEST(ClientKeyTest, IPv4ClientsByAddressIPv6ClientsByNetwork) {
+    const struct {
+        const char* address;
+        const char* key;
+    } cases[] = {
+        {"192.168.1.20", "192.168.1.20"},
+        {"::ffff:192.168.1.20", "192.168.1.20"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff::1", "2001:db8:1:2::/64"},
+        {"::1", "0:0:0:0::/64"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClientKey(asio::ip::make_address(c.address)), c.key);
 }

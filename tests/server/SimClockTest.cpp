@@ -1,7 +1,6 @@
-#include "server/SimClock.h"
-
 #include <gtest/gtest.h>
 
+#include "server/SimClock.h"
 #include "server/market/Sessions.h"
 
 namespace {

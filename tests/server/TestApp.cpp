@@ -11,7 +11,8 @@ int64_t TestMorning() {
     return DateTimeToWireTime(EncodeDate(2026, 12, 10) + EncodeTime(10, 12, 0));
 }
 
-TTestApp::TTestApp(const std::string& name, uint64_t seed, int64_t start)
+TTestApp::TTestApp(const std::string& name, uint64_t seed, int64_t start,
+                   const std::function<void(TServerOptions&)>& tune)
     : now_(std::make_shared<std::atomic<int64_t>>(start)) {
     dir_ =
         std::filesystem::temp_directory_path() / ("zt_" + name + "_" + std::to_string(::getpid()));
@@ -24,6 +25,7 @@ TTestApp::TTestApp(const std::string& name, uint64_t seed, int64_t start)
     o.historyStart = 20260601;
     o.kdfIterations = 1000;
     o.ioThreads = 2;
+    if (tune) tune(o);
     auto now = now_;
     const TStatus s = TServerApp::Create(
         o, [now] { return now->load(); }, &app_);

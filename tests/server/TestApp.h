@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,10 @@ int64_t TestMorning();
 
 class TTestApp {
   public:
-    // Builds and starts the server (the market thread is not run: tests step it).
-    explicit TTestApp(const std::string& name, uint64_t seed = 7, int64_t start = TestMorning());
+    // Builds and starts the server (the market thread is not run: tests step it). `tune`
+    // may change the options first.
+    explicit TTestApp(const std::string& name, uint64_t seed = 7, int64_t start = TestMorning(),
+                      const std::function<void(TServerOptions&)>& tune = nullptr);
     ~TTestApp();
 
     bool ok() const { return app_ != nullptr; }

@@ -1,5 +1,6 @@
-// A blocking protocol client for server tests: connects to 127.0.0.1, sends requests built
-// with the core codecs and reads whole answers (header and body) with a time limit.
+// A blocking protocol client for server tests: connects to 127.0.0.1 (from 127.0.0.1 or
+// another loopback address, standing for another client machine), sends requests built with
+// the core codecs and reads whole answers (header and body) with a time limit.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,16 @@ struct TAnswer {
 
 class TTestClient {
   public:
-    explicit TTestClient(uint16_t port);
+    // `from`: the local address to connect from (a 127.x.y.z address), or null.
+    // `receive_buffer`: the socket's receive buffer in bytes (0 keeps the system's), small
+    // for a client that stands for a slow reader.
+    explicit TTestClient(uint16_t port, const char* from = nullptr, int receive_buffer = 0);
     ~TTestClient();
     TTestClient(const TTestClient&) = delete;
     TTestClient& operator=(const TTestClient&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     bool SendRaw(const void* data, size_t size);
     bool Send(uint16_t type, uint16_t attr, uint32_t tag, const std::vector<uint8_t>& body);
     // Builds the body with `encode`.

@@ -1,6 +1,7 @@
 // The password-reset window's checks, before anything is sent.
-#include <QLineEdit>
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"

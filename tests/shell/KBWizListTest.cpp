@@ -10,7 +10,7 @@
 namespace {
 
 class KBWizListTest : public ::testing::Test {
-protected:
+  protected:
     TCommandManager commands_;
     TKBWizList list_{commands_, [](const std::string& code) {
                          return code == "SH600000" ? std::string("沪A") : std::string();

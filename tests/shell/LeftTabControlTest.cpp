@@ -1,7 +1,8 @@
 // The left tab strip: which tabs each kind of view shows, which is selected, and what a
 // click opens.
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "core/Commodity.h"
 #include "shell/LeftTabControl.h"

@@ -2,10 +2,11 @@
 // the main window opens the wizard, Enter opens the security, Esc and a click elsewhere
 // close it; hot keys, function keys, Backspace, Esc and Home navigate; the 1128 message
 // opens the intraday chart. Until the charts exist a security opens on the quote board.
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 class MainKeysTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server_ = new TTestServer;
         if (server_->Available()) server_->Start();
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(t_->ShowMain());
     }
     TMainFrm* Main() const { return t_->Main(); }
-    TTestView* Current() const { return static_cast<TTestView*>(Main()->mCurrChild()); }
+    TTestView* Current() const { return static_cast<TTestView*>(Main()->Nav().mCurrChild()); }
     void Key(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) {
         QTest::keyClick(Main()->windowHandle(), static_cast<Qt::Key>(key), shift);
     }
@@ -61,7 +62,7 @@ protected:
     void Open(TChildType kind) {
         TGoToArgs a;
         a.kind = kind;
-        Main()->mGoTo(a);
+        Main()->Nav().mGoTo(a);
     }
 
     static TTestServer* server_;
@@ -74,7 +75,7 @@ TEST_F(MainKeysTest, StartUpEndsOnTheQuoteBoard) {
     Start({ctPriceList});
     ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->objectName(), u"GlobalPriceListFrame"_s);
-    EXPECT_EQ(Main()->VTabControl()->Count(), 2);  // the home page, then the board
+    EXPECT_EQ(Main()->Nav().VTabControl()->Count(), 2);  // the home page, then the board
     EXPECT_EQ(Current()->Last().setIndex, t_->DS().PLTabs().front().front());
 }
 
@@ -115,7 +116,8 @@ TEST_F(MainKeysTest, WizardFindsBySecurityCodeAndPinyinAndOpensTheBoardThere) {
     Type(QString::fromStdString(py).toLower());
     bool listed = false;
     for (int page = 0; page < 50 && !listed; ++page) {
-        for (const QString& r : Rows()) listed = listed || r.contains(QString::fromStdString(stock->mstrName()));
+        for (const QString& r : Rows())
+            listed = listed || r.contains(QString::fromStdString(stock->mstrName()));
         if (!listed) Key(Qt::Key_PageDown);
     }
     EXPECT_TRUE(listed);
@@ -135,7 +137,7 @@ TEST_F(MainKeysTest, EscClickElsewhereAndInputsKeepTheWizardClosed) {
     Key(Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(Main()->KBWizEdit()->text().isEmpty());
-    EXPECT_EQ(Main()->VTabControl()->Count(), 2);  // Esc went to the wizard, not the tab
+    EXPECT_EQ(Main()->Nav().VTabControl()->Count(), 2);  // Esc went to the wizard, not the tab
 
     // A click inside the panel keeps it; one on the board closes it.
     Type(u"60"_s);
@@ -181,7 +183,7 @@ TEST_F(MainKeysTest, GlobalKeys) {
     EXPECT_EQ(board->stops, 1);
     Key(Qt::Key_F4);
     EXPECT_EQ(Current()->Code(), "SZ399001");
-    EXPECT_EQ(Main()->VTabControl()->Count(), 3);
+    EXPECT_EQ(Main()->Nav().VTabControl()->Count(), 3);
 
     // Hot key "95": the 60-minute K-line (period 4) of the security on screen.
     Type(u"95"_s);
@@ -204,24 +206,25 @@ TEST_F(MainKeysTest, GlobalKeys) {
     EXPECT_EQ(Current()->FrameType(), ctKLine);
     EXPECT_EQ(Current()->Last().direction, gtBackward);
     Key(Qt::Key_Escape);
-    EXPECT_EQ(Main()->VTabControl()->Count(), 2);
+    EXPECT_EQ(Main()->Nav().VTabControl()->Count(), 2);
     EXPECT_EQ(Current(), board);
     Open(ctTrend);
     Key(Qt::Key_Home);
-    EXPECT_EQ(Main()->VTabControl()->ItemIndex(), 0);
-    EXPECT_EQ(Main()->mCurrChild(), nullptr);
+    EXPECT_EQ(Main()->Nav().VTabControl()->ItemIndex(), 0);
+    EXPECT_EQ(Main()->Nav().mCurrChild(), nullptr);
     Key(Qt::Key_Escape);  // the home page stays
-    EXPECT_EQ(Main()->VTabControl()->Count(), 3);
+    EXPECT_EQ(Main()->Nav().VTabControl()->Count(), 3);
 }
 
 TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     Start({ctPriceList});
     TTestView* board = Current();
     // Command 2 keeps the set and sort on screen.
-    Main()->mCmdExec(TCommandWord::ListWord(1, 2, fidZhangFu, stDescend));
+    Main()->Nav().mCmdExec(TCommandWord::ListWord(TCommand::QuoteBoard, 2, fidZhangFu, stDescend));
     TCommodity* index = Security("SH000001");
     ASSERT_NE(index, nullptr);
-    Main()->mCmdExec(TCommandWord::SecurityWord(2, index->miExc(), index->mwID()));
+    Main()->Nav().mCmdExec(
+        TCommandWord::SecurityWord(TCommand::BoardAtSecurity, index->miExc(), index->mwID()));
     EXPECT_EQ(board->Last().commodity, index);
     EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortType, stDescend);
@@ -255,7 +258,7 @@ TEST_F(MainKeysTest, SecuritiesOpenOnTheBoardUntilTheChartsExist) {
     Key(Qt::Key_F6);
     Key(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(board->opens.size(), opens);
-    EXPECT_EQ(Main()->VTabControl()->Count(), 2);
+    EXPECT_EQ(Main()->Nav().VTabControl()->Count(), 2);
 }
 
 TEST_F(MainKeysTest, KeysAfterAMarketReloadDoNotReachFreedSecurities) {
@@ -263,7 +266,8 @@ TEST_F(MainKeysTest, KeysAfterAMarketReloadDoNotReachFreedSecurities) {
     TTestView* board = Current();
     TCommodity* stock = FirstShanghaiStock();
     ASSERT_NE(stock, nullptr);
-    Main()->mCmdExec(TCommandWord::SecurityWord(2, stock->miExc(), stock->mwID()));
+    Main()->Nav().mCmdExec(
+        TCommandWord::SecurityWord(TCommand::BoardAtSecurity, stock->miExc(), stock->mwID()));
     ASSERT_EQ(board->Commodity(), stock);
     const size_t opens = board->opens.size();
     // A new start-up chain frees every security; the view still holds the old pointer.
@@ -273,8 +277,8 @@ TEST_F(MainKeysTest, KeysAfterAMarketReloadDoNotReachFreedSecurities) {
     // F5 and the tab's own click look the security up again instead of reading the freed one
     // (the sanitizer build reports any such read); with none left there is nothing to open.
     Key(Qt::Key_F5);
-    Main()->VTabControl()->mSetTab(Main()->VTabControl()->ItemIndex());
-    EXPECT_EQ(Main()->mCurrChild(), board);
+    Main()->Nav().VTabControl()->mSetTab(Main()->Nav().VTabControl()->ItemIndex());
+    EXPECT_EQ(Main()->Nav().mCurrChild(), board);
     EXPECT_LE(board->opens.size(), opens + 1);
 }
 
@@ -284,7 +288,7 @@ TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
     t_ = std::make_unique<TTerminal>(server_->Port(), QString(), &views);
     ASSERT_TRUE(t_->StartAsGuest());
     ASSERT_TRUE(t_->ShowMain());
-    TZtoBaseFrame* board = Main()->mCurrChild();
+    TZtoBaseFrame* board = Main()->Nav().mCurrChild();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->objectName(), u"GlobalPriceListFrame"_s);
     // The first page of a live market arrives and its first row becomes current.
@@ -300,7 +304,7 @@ TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
     Type(QString::fromStdString(stock->mstrCode()));
     Key(Qt::Key_Return);
     EXPECT_TRUE(TModalCatcher::WaitFor([&] { return board->Commodity() == stock; }));
-    EXPECT_EQ(Main()->mCurrChild(), board);
+    EXPECT_EQ(Main()->Nav().mCurrChild(), board);
     EXPECT_EQ(board->SetIndex(), set);  // the start-up board lists it: its set stays
 
     // An index is not on the stock board: the server's set is shown, and the tab says so.
@@ -312,7 +316,7 @@ TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
     EXPECT_EQ(board->Commodity(), index);
     const auto& sets = t_->DS().CommSetList();
     ASSERT_GE(board->SetIndex(), 0);
-    const TVirtualTabControl* tabs = Main()->VTabControl();
+    const TVirtualTabControl* tabs = Main()->Nav().VTabControl();
     EXPECT_EQ(tabs->Tab(tabs->ItemIndex()).TabBtn->Caption().toStdString(),
               sets[static_cast<size_t>(board->SetIndex())].mstrName);
 }

@@ -1,9 +1,10 @@
 // Navigation of the main window without a server: views open in tabs, families share a tab,
 // the history walks back and forward through its last 30 entries, and command words open
 // what they name (or nothing when this build has no such view).
+#include <gtest/gtest.h>
+
 #include <QPointer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
@@ -18,22 +19,22 @@ namespace {
 using namespace Qt::StringLiterals;
 
 class MainNavTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t_ = std::make_unique<TTerminal>(UnusedPort(), QString(), &views_.factory);
-        Main()->mOpenHomePage();
+        Main()->Nav().mOpenHomePage();
     }
     TMainFrm* Main() const { return t_->Main(); }
-    TVirtualTabControl* Tabs() const { return Main()->VTabControl(); }
-    TTestView* Current() const { return static_cast<TTestView*>(Main()->mCurrChild()); }
+    TVirtualTabControl* Tabs() const { return Main()->Nav().VTabControl(); }
+    TTestView* Current() const { return static_cast<TTestView*>(Main()->Nav().mCurrChild()); }
     void Open(TChildType kind, int32_t set = -1) {
         TGoToArgs a;
         a.kind = kind;
         a.setIndex = set;
-        Main()->mGoTo(a);
+        Main()->Nav().mGoTo(a);
     }
     void Board(int32_t set, TFieldID field = fidXH, TSortType sort = stNoSort) {
-        Main()->mCmdExec(TCommandWord::ListWord(1, set, field, sort));
+        Main()->Nav().mCmdExec(TCommandWord::ListWord(TCommand::QuoteBoard, set, field, sort));
     }
     QString Caption(int i) const { return Tabs()->Tab(i).TabBtn->Caption(); }
 
@@ -44,20 +45,20 @@ protected:
 TEST_F(MainNavTest, HomePageIsTheFirstTabAndTheHistoryStart) {
     ASSERT_EQ(Tabs()->Count(), 1);
     EXPECT_EQ(Caption(0), u"首页"_s);
-    EXPECT_EQ(Main()->mCurrChild(), nullptr);  // no home-page view in this build
-    EXPECT_EQ(Main()->NavHistory()->Count(), 1);
-    Main()->mOpenHomePage();  // only once
+    EXPECT_EQ(Main()->Nav().mCurrChild(), nullptr);  // no home-page view in this build
+    EXPECT_EQ(Main()->Nav().NavHistory()->Count(), 1);
+    Main()->Nav().mOpenHomePage();  // only once
     EXPECT_EQ(Tabs()->Count(), 1);
-    EXPECT_EQ(Main()->NavHistory()->Count(), 1);
+    EXPECT_EQ(Main()->Nav().NavHistory()->Count(), 1);
 }
 
 TEST(MainNavStartTest, AViewAskedBeforeTheHomePageComesSecond) {
     // A tool-bar click can come before the start-up opened the home page.
     TTestViews views{ctPriceList};
     TTerminal t(UnusedPort(), QString(), &views.factory);
-    ASSERT_EQ(t.Main()->VTabControl()->Count(), 0);
-    t.Main()->mCmdExec(TCommandWord::ListWord(1, 2, fidXH, stNoSort));
-    const TVirtualTabControl* tabs = t.Main()->VTabControl();
+    ASSERT_EQ(t.Main()->Nav().VTabControl()->Count(), 0);
+    t.Main()->Nav().mCmdExec(TCommandWord::ListWord(TCommand::QuoteBoard, 2, fidXH, stNoSort));
+    const TVirtualTabControl* tabs = t.Main()->Nav().VTabControl();
     ASSERT_EQ(tabs->Count(), 2);
     EXPECT_EQ(tabs->Tab(0).FrameType, ctHomePage);
     EXPECT_EQ(tabs->Tab(1).FrameType, ctPriceList);
@@ -74,12 +75,12 @@ TEST_F(MainNavTest, FamiliesShareATabAndSharedViewsSurviveIt) {
     EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortField, fidZhangFu);
     EXPECT_EQ(board->Last().sortType, stDescend);
-    EXPECT_EQ(Main()->FXQSetIndex(), 2);
+    EXPECT_EQ(Main()->Nav().FXQSetIndex(), 2);
 
     Open(ctTrend);
     TTestView* trend = Current();
     EXPECT_EQ(Tabs()->Count(), 3);
-    EXPECT_EQ(board->stops, 1);      // the view left stops its data
+    EXPECT_EQ(board->stops, 1);  // the view left stops its data
     EXPECT_EQ(board->unselects, 1);
     EXPECT_TRUE(board->isHidden());
 
@@ -113,7 +114,7 @@ TEST_F(MainNavTest, BackAndForwardThroughThirtyOneEntries) {
         Board(set);
         Current()->listPos = 100 + set;  // where the user scrolled to
     }
-    TNavHistory* h = Main()->NavHistory();
+    TNavHistory* h = Main()->Nav().NavHistory();
     ASSERT_EQ(h->Count(), TNavHistory::kMaxEntries);
     auto* back = Main()->findChild<TImageButton*>(u"btnLeft"_s);
     auto* forward = Main()->findChild<TImageButton*>(u"btnRight"_s);
@@ -155,22 +156,25 @@ TEST_F(MainNavTest, BackAndForwardThroughThirtyOneEntries) {
 TEST_F(MainNavTest, CommandWords) {
     // How words decode.
     struct Decoded {
-        uint32_t word, command;
+        uint32_t word;
+        TCommand command;
         int32_t set;
         TFieldID field;
         TSortType sort;
     };
-    for (const Decoded& d : {Decoded{16785425, 1, 2, fidZhangFu, stDescend},
-                             Decoded{117440512, 7, 0, fidXH, stNoSort},
-                             Decoded{151076881, 9, 20, fidZhangFu, stDescend},
-                             Decoded{0x01FFF3FF, 1, 0xFFF, fidXH, stNoSort}}) {  // field 255, sort 3
+    for (const Decoded& d : {Decoded{16785425, TCommand::QuoteBoard, 2, fidZhangFu, stDescend},
+                             Decoded{117440512, TCommand::Watchlist, 0, fidXH, stNoSort},
+                             Decoded{151076881, TCommand::HotBoards, 20, fidZhangFu, stDescend},
+                             Decoded{0x01FFF3FF, TCommand::QuoteBoard, 0xFFF, fidXH,
+                                     stNoSort}}) {  // field 255, sort 3
         const TCommandWord w = TCommandWord::Decode(d.word);
         EXPECT_EQ(w.command, d.command) << d.word;
         EXPECT_EQ(w.setIndex, d.set) << d.word;
         EXPECT_EQ(w.sortField, d.field) << d.word;
         EXPECT_EQ(w.sortType, d.sort) << d.word;
     }
-    const TCommandWord sec = TCommandWord::Decode(TCommandWord::SecurityWord(2, 1, 513));
+    const TCommandWord sec =
+        TCommandWord::Decode(TCommandWord::SecurityWord(TCommand::BoardAtSecurity, 1, 513));
     EXPECT_EQ(sec.exchange, 1);
     EXPECT_EQ(sec.security, 513);
 
@@ -180,19 +184,19 @@ TEST_F(MainNavTest, CommandWords) {
         int kind;  // -1: nothing opens
         int32_t set;
     };
-    for (const Case& c : {Case{TCommandWord::ListWord(1, 5, fidZhangFu, stAscend), ctPriceList, 5},
-                          Case{(7u << 24) | (3u << 12), ctZXG, 3},
-                          Case{(15u << 24) | (4u << 16), ctCompositeSort, 4},
-                          Case{151076881, -1, 0},          // hot boards
-                          Case{10u << 24, -1, 0},          // panorama
-                          Case{14u << 24, -1, 0},          // broker program
-                          Case{0, -1, 0},
-                          Case{0x11000000, -1, 0}}) {      // above 0x0FFFFFFF
+    for (const Case& c :
+         {Case{TCommandWord::ListWord(TCommand::QuoteBoard, 5, fidZhangFu, stAscend), ctPriceList,
+               5},
+          Case{(7u << 24) | (3u << 12), ctZXG, 3},
+          Case{(15u << 24) | (4u << 16), ctCompositeSort, 4}, Case{151076881, -1, 0},  // hot boards
+          Case{10u << 24, -1, 0},                                                      // panorama
+          Case{14u << 24, -1, 0},                      // broker program
+          Case{0, -1, 0}, Case{0x11000000, -1, 0}}) {  // above 0x0FFFFFFF
         Open(ctHomePage);
         const int tabs = Tabs()->Count();
-        Main()->mCmdExec(c.word);
+        Main()->Nav().mCmdExec(c.word);
         if (c.kind < 0) {
-            EXPECT_EQ(Main()->mCurrChild(), nullptr) << c.word;
+            EXPECT_EQ(Main()->Nav().mCurrChild(), nullptr) << c.word;
             EXPECT_EQ(Tabs()->Count(), tabs) << c.word;
             continue;
         }
@@ -209,13 +213,13 @@ TEST_F(MainNavTest, AThirtyFirstWebViewIsRefused) {
     ASSERT_EQ(Tabs()->WebViewCount(), TVirtualTabControl::kMaxWebViews);
     ASSERT_EQ(Tabs()->Count(), 31);
     TTestView* shown = Current();
-    const int entries = Main()->NavHistory()->Index();
+    const int entries = Main()->Nav().NavHistory()->Index();
     Open(ctInfo, 29);
     EXPECT_EQ(catcher.Last(), u"打开的窗口太多，请先关闭一些再操作。"_s);
     EXPECT_EQ(Tabs()->Count(), 31);
     EXPECT_EQ(Current(), shown);
     EXPECT_EQ(shown->stops, 0);  // still on screen with its data
-    EXPECT_EQ(Main()->NavHistory()->Index(), entries);
+    EXPECT_EQ(Main()->Nav().NavHistory()->Index(), entries);
     // The same address reuses its tab instead.
     Open(ctInfo, 3);
     EXPECT_EQ(Tabs()->Count(), 31);

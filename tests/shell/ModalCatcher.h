@@ -11,7 +11,7 @@
 #include "shell/ZtoHintDialogFrm.h"
 
 class TModalCatcher {
-public:
+  public:
     TModalCatcher() {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
@@ -35,7 +35,7 @@ public:
         return true;
     }
 
-private:
+  private:
     QTimer timer_;
     QStringList messages_;
 };

@@ -1,12 +1,13 @@
 // The navigation bar built from "Navigate" of the shipped "config.xml": buttons and tool
 // bars, items left out when their target has no view, and items running their commands.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ShellTestEnv.h"
 #include "TestViews.h"
@@ -28,7 +29,7 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     TTestViews views{ctPriceList, ctZXG};
     TTerminal t(UnusedPort(), QString(), &views.factory);
     ASSERT_TRUE(t.ShowMain());
-    t.Main()->mOpenHomePage();
+    t.Main()->Nav().mOpenHomePage();
     TNavigateBar* nav = t.Main()->NavigateBar();
     ASSERT_EQ(nav->TabButtons().size(), 5u);
     QStringList shown;
@@ -49,7 +50,7 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     QTest::mouseClick(nav->TabButtons()[2], Qt::LeftButton);
     EXPECT_EQ(nav->CurrentToolbar(), mine);
     EXPECT_FALSE(nav->TabButtons()[0]->Down());
-    EXPECT_EQ(t.Main()->mCurrChild(), nullptr);
+    EXPECT_EQ(t.Main()->Nav().mCurrChild(), nullptr);
     QTest::mouseClick(nav->TabButtons()[0], Qt::LeftButton);
     EXPECT_EQ(nav->CurrentToolbar(), quotes);
 
@@ -57,7 +58,7 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
     TGlowButton* all = Item(quotes, u"沪深A股"_s);
     ASSERT_NE(all, nullptr);
     QTest::mouseClick(all, Qt::LeftButton);
-    auto* board = static_cast<TTestView*>(t.Main()->mCurrChild());
+    auto* board = static_cast<TTestView*>(t.Main()->Nav().mCurrChild());
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Last().setIndex, 2);
     EXPECT_EQ(board->Last().sortField, fidZhangFu);
@@ -88,13 +89,11 @@ TEST(NavigateBarTest, ButtonsToolBarsAndTheirCommands) {
 }
 
 TEST(NavigateBarTest, Colours) {
-    pugi::xml_document doc;
-    doc.load_string(R"(<b a="#FF8000" b="255" c="16711680" d="red" e="-1" f="16777216"/>)");
-    const pugi::xml_node n = doc.child("b");
-    EXPECT_EQ(NavColor(n, "a"), QColor(255, 128, 0));
-    EXPECT_EQ(NavColor(n, "b"), QColor(255, 0, 0));  // Windows colours are 0x00BBGGRR
-    EXPECT_EQ(NavColor(n, "c"), QColor(0, 0, 255));
-    for (const char* bad : {"d", "e", "f", "missing"}) EXPECT_FALSE(NavColor(n, bad).isValid()) << bad;
+    EXPECT_EQ(NavColor("#FF8000"), QColor(255, 128, 0));
+    EXPECT_EQ(NavColor(" 255 "), QColor(255, 0, 0));  // Windows colours are 0x00BBGGRR
+    EXPECT_EQ(NavColor("16711680"), QColor(0, 0, 255));
+    for (const char* bad : {"red", "-1", "16777216", ""})
+        EXPECT_FALSE(NavColor(bad).isValid()) << bad;
 }
 
 }  // namespace

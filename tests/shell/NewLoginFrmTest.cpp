@@ -1,9 +1,10 @@
 // The login window's flows against a real zentaro-server: guest entry, registration, good
 // and bad accounts, the start account, time-outs, a lost connection with its countdown, and
 // what the window stores.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
@@ -26,7 +27,7 @@ using namespace Qt::StringLiterals;
 constexpr char kPassword[] = "abc123xyz";
 
 class LoginFlowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server_ = new TTestServer;
         if (!server_->Available() || !server_->Start()) return;
@@ -115,7 +116,8 @@ TEST_F(LoginFlowTest, RegisteredAccountLogsIn) {
     EXPECT_FALSE(t.Main()->lblLogout()->isHidden());
     EXPECT_EQ(t.Main()->lblUserCenter()->text(), u"trader01"_s);
     const QByteArray auth = t.Folder().Read(u"Auth.dat"_s);
-    EXPECT_EQ(auth, QByteArray::fromStdString(AuthFileText("trader01", t.DS().mUserInfo().strUserPass)));
+    EXPECT_EQ(auth,
+              QByteArray::fromStdString(AuthFileText("trader01", t.DS().mUserInfo().strUserPass)));
     EXPECT_TRUE(catcher.Messages().isEmpty()) << catcher.Last().toStdString();
 }
 
@@ -219,7 +221,8 @@ TEST_F(LoginFlowTest, RefusedConnectionIsReportedAtOnceAndRetried) {
     // The server comes up: a background attempt with the same account reaches it.
     TTestServer own;
     ASSERT_TRUE(own.Start(port));
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return t.DS().miStatus() & dsbit::kConnected; }, 20000));
+    ASSERT_TRUE(
+        TModalCatcher::WaitFor([&] { return t.DS().miStatus() & dsbit::kConnected; }, 20000));
     ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !catcher.Messages().isEmpty(); }));
     EXPECT_EQ(catcher.Last(), u"用户名或密码不正确。"_s);  // trader01 is not registered there
 }

@@ -1,7 +1,8 @@
 // The registration window's meter and the order of its checks, before anything is sent.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include "ShellTestEnv.h"
 #include "shell/NewRegFrm.h"
@@ -15,8 +16,11 @@ TEST(NewRegFrmTest, StrengthMeterFollowsThePassword) {
     TNewRegForm form(t.Login(), t.DS());
     const struct {
         QString password, label;
-    } cases[] = {{u"12345678"_s, u"弱"_s}, {u"123456789"_s, u"中"_s}, {u"abc123"_s, u"中"_s},
-                 {u"abc123xyz"_s, u"强"_s}, {u""_s, u""_s}};
+    } cases[] = {{u"12345678"_s, u"弱"_s},
+                 {u"123456789"_s, u"中"_s},
+                 {u"abc123"_s, u"中"_s},
+                 {u"abc123xyz"_s, u"强"_s},
+                 {u""_s, u""_s}};
     for (const auto& c : cases) {
         form.Edit(TNewRegForm::fPassword)->setText(c.password);
         EXPECT_EQ(form.lblState()->text(), c.label) << c.password.toStdString();

@@ -1,6 +1,6 @@
-#include "shell/RegRules.h"
-
 #include <gtest/gtest.h>
+
+#include "shell/RegRules.h"
 
 namespace {
 
@@ -11,21 +11,23 @@ TEST(RegRulesTest, AccountNames) {
         const char* name;
         bool ok;
     } cases[] = {
-        {"abcde", false},            // five ASCII letters
+        {"abcde", false},  // five ASCII letters
         {"abcdef", true},
-        {"张三", true},               // two ideographs are 6 UTF-8 bytes
-        {"张三丰李四", false},         // 15 bytes
-        {"abc_de_", false},          // ends with "_"
+        {"张三", true},         // two ideographs are 6 UTF-8 bytes
+        {"张三丰李四", false},  // 15 bytes
+        {"abc_de_", false},     // ends with "_"
         {"abc_de1", true},
-        {"1abcdef", false},          // starts with a digit
+        {"1abcdef", false},  // starts with a digit
         {"_abcdef", false},
-        {"abcdefghijkl", true},      // 12 bytes
+        {"abcdefghijkl", true},  // 12 bytes
         {"abcdefghijklm", false},
         {"abc def", false},
         {"abc-def", false},
-        {"ａｂｃｄｅｆ", false},       // full-width letters are not letters here
+        {"ａｂｃｄｅｆ", false},  // full-width letters are not letters here
         {"张abc1", true},
-        {"\xff\xfe" "abcdef", false}, // malformed UTF-8
+        {"\xff\xfe"
+         "abcdef",
+         false},  // malformed UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidAccount(c.name), c.ok) << c.name;
 }
@@ -47,7 +49,8 @@ TEST(RegRulesTest, MobileAndEmail) {
     for (const char* m : {"12800000000", "1380000000", "138000000000", "1380000000a", ""}) {
         EXPECT_FALSE(IsValidMobile(m)) << m;
     }
-    for (const char* e : {"a@b.cn", "first.last@mail.example.com"}) EXPECT_TRUE(IsValidEmail(e)) << e;
+    for (const char* e : {"a@b.cn", "first.last@mail.example.com"})
+        EXPECT_TRUE(IsValidEmail(e)) << e;
     for (const char* e : {"a@b", "@b.cn", "a@.cn", "x a@b.cn", "a@b.cn x", "a@b.c-"}) {
         EXPECT_FALSE(IsValidEmail(e)) << e;
     }
@@ -59,8 +62,8 @@ TEST(RegRulesTest, StrengthMeter) {
     const struct {
         const char* password;
         int strength;
-    } cases[] = {{"", 0},         {"12345678", 1},  {"123456789", 2},
-                 {"abc123", 2},   {"abcdefgh", 2},  {"abc123xyz", 3}};
+    } cases[] = {{"", 0},       {"12345678", 1}, {"123456789", 2},
+                 {"abc123", 2}, {"abcdefgh", 2}, {"abc123xyz", 3}};
     for (const auto& c : cases) EXPECT_EQ(PasswordStrength(c.password), c.strength) << c.password;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -9,7 +10,6 @@
 #include "ModalCatcher.h"
 #include "shell/ImageButton.h"
 #include "shell/ProgramFolder.h"
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +34,8 @@ TTestProgramFolder::TTestProgramFolder(quint16 port) {
     for (const QString& f : {u"custom.xml"_s, u"libNetDLL.so"_s}) {
         QFile::copy(build.filePath(f), dir_.filePath(f));
     }
-    for (const QString& d : {u"CFG"_s, u"Img"_s, u"TopButton"_s, u"Web"_s, u"CD"_s,
-                             u"Finance"_s, u"Info"_s}) {
+    for (const QString& d :
+         {u"CFG"_s, u"Img"_s, u"TopButton"_s, u"Web"_s, u"CD"_s, u"Finance"_s, u"Info"_s}) {
         CopyTree(build.filePath(d), dir_.filePath(d));
     }
     QFile in(build.filePath(u"config.xml"_s));
@@ -60,7 +60,9 @@ bool TTestServer::Available() const {
 #endif
 }
 
-TTestServer::~TTestServer() { Stop(); }
+TTestServer::~TTestServer() {
+    Stop();
+}
 
 bool TTestServer::Start(quint16 port) {
 #ifdef ZT_SERVER_PATH
@@ -71,10 +73,13 @@ bool TTestServer::Start(quint16 port) {
     // Password hashing at its production cost, and a market of several thousand
     // securities with years of history, would make every test in a sanitizer build take
     // long; a small market with a short history and cheap hashing serve the same flows.
-    process_->start(QStringLiteral(ZT_SERVER_PATH),
-                    {u"--port"_s, QString::number(port), u"--data"_s, data_->path(),
-                     u"--kdf-iterations"_s, u"1000"_s, u"--universe"_s, u"100"_s,
-                     u"--history-start"_s, u"20261101"_s});
+    // The clock is a fixed mid-morning at real speed: the default follows the wall clock,
+    // and a test run during the call auction or the lunch break would see no trades.
+    process_->start(
+        QStringLiteral(ZT_SERVER_PATH),
+        {u"--port"_s, QString::number(port), u"--data"_s, data_->path(), u"--kdf-iterations"_s,
+         u"1000"_s, u"--universe"_s, u"100"_s, u"--history-start"_s, u"20261101"_s, u"--clock"_s,
+         u"replay:2026-12-10T10:00@1"_s});
     if (!process_->waitForStarted(10000)) return false;
     if (port != 0) {
         // A fixed port: the server is up once it accepts.
@@ -163,9 +168,9 @@ bool TTerminal::Idle() const {
 
 bool TTerminal::ShowMain() {
     main_->show();
-    main_->InitTimer.stop();
+    main_->Startup().InitTimer.stop();
     main_->setGeometry(0, 0, 800, 600);
-    main_->InitTimer.stop();
+    main_->Startup().InitTimer.stop();
     if (!QTest::qWaitForWindowExposed(main_.get())) return false;
     main_->activateWindow();
     return QTest::qWaitForWindowActive(main_.get());
@@ -174,5 +179,5 @@ bool TTerminal::ShowMain() {
 bool TTerminal::StartAsGuest() {
     ShowLogin();
     emit Login()->imgGuest()->clicked();
-    return TModalCatcher::WaitFor([this] { return !main_->mbIniting(); }, 60000);
+    return TModalCatcher::WaitFor([this] { return !main_->Startup().mbIniting(); }, 60000);
 }

@@ -15,27 +15,27 @@
 #include "core/KBWizard.h"
 #include "shell/CredentialStore.h"
 #include "shell/Main.h"
+#include "shell/Navigator.h"
 #include "shell/NewLoginFrm.h"
 #include "shell/QtServiceHost.h"
+#include "shell/StartupController.h"
 #include "shell/ViewFactory.h"
-
-
 
 // A fresh program folder whose "config.xml" names 127.0.0.1:`port`.
 class TTestProgramFolder {
-public:
+  public:
     explicit TTestProgramFolder(quint16 port);
     QString Path() const { return dir_.path(); }
     QString File(const QString& relative) const { return dir_.filePath(relative); }
     QByteArray Read(const QString& relative) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 // zentaro-server on a loopback port, with its own data folder.
 class TTestServer {
-public:
+  public:
     TTestServer() = default;
     ~TTestServer();
     // Starts on `port` (0: any free port). False when the server did not come up.
@@ -44,7 +44,7 @@ public:
     quint16 Port() const { return port_; }
     bool Available() const;
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> data_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
@@ -52,11 +52,11 @@ private:
 
 // Accepts connections and keeps them open without ever answering.
 class TSilentServer {
-public:
+  public:
     TSilentServer();
     quint16 Port() const { return server_.serverPort(); }
 
-private:
+  private:
     QTcpServer server_;
 };
 
@@ -65,13 +65,13 @@ quint16 UnusedPort();
 
 // One terminal (data service, main window, login window) over its own program folder.
 class TTerminal {
-public:
+  public:
     // `views`: the views the terminal can open (none by default); must outlive it.
     explicit TTerminal(quint16 port, const QString& startAccount = QString(),
                        const TViewFactory* views = nullptr);
     ~TTerminal();
     const TStatus& status() const { return status_; }
-    TNewLoginForm* Login() const { return main_->LoginForm(); }
+    TNewLoginForm* Login() const { return main_->Startup().LoginForm(); }
     TMainFrm* Main() const { return main_.get(); }
     TDataService& DS() const { return *ds_; }
     TCommandManager& Commands() { return commands_; }
@@ -86,7 +86,7 @@ public:
     // Enters as a guest and waits for the end of start-up; false when it did not finish.
     bool StartAsGuest();
 
-private:
+  private:
     TTestProgramFolder folder_;
     TQtServiceHost host_;
     TCredentialStore credentials_;
@@ -96,4 +96,3 @@ private:
     std::unique_ptr<TDataService> ds_;
     std::unique_ptr<TMainFrm> main_;
 };
-

@@ -1,8 +1,9 @@
 // Test entry of the Qt test programs (shell, quote lists): a QApplication on the offscreen
 // platform around GoogleTest.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 #include "shell/ProgramFolder.h"
 #include "shell/ZtTheme.h"

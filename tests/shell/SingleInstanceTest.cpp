@@ -1,8 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include "ModalCatcher.h"
 #include "shell/SingleInstance.h"
@@ -58,7 +59,8 @@ TEST(StartParametersTest, StartAndAccountParameters) {
 
 TEST(StartParametersTest, WithoutZtStartTheProgramEndsAtOnce) {
     QProcess p;
-    p.start(QStringLiteral(ZT_TERMINAL_PATH), {QStringLiteral("--home"), QStringLiteral("/nonexistent")});
+    p.start(QStringLiteral(ZT_TERMINAL_PATH),
+            {QStringLiteral("--home"), QStringLiteral("/nonexistent")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
@@ -95,9 +97,13 @@ TEST(TerminalProcessTest, SecondStartEndsAndSigtermClosesInOrder) {
     first.start(QStringLiteral(ZT_TERMINAL_PATH), args);
     ASSERT_TRUE(first.waitForStarted(10000));
     // The first start holds the guard once its socket exists.
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] {
-        return !QDir(runtime.path()).entryList({u"Zentaro_1024*.lock"_qs}, QDir::Files | QDir::Hidden).isEmpty();
-    }, 30000));
+    ASSERT_TRUE(TModalCatcher::WaitFor(
+        [&] {
+            return !QDir(runtime.path())
+                        .entryList({u"Zentaro_1024*.lock"_qs}, QDir::Files | QDir::Hidden)
+                        .isEmpty();
+        },
+        30000));
 
     QProcess second;
     second.setProcessEnvironment(env);

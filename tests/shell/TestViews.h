@@ -11,15 +11,16 @@
 #include "shell/ZtoBaseFrame.h"
 
 class TTestView : public TZtoBaseFrame {
-public:
-    TTestView(QWidget* parent, TViewHost& host, TChildType kind) : TZtoBaseFrame(parent, kind, host) {
+  public:
+    TTestView(QWidget* parent, TViewHost& host, TChildType kind)
+        : TZtoBaseFrame(parent, kind, host) {
         setFocusPolicy(Qt::StrongFocus);
     }
 
     std::vector<TGoToArgs> opens;
     int stops = 0, selects = 0, unselects = 0;
-    QList<int> keys;         // keys given to mFormKeyDown
-    QList<int> claimed;      // keys the view keeps for itself
+    QList<int> keys;     // keys given to mFormKeyDown
+    QList<int> claimed;  // keys the view keeps for itself
     int32_t listPos = 0;
     int32_t period = -1;
     QStringList indicators;
@@ -49,7 +50,7 @@ public:
 
 // A factory whose every listed kind is a TTestView.
 class TTestViews {
-public:
+  public:
     TTestViews(std::initializer_list<TChildType> kinds) {
         for (TChildType k : kinds) {
             factory.mRegister(k, [](QWidget* parent, TViewHost& host, TChildType kind) {

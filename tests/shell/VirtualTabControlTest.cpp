@@ -1,9 +1,10 @@
 // The view tabs on screen: buttons 101 pixels apart, the "more" overflow with its menu,
 // the selected tab kept in sight, and the closing rules.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ShellTestEnv.h"
 #include "TestViews.h"
@@ -15,33 +16,33 @@ namespace {
 using namespace Qt::StringLiterals;
 
 class VirtualTabControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t_ = std::make_unique<TTerminal>(UnusedPort(), QString(), &views_.factory);
         ASSERT_TRUE(t_->ShowMain());
-        t_->Main()->mOpenHomePage();
+        t_->Main()->Nav().mOpenHomePage();
     }
-    TVirtualTabControl* Tabs() const { return t_->Main()->VTabControl(); }
+    TVirtualTabControl* Tabs() const { return t_->Main()->Nav().VTabControl(); }
     void Open(TChildType kind) {
         TGoToArgs a;
         a.kind = kind;
-        t_->Main()->mGoTo(a);
+        t_->Main()->Nav().mGoTo(a);
     }
     QString Caption(int i) const { return Tabs()->Tab(i).TabBtn->Caption(); }
     void Click(int tab, int x) {
         QTest::mouseClick(Tabs()->Tab(tab).TabBtn, Qt::LeftButton, {}, QPoint(x, 10));
     }
 
-    TTestViews views_{ctPriceList, ctTrend, ctZXG, ctUserCenter, ctIntegrate, ctHotPlate,
-                      ctMultiOil, ctVideo, ctStockPlan, ctCompositeSort};
+    TTestViews views_{ctPriceList, ctTrend,    ctZXG,   ctUserCenter, ctIntegrate,
+                      ctHotPlate,  ctMultiOil, ctVideo, ctStockPlan,  ctCompositeSort};
     std::unique_ptr<TTerminal> t_;
 };
 
 TEST_F(VirtualTabControlTest, OverflowGoesToTheMoreMenuAndTheSelectedTabStaysInSight) {
     // The panel is 798 pixels wide: with the "more" mark and 10 pixels of room, tabs up to
     // x = 707 (the eighth) show.
-    const TChildType kinds[] = {ctPriceList, ctTrend, ctZXG, ctUserCenter, ctIntegrate,
-                                ctHotPlate, ctMultiOil, ctVideo, ctStockPlan};
+    const TChildType kinds[] = {ctPriceList, ctTrend,    ctZXG,   ctUserCenter, ctIntegrate,
+                                ctHotPlate,  ctMultiOil, ctVideo, ctStockPlan};
     for (TChildType k : kinds) Open(k);
     ASSERT_EQ(Tabs()->Count(), 10);
     for (int i = 0; i < 8; ++i) {
@@ -69,7 +70,7 @@ TEST_F(VirtualTabControlTest, OverflowGoesToTheMoreMenuAndTheSelectedTabStaysInS
     menu->hide();
     EXPECT_EQ(Tabs()->ItemIndex(), 7);
     EXPECT_EQ(Caption(7), u"视频"_s);
-    EXPECT_EQ(t_->Main()->mCurrChild()->FrameType(), ctVideo);
+    EXPECT_EQ(t_->Main()->Nav().mCurrChild()->FrameType(), ctVideo);
 
     // Closing tabs makes room: the mark goes once everything fits.
     while (Tabs()->Count() > 8) Tabs()->mRemoveTab(Tabs()->Count() - 1);
@@ -88,13 +89,13 @@ TEST_F(VirtualTabControlTest, ClosingRules) {
     Click(2, 95);
     ASSERT_EQ(Tabs()->Count(), 2);
     EXPECT_EQ(Tabs()->ItemIndex(), 1);
-    EXPECT_EQ(t_->Main()->mCurrChild(), board);
+    EXPECT_EQ(t_->Main()->Nav().mCurrChild(), board);
     EXPECT_EQ(board->opens.size(), opensBefore + 1);
 
     // A click elsewhere on a tab selects it; the first tab never closes.
     Click(0, 50);
     EXPECT_EQ(Tabs()->ItemIndex(), 0);
-    EXPECT_EQ(t_->Main()->mCurrChild(), nullptr);
+    EXPECT_EQ(t_->Main()->Nav().mCurrChild(), nullptr);
     Click(0, 95);
     EXPECT_EQ(Tabs()->Count(), 2);
 
@@ -109,7 +110,7 @@ TEST_F(VirtualTabControlTest, ClosingRules) {
     EXPECT_EQ(Tabs()->Tab(2).TabBtn->x(), 202);
 
     // The last remaining tab is never closed.
-    t_->Main()->mDeleteAllChildren();
+    t_->Main()->Nav().mDeleteAllChildren();
     EXPECT_EQ(Tabs()->Count(), 1);
     Tabs()->mRemoveTab(0);
     EXPECT_EQ(Tabs()->Count(), 1);

@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "shell/ImageButton.h"
 #include "shell/ZtoHintDialogFrm.h"

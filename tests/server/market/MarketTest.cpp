@@ -212,7 +212,8 @@ TEST_F(MarketTest, WarnedSharesCarryTheMarkAndMakeUpTheirSet) {
     std::vector<std::string> marked, listed;
     for (int exc = 0; exc < 2; ++exc) {
         for (int id = 0; id < market_->SecurityCount(exc); ++id) {
-            const TStaticInfo* st = market_->Static(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)});
+            const TStaticInfo* st =
+                market_->Static(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(id)});
             const bool mark = st->mstrName.rfind("ST", 0) == 0 || st->mstrName.rfind("*ST", 0) == 0;
             if (st->meCommType == ctSTOCK && mark) marked.push_back(st->mstrCode);
         }
