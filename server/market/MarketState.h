@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/market/Crc32.h"
 #include "server/market/Events.h"
 #include "server/market/History.h"
-#include "server/market/Crc32.h"
 #include "server/market/LiveMarket.h"
 #include "server/market/Market.h"
 #include "server/market/Universe.h"
