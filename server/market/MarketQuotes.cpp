@@ -191,6 +191,33 @@ void TMarketState::Prefetch(int slot) const {
     __builtin_prefetch(&statics[static_cast<size_t>(slot)].msLastClose);
 }
 
+void TMarketState::PrefetchQuote(int slot, bool deep) const {
+    const TSec& s = universe->Sec(slot);
+    const TLiveSec& l = live->Live(slot);
+    if (!deep) {
+        Prefetch(slot);
+        __builtin_prefetch(&s.salt);
+        __builtin_prefetch(reinterpret_cast<const char*>(&s.recentBars + 1) - 1);
+        __builtin_prefetch(&l.plan.session);
+        __builtin_prefetch(&l.plan.bar);
+        __builtin_prefetch(&l.plan.price);
+        __builtin_prefetch(&l.plan.traded);
+        return;
+    }
+    // What those records point to: the newest daily bars (the volume ratio) and the day's
+    // price path around the current minute (the rise rate).
+    const TBarRing& ring = universe->Sec(l.source >= 0 ? l.source : slot).recentBars;
+    for (int i = 0; i < std::min(ring.size(), 6); ++i) __builtin_prefetch(&ring.Back(i));
+    const std::vector<float>& path = l.plan.price;
+    if (!path.empty()) {
+        const auto at =
+            static_cast<size_t>(std::clamp(l.loaded - 5, 0, static_cast<int>(path.size()) - 1));
+        __builtin_prefetch(&path[at]);
+    }
+    if (static_cast<size_t>(slot) < quoteCache.size())
+        __builtin_prefetch(&quoteCache[static_cast<size_t>(slot)], 1);
+}
+
 const TDynamicInfo& TMarketState::CachedQuote(int slot) const {
     if (quoteCache.size() < static_cast<size_t>(universe->SecCount())) {
         quoteCache.resize(static_cast<size_t>(universe->SecCount()));
@@ -235,13 +262,17 @@ TDYNAITEM TMarket::QuoteItem(TSecKey key) const {
 void TMarket::QuoteItems(const TSecKey* keys, size_t n, TDYNAITEM* out) const {
     const TMarketState& st = *state_;
     const std::vector<TExcInfo>& exchanges = st.universe->Exchanges();
-    // The records of thousands of securities are not in the cache: they are fetched a few
-    // securities ahead of the one being encoded.
-    constexpr size_t kAhead = 8;
+    // The records of thousands of securities are not in the cache: they are fetched ahead of
+    // the one being encoded, the records first, then what they point to.
+    constexpr size_t kAhead = 12, kDeepAhead = 4;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const int ahead = st.SlotOf(keys[i + kAhead]);
-            if (ahead >= 0) st.Prefetch(ahead);
+            if (ahead >= 0) st.PrefetchQuote(ahead, false);
+        }
+        if (i + kDeepAhead < n) {
+            const int ahead = st.SlotOf(keys[i + kDeepAhead]);
+            if (ahead >= 0) st.PrefetchQuote(ahead, true);
         }
         const int slot = st.SlotOf(keys[i]);
         if (slot < 0) {

@@ -56,6 +56,9 @@ class TMarketState {
     // Starts loading what Field and LastPrice read of a security, ahead of the loop that
     // reads it (the records of thousands of securities do not stay in the cache).
     void Prefetch(int slot) const;
+    // Prefetch and what MakeQuote reads beside it: first the records, then (deep, once the
+    // records arrived) the bars and the price path they point to.
+    void PrefetchQuote(int slot, bool deep) const;
     // ChangeSerial(): grows with every move and hook, also across a rebuilt live market.
     uint64_t Serial() const { return serialBase + live->Serial(); }
     double Field(int slot, TFieldID field) const;
