@@ -40,12 +40,19 @@ std::shared_ptr<const TSortedSet> TMarketCache::Sorted(const TMarket& m, const T
     if (!slot) {
         const TMembers members = Members(m, set);
         auto sorted = std::make_shared<TSortedSet>();
-        sorted->keys =
-            natural ? *members : m.Sorted(*members, static_cast<TFieldID>(sort_field), descending);
-        // The counts belong to the set, whatever its order.
+        // The counts belong to the set, whatever its order: the first sort of the set counts
+        // them on its way through the members.
         auto counts = riseFall_.find(set);
-        if (counts == riseFall_.end()) {
-            const TRiseFall rf = m.RiseFall(*members);
+        const bool count = counts == riseFall_.end();
+        TRiseFall rf;
+        if (natural) {
+            sorted->keys = *members;
+            if (count) rf = m.RiseFall(*members);
+        } else {
+            sorted->keys = m.Sorted(*members, static_cast<TFieldID>(sort_field), descending,
+                                    count ? &rf : nullptr);
+        }
+        if (count) {
             counts = riseFall_
                          .emplace(set, std::make_pair(static_cast<uint16_t>(rf.up),
                                                       static_cast<uint16_t>(rf.down)))

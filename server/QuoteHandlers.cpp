@@ -32,12 +32,17 @@ bool DynaList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
     TDynaListRequest q;
     if (!DecodeDynaListRequest(req.data(), req.length(), &q).ok()) return false;
     std::vector<TListDynaItem> items = Gate(s).Read([&](const TMarket& m) {
+        std::vector<TSecKey> keys;
         std::vector<TListDynaItem> list;
         for (size_t i = 0; i < q.codes.size(); ++i) {
             const auto key = FindSecurity(m, q.codes[i].prefix, q.codes[i].code);
             if (!key) continue;  // unknown codes get no item; the terminal skips the position
-            list.push_back(TListDynaItem{static_cast<uint8_t>(i), m.QuoteItem(*key)});
+            keys.push_back(*key);
+            list.push_back(TListDynaItem{static_cast<uint8_t>(i), {}});
         }
+        std::vector<TDYNAITEM> quotes(keys.size());
+        m.QuoteItems(keys.data(), keys.size(), quotes.data());
+        for (size_t i = 0; i < list.size(); ++i) list[i].item = quotes[i];
         return list;
     });
     *out = Encoded([&](TWireWriter& w) {

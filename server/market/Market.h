@@ -105,7 +105,9 @@ class TMarket {
     std::vector<TBoardRef> StockBoards(TSecKey key) const;
     // Stable sort of `keys` by a quote-board column; fields the model cannot compute keep
     // the given order. Ties keep the given order.
-    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending) const;
+    // With `counts`, also RiseFall(keys), from the same pass over the members.
+    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending,
+                                TRiseFall* counts = nullptr) const;
     // How many of `keys` trade above and below their previous close (the quote's last price
     // against the code table's; securities without either count in neither).
     TRiseFall RiseFall(const std::vector<TSecKey>& keys) const;

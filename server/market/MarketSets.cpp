@@ -305,11 +305,25 @@ uint64_t OrderKey(double v, bool descending) {
     return descending ? ~bits : bits;
 }
 
+// Adds the security to the rise or the fall count (the quote's last price against the code
+// table's previous close; neither without both).
+void CountRiseFall(const TMarketState& st, int slot, TRiseFall* counts) {
+    const float last = st.LastPrice(slot);
+    const float ref = st.statics[static_cast<size_t>(slot)].msLastClose;
+    if (last <= 0 || ref <= 0) return;
+    const float change = last - ref;
+    if (change > 1e-6f) ++counts->up;
+    if (change < -1e-6f) ++counts->down;
+}
+
 }  // namespace
 
-std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field,
-                                     bool descending) const {
-    if (field == fidXH) return keys;
+std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending,
+                                     TRiseFall* counts) const {
+    if (field == fidXH) {
+        if (counts != nullptr) *counts = RiseFall(keys);
+        return keys;
+    }
     // The position breaks ties, so an unstable sort of (key, position) gives the stable order.
     struct TEntry {
         uint64_t key;
@@ -317,13 +331,18 @@ std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field,
     };
     std::vector<TEntry> entries(keys.size());
     bool any = false;
+    if (counts != nullptr) *counts = {};
+    // The members' records are not in the cache: they are fetched a few members ahead. The
+    // counts read the same records, so they come with the values.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i + kAhead < keys.size()) {
             const int ahead = state_->SlotOf(keys[i + kAhead]);
             if (ahead >= 0) state_->Prefetch(ahead);
         }
-        const double v = FieldValue(keys[i], field);
+        const int slot = state_->SlotOf(keys[i]);
+        const double v = slot < 0 ? kNaN : state_->Field(slot, field);
+        if (slot >= 0 && counts != nullptr) CountRiseFall(*state_, slot, counts);
         any = any || !std::isnan(v);
         entries[i] = {OrderKey(v, descending), static_cast<uint32_t>(i)};
     }
@@ -345,13 +364,7 @@ TRiseFall TMarket::RiseFall(const std::vector<TSecKey>& keys) const {
             if (ahead >= 0) state_->Prefetch(ahead);
         }
         const int slot = state_->SlotOf(keys[i]);
-        if (slot < 0) continue;
-        const float last = state_->LastPrice(slot);
-        const float ref = state_->statics[static_cast<size_t>(slot)].msLastClose;
-        if (last <= 0 || ref <= 0) continue;
-        const float change = last - ref;
-        if (change > 1e-6f) ++out.up;
-        if (change < -1e-6f) ++out.down;
+        if (slot >= 0) CountRiseFall(*state_, slot, &out);
     }
     return out;
 }
