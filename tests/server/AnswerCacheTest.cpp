@@ -145,10 +145,12 @@ class AnswerCacheTest : public testing::Test {
             uint8_t field;
             bool descending;
         };
+        // Set 3 is first asked in natural order, sets 1 and 2 first sorted: the rise and
+        // fall counts come from either path.
         const TCase cases[] = {
-            {3, fidZhangFu, true}, {3, fidZhangFu, false},    {1, fidZE, true},
-            {2, fidHSL, false},    {3, fidXH, false},         {3, 250, true},
-            {1, fidDTSYL, true},   {12345, fidZhangFu, true},
+            {3, fidXH, false},  {3, fidZhangFu, true},     {3, fidZhangFu, false},
+            {3, 250, true},     {1, fidZE, true},          {1, fidDTSYL, true},
+            {2, fidHSL, false}, {12345, fidZhangFu, true},
         };
         for (const TCase& c : cases) {
             const size_t members =
