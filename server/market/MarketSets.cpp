@@ -305,6 +305,42 @@ uint64_t OrderKey(double v, bool descending) {
     return descending ? ~bits : bits;
 }
 
+// A member's sort key (OrderKey) and its position in the given order.
+struct TOrderEntry {
+    uint64_t key;
+    uint32_t pos;
+};
+
+// Sorts by key, keeping the given order among equal keys: a radix sort, least significant
+// byte first, skipping the bytes that every key shares (the high bytes of similar values).
+// Sets hold thousands of members, where a comparison sort spends its time mispredicting.
+void SortStable(std::vector<TOrderEntry>* entries) {
+    const size_t n = entries->size();
+    if (n < 2) return;
+    std::vector<uint32_t> counts(8 * 256, 0);
+    for (const TOrderEntry& e : *entries) {
+        for (int b = 0; b < 8; ++b)
+            ++counts[static_cast<size_t>(b * 256) + ((e.key >> (8 * b)) & 0xFF)];
+    }
+    std::vector<TOrderEntry> buffer(n);
+    TOrderEntry* from = entries->data();
+    TOrderEntry* to = buffer.data();
+    const uint64_t any = (*entries)[0].key;
+    for (int b = 0; b < 8; ++b) {
+        uint32_t* c = &counts[static_cast<size_t>(b * 256)];
+        if (c[(any >> (8 * b)) & 0xFF] == n) continue;
+        uint32_t sum = 0;
+        for (int d = 0; d < 256; ++d) {
+            const uint32_t k = c[d];
+            c[d] = sum;
+            sum += k;
+        }
+        for (size_t i = 0; i < n; ++i) to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries->data()) std::copy(from, from + n, entries->data());
+}
+
 // Adds the security to the rise or the fall count (the quote's last price against the code
 // table's previous close; neither without both).
 void CountRiseFall(const TMarketState& st, int slot, TRiseFall* counts) {
@@ -324,12 +360,7 @@ std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field, 
         if (counts != nullptr) *counts = RiseFall(keys);
         return keys;
     }
-    // The position breaks ties, so an unstable sort of (key, position) gives the stable order.
-    struct TEntry {
-        uint64_t key;
-        uint32_t pos;
-    };
-    std::vector<TEntry> entries(keys.size());
+    std::vector<TOrderEntry> entries(keys.size());
     bool any = false;
     if (counts != nullptr) *counts = {};
     // The members' records are not in the cache: they are fetched a few members ahead. The
@@ -347,9 +378,7 @@ std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field, 
         entries[i] = {OrderKey(v, descending), static_cast<uint32_t>(i)};
     }
     if (!any) return keys;
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.pos < b.pos;
-    });
+    SortStable(&entries);
     std::vector<TSecKey> out(keys.size());
     for (size_t i = 0; i < entries.size(); ++i) out[i] = keys[entries[i].pos];
     return out;
