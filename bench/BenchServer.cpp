@@ -24,6 +24,7 @@ TBenchServer::TBenchServer(double size) : now_(std::make_shared<std::atomic<int6
     o.universe = static_cast<int>(size * 4000);
     o.historyStart = 20260102;
     o.maxConnections = 2000;
+    o.maxPerAddress = 2000;  // every benchmark terminal connects from loopback
     auto now = now_;
     if (TServerApp::Create(
             o, [now] { return now->load(); }, &app_)

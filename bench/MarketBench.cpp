@@ -1,6 +1,7 @@
 // The market model: building the server's default market (the cost of every server start),
-// stepping the default universe, building a full-market snapshot and a day's catch-up from
-// the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test uses a small one).
+// stepping the default universe, building a full-market snapshot, sorting a set and a
+// day's catch-up from the open. ZT_BENCH_MARKET_SIZE scales the universe (the smoke test
+// uses a small one).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -87,18 +88,57 @@ void BM_MarketMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketMinute)->Unit(benchmark::kMillisecond);
 
+// One regular step of the market thread (three seconds of a trading morning), the part of
+// every push round that comes before its answers.
+void BM_MarketStep(benchmark::State& state) {
+    TMarket& m = SharedMarket();
+    m.SeekTo(ChinaTime(20261210, 1000));
+    for (auto _ : state) m.AdvanceTo(m.Now() + 3);
+}
+BENCHMARK(BM_MarketStep)->Unit(benchmark::kMicrosecond);
+
+// Time per security, as a counter.
+benchmark::Counter PerSecurity(double securities) {
+    return benchmark::Counter(
+        securities, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Every exchange's snapshot and mark right after a step (not timed), so no quote is cached.
 void BM_MarketSnapshot(benchmark::State& state) {
     TMarket& m = SharedMarket();
     m.SeekTo(ChinaTime(20261210, 1000));
+    int securities = 0;
+    for (int exc = 0; exc < m.ExchangeCount(); ++exc) securities += m.SecurityCount(exc);
     for (auto _ : state) {
-        m.AdvanceTo(m.Now() + 3);  // a fresh quote serial, so nothing is cached
+        state.PauseTiming();
+        m.AdvanceTo(m.Now() + 3);
+        state.ResumeTiming();
         for (int exc = 0; exc < m.ExchangeCount(); ++exc) {
             uint32_t mark = 0;
             benchmark::DoNotOptimize(m.Snapshot(exc, &mark));
         }
     }
+    state.counters["ns_per_sec"] = PerSecurity(securities);
 }
 BENCHMARK(BM_MarketSnapshot)->Unit(benchmark::kMillisecond);
+
+// The A shares (set 3) sorted by a column right after a step (not timed): arg 0 by change,
+// arg 1 by turnover, arg 2 by volume ratio (a field of the full quote).
+void BM_MarketSortedSet(benchmark::State& state) {
+    static const TFieldID kFields[] = {fidZhangFu, fidZE, fidLB};
+    const TFieldID field = kFields[state.range(0)];
+    TMarket& m = SharedMarket();
+    m.SeekTo(ChinaTime(20261210, 1000));
+    const size_t members = m.SetMembers(3).size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.AdvanceTo(m.Now() + 3);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(m.Sorted(m.SetMembers(3), field, true));
+    }
+    state.counters["ns_per_sec"] = PerSecurity(static_cast<double>(members));
+}
+BENCHMARK(BM_MarketSortedSet)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_MarketDayCatchUp(benchmark::State& state) {
     TMarket& m = SharedMarket();

@@ -4,6 +4,9 @@
 // leaving (ZT_SOAK_SECONDS, ten minutes by default) whose memory at the end must not exceed
 // what it used after the first minute. The soak takes the market back to the same morning
 // every minute, so what it measures is the server's memory, not a growing trading day.
+// The same answers are also measured in process, as a market worker computes them (no
+// sockets), once on an unchanged market and once right after a market change; those report
+// the nanoseconds per security ("ns_per_sec") of the exchange or set.
 // ZT_BENCH_MARKET_SIZE scales the market (the model's size; the smoke test uses a small one).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,10 +22,12 @@
 #include "BenchServer.h"
 #include "core/BaseTypes.h"
 #include "core/ProtoQuotes.h"
+#include "server/Dispatcher.h"
 #include "server/MarketDriver.h"
 #include "server/MarketGate.h"
 #include "server/Server.h"
 #include "server/ServerApp.h"
+#include "server/Session.h"
 
 namespace {
 
@@ -66,6 +71,39 @@ std::vector<std::string> Slice(const std::vector<std::string>& codes, size_t fro
     return out;
 }
 
+// Time per security of the exchange or set, as a counter.
+benchmark::Counter PerSecurity(double securities) {
+    return benchmark::Counter(
+        securities, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The server of the sorted-page benchmarks: about five thousand A shares in set 3 at full size.
+TBenchServer& SortBenchServer() {
+    static TBenchServer server(MarketSize(1.7));
+    return server;
+}
+
+// A market request answered the way a market worker answers it, without a connection (an
+// empty body when it fails).
+TBody AnswerOf(TBenchServer& s, uint16_t type, const std::function<void(TWireWriter&)>& encode) {
+    TRequest req;
+    TWireWriter w(&req.body);
+    encode(w);
+    req.head.m_wCmdType = type;
+    req.head.m_nLen = static_cast<uint32_t>(req.body.size());
+    const THandlerEntry* e = s.app().server().dispatcher().Find(type);
+    TBody body = e != nullptr && e->answer ? e->answer(s.app().server().services(), req) : nullptr;
+    return body ? body : MakeBody({});
+}
+
+// A market change without a push round to any connection: what a market step does to the
+// answers, apart from the step's own cost.
+void ChangeMarket(TBenchServer& s, benchmark::State& state) {
+    state.PauseTiming();
+    s.Advance(3);
+    state.ResumeTiming();
+}
+
 size_t ResidentBytes() {
     malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
@@ -87,17 +125,58 @@ void BM_SnapshotSH(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(items));
 }
-BENCHMARK(BM_SnapshotSH)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SnapshotSH)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// The 33004 answer of SH in process: arg 0 on an unchanged market (what every further
+// terminal and push of the same state costs), arg 1 right after a market change (the first
+// request of a state, which builds what the others share).
+void BM_SnapshotAnswer(benchmark::State& state) {
+    TBenchServer& s = SharedBenchServer();
+    if (!s.ok()) return state.SkipWithError("no server");
+    const bool change = state.range(0) == 1;
+    const int n = s.app().market().Read([](const TMarket& m) { return m.SecurityCount(0); });
+    for (auto _ : state) {
+        if (change) ChangeMarket(s, state);
+        const auto body = AnswerOf(s, msg::kMktDyna, [](TWireWriter& w) {
+            EncodeMarketMarkRequest(w, TMarketMarkRequest{kPrefixSH, 0});
+        });
+        if (body->size() != 6 + static_cast<size_t>(n) * sizeof(TDYNAITEM))
+            return state.SkipWithError("short snapshot");
+    }
+    state.counters["ns_per_sec"] = PerSecurity(n);
+}
+BENCHMARK(BM_SnapshotAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A page of 60 rows of set 3 sorted by change, in process: arg 0 on an unchanged market, the
+// start moving through the set as many terminals page through it; arg 1 right after a
+// market change each time.
+void BM_SortedPageAnswer(benchmark::State& state) {
+    TBenchServer& s = SortBenchServer();
+    if (!s.ok()) return state.SkipWithError("no server");
+    const bool change = state.range(0) == 1;
+    const size_t rows =
+        s.app().market().Read([](const TMarket& m) { return m.SetMembers(3).size(); });
+    uint16_t start = 0;
+    for (auto _ : state) {
+        if (change) ChangeMarket(s, state);
+        start = static_cast<uint16_t>((start + 60) % std::max<size_t>(rows, 1));
+        const auto body = AnswerOf(s, msg::kTypeList, PageOf(3, fidZhangFu, start));
+        if (DecodePageAnswer(body->data(), body->size()).total != rows)
+            return state.SkipWithError("wrong page");
+    }
+    state.counters["ns_per_sec"] = PerSecurity(static_cast<double>(rows));
+}
+BENCHMARK(BM_SortedPageAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Over the socket, a market change before each page, so every request sorts a new state.
 void BM_SortedPage(benchmark::State& state) {
-    // About five thousand A shares in set 3 at full size.
-    static TBenchServer s(MarketSize(1.7));
+    TBenchServer& s = SortBenchServer();
     if (!s.ok()) return state.SkipWithError("no server");
     TTestClient c(s.port());
     size_t sorted = 0;
     uint8_t field = fidZhangFu;
     for (auto _ : state) {
-        // Another column each time, so no answer is served from what the last one built.
+        ChangeMarket(s, state);
         field = field == fidZhangFu ? fidZE : fidZhangFu;
         const auto a = c.Ask(msg::kTypeList, msg::kAttrPage, 0x04000000, PageOf(3, field, 600));
         sorted += DecodePageAnswer(a->body.data(), a->body.size()).total;
@@ -106,7 +185,7 @@ void BM_SortedPage(benchmark::State& state) {
     state.counters["members"] =
         static_cast<double>(sorted) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_SortedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SortedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PushRound200(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();
@@ -139,7 +218,54 @@ void BM_PushRound200(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(pushes));
 }
-BENCHMARK(BM_PushRound200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PushRound200)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The workers' share of that round in process: 200 sessions with the same subscriptions,
+// a market change (not timed), then every session's pushes of one round.
+void BM_PushRoundAnswers200(benchmark::State& state) {
+    TBenchServer& s = SharedBenchServer();
+    if (!s.ok()) return state.SkipWithError("no server");
+    const std::vector<std::string> codes = Members(s, 3, 200);
+    const size_t rows =
+        s.app().market().Read([](const TMarket& m) { return m.SetMembers(3).size(); });
+    TServices& services = s.app().server().services();
+    const TDispatcher& d = s.app().server().dispatcher();
+    std::vector<std::unique_ptr<TSession>> sessions;
+    for (int i = 0; i < 200; ++i) {
+        sessions.push_back(std::make_unique<TSession>("127.0.0.1", 64));
+        const size_t variant = static_cast<size_t>(i / 2 % 10);
+        TRequest req;
+        TWireWriter w(&req.body);
+        if (i % 2 == 0) {
+            ListOf(Slice(codes, variant * 20, 20))(w);
+            req.head.m_wCmdType = msg::kDynaList;
+            req.head.m_wAttr = msg::kAttrPush;
+        } else {
+            PageOf(3, fidZhangFu,
+                   static_cast<uint16_t>(variant * 60 % std::max<size_t>(1, rows)))(w);
+            req.head.m_wCmdType = msg::kTypeList;
+            req.head.m_wAttr = msg::kAttrPage | msg::kAttrPush;
+        }
+        req.head.m_nLen = static_cast<uint32_t>(req.body.size());
+        TContext ctx{services, *sessions.back()};
+        TReply reply(req.head);
+        d.Dispatch(ctx, req, reply);
+        if (reply.rejected()) return state.SkipWithError("subscription failed");
+    }
+    size_t pushes = 0;
+    for (auto _ : state) {
+        ChangeMarket(s, state);
+        TPushRound round(&services);
+        for (auto& session : sessions) {
+            TContext ctx{services, *session};
+            std::vector<TOutMessage> out;
+            d.Push(ctx, round, &out);
+            pushes += out.size();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(pushes));
+}
+BENCHMARK(BM_PushRoundAnswers200)->Unit(benchmark::kMillisecond);
 
 void BM_MarketMinuteWithPushes(benchmark::State& state) {
     TBenchServer& s = SharedBenchServer();

@@ -98,6 +98,9 @@ void TConnection::OnReadable() {
 void TConnection::ProcessBuffered() {
     if (closed_ || busy_ || closeAfterFlush_) return;
     if (server_.paused()) return;  // Resume() continues
+    // Backed up: no further request, whether still in the socket or already buffered (a
+    // client may send hundreds at once); WriteMore continues once the queue drained.
+    if (BackedUp()) return;
     if (in_.size() >= sizeof(TCMDHEAD)) {
         TCMDHEAD head;
         std::memcpy(&head, in_.data(), sizeof head);
@@ -124,7 +127,7 @@ void TConnection::ProcessBuffered() {
         }
     }
     WatchPartialRead();
-    if (!BackedUp()) ReadMore();
+    ReadMore();
 }
 
 void TConnection::Dispatch(TRequest request) {

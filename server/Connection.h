@@ -8,7 +8,8 @@
 //   - a message left unfinished for --read-timeout seconds closes the connection;
 //   - while more than a quarter of --max-queue bytes wait to be written, or more than
 //     kFairShare while the server's total is above half of --max-queue-total, no further
-//     request is read and push rounds are skipped; above --max-queue, or when no byte could
+//     request is read or taken from those already received, and push rounds are skipped;
+//     above --max-queue, or when no byte could
 //     be written for --write-timeout seconds, the slow reader is dropped.
 // Memory follows use: the connection waits for bytes without a buffer and keeps received
 // bytes only until they make a request, so an idle connection holds almost nothing.

@@ -50,6 +50,17 @@ void TDispatcher::Add(uint16_t type, TPool pool, THandlerFn fn) {
 }
 
 void TDispatcher::AddAnswer(uint16_t type, TAnswerFn fn, TPushStyle style) {
+    AddSharedAnswer(
+        type,
+        [fn = std::move(fn)](TServices& services, const TRequest& req) -> TBody {
+            std::vector<uint8_t> body;
+            if (!fn(services, req, &body)) return nullptr;
+            return MakeBody(std::move(body));
+        },
+        style);
+}
+
+void TDispatcher::AddSharedAnswer(uint16_t type, TSharedAnswerFn fn, TPushStyle style) {
     THandlerEntry& e = entries_[type];
     e.pool = TPool::Market;
     e.answer = std::move(fn);
@@ -83,8 +94,8 @@ void TDispatcher::Dispatch(TContext& ctx, const TRequest& req, TReply& reply) co
         e->handle(ctx, req, reply);
         return;
     }
-    std::vector<uint8_t> body;
-    if (!e->answer(ctx.services, req, &body)) {
+    TBody body = e->answer(ctx.services, req);
+    if (!body) {
         reply.Reject();
         return;
     }
@@ -98,9 +109,9 @@ void TDispatcher::Dispatch(TContext& ctx, const TRequest& req, TReply& reply) co
             s.tag = req.tag();
             s.request = req.body;
             if (e->style == TPushStyle::ChangedItems) {
-                RememberItems(s, body);
+                RememberItems(s, *body);
             } else {
-                s.lastDigest = BodyDigest(body);
+                s.lastDigest = BodyDigest(*body);
             }
             if (!subs.Put(std::move(s))) {
                 reply.Reject();
@@ -123,46 +134,48 @@ void TDispatcher::Push(TContext& ctx, TPushRound& round, std::vector<TOutMessage
             e->push(ctx, s, out);
             continue;
         }
-        const TBody body = round.Answer(s.type, s.request, e->answer);
-        if (!body) continue;
+        const TPushRound::TResult answer = round.Answer(s.type, s.request, *e);
+        if (!answer.body) continue;
         if (e->style == TPushStyle::ChangedItems) {
-            std::vector<uint8_t> changed = ChangedItems(s, *body);
+            std::vector<uint8_t> changed = ChangedItems(s, *answer.body);
             if (!changed.empty()) {
                 out->push_back(MakeMessage(s.type, 0, s.tag, MakeBody(std::move(changed))));
             }
         } else {
-            const uint64_t digest = BodyDigest(*body);
-            if (digest == s.lastDigest) continue;
-            s.lastDigest = digest;
-            out->push_back(MakeMessage(s.type, 0, s.tag, body));
+            if (answer.digest == s.lastDigest) continue;
+            s.lastDigest = answer.digest;
+            out->push_back(MakeMessage(s.type, 0, s.tag, answer.body));
         }
     }
 }
 
 struct TPushRound::TEntry {
     std::once_flag once;
-    TBody body;
+    TResult result;
 };
 
-TBody TPushRound::Answer(uint16_t type, const std::vector<uint8_t>& request, const TAnswerFn& fn) {
+TPushRound::TResult TPushRound::Answer(uint16_t type, const std::vector<uint8_t>& request,
+                                       const THandlerEntry& entry) {
     std::string key(reinterpret_cast<const char*>(&type), sizeof type);
     key.append(request.begin(), request.end());
-    std::shared_ptr<TEntry> entry;
+    std::shared_ptr<TEntry> slot;
     {
         std::lock_guard lock(mutex_);
-        auto& slot = cache_[key];
-        if (!slot) slot = std::make_shared<TEntry>();
-        entry = slot;
+        auto& e = cache_[key];
+        if (!e) e = std::make_shared<TEntry>();
+        slot = e;
     }
-    std::call_once(entry->once, [&] {
+    std::call_once(slot->once, [&] {
         TRequest req;
         req.head.m_wCmdType = type;
         req.head.m_nLen = static_cast<uint32_t>(request.size());
         req.body = request;
-        std::vector<uint8_t> body;
-        if (fn(*services_, req, &body)) entry->body = MakeBody(std::move(body));
+        slot->result.body = entry.answer(*services_, req);
+        // Every subscriber compares the same digest; it is taken once, not per connection.
+        if (slot->result.body && entry.style == TPushStyle::WholeAnswer)
+            slot->result.digest = BodyDigest(*slot->result.body);
     });
-    return entry->body;
+    return slot->result;
 }
 
 size_t TPushRound::distinctAnswers() {

@@ -4,8 +4,9 @@
 //
 // Two kinds of entries: a plain handler answers as it likes (accounts, sync, cancel); an
 // answer function is a pure function of the market and the request body, so the dispatcher
-// can call it again for every push round and send the result when it changed. Built once at
-// start-up, then read-only: safe to use from every thread.
+// can call it again for every push round and send the result when it changed. An answer
+// function may hand out a body it shares with other requests (a market snapshot built once
+// per market state). Built once at start-up, then read-only: safe to use from every thread.
 #pragma once
 
 #include <cstdint>
@@ -38,13 +39,16 @@ enum class TPushStyle : uint8_t {
 using THandlerFn = std::function<void(TContext&, const TRequest&, TReply&)>;
 // Builds the answer body; false for a request it cannot answer (sent as 0x8002).
 using TAnswerFn = std::function<bool(TServices&, const TRequest&, std::vector<uint8_t>*)>;
+// The answer body, possibly one that other requests share; null for a request it cannot
+// answer (sent as 0x8002).
+using TSharedAnswerFn = std::function<TBody(TServices&, const TRequest&)>;
 // Custom pushes (short-line signals): adds messages for one subscription.
 using TPushFn = std::function<void(TContext&, TSubscription&, std::vector<TOutMessage>*)>;
 
 struct THandlerEntry {
     TPool pool = TPool::Market;
     THandlerFn handle;
-    TAnswerFn answer;
+    TSharedAnswerFn answer;
     TPushStyle style = TPushStyle::None;
     TPushFn push;
 };
@@ -53,6 +57,7 @@ class TDispatcher {
   public:
     void Add(uint16_t type, TPool pool, THandlerFn fn);
     void AddAnswer(uint16_t type, TAnswerFn fn, TPushStyle style);
+    void AddSharedAnswer(uint16_t type, TSharedAnswerFn fn, TPushStyle style);
     // A plain handler that manages its own subscription, with its push function.
     void AddPushing(uint16_t type, THandlerFn fn, TPushFn push);
 
@@ -70,13 +75,18 @@ class TDispatcher {
 };
 
 // The answers of one push round, computed once per distinct request and shared by every
-// connection that subscribed to it. Thread-safe: connections evaluate their subscriptions on
-// different workers at the same time.
+// connection that subscribed to it, with the digest of whole answers. Thread-safe:
+// connections evaluate their subscriptions on different workers at the same time.
 class TPushRound {
   public:
+    struct TResult {
+        TBody body;           // null when the answer failed
+        uint64_t digest = 0;  // BodyDigest of the body, for whole-answer pushes
+    };
+
     explicit TPushRound(TServices* services) : services_(services) {}
-    // The body of `fn` for this request in this round, or null when it fails.
-    TBody Answer(uint16_t type, const std::vector<uint8_t>& request, const TAnswerFn& fn);
+    // The answer of `entry` to this request in this round.
+    TResult Answer(uint16_t type, const std::vector<uint8_t>& request, const THandlerEntry& entry);
     size_t distinctAnswers();
 
   private:

@@ -4,7 +4,8 @@
 // Owns the model. Thread-safe.
 //
 // The set ids of the type document (in document order) are kept beside it, for requests
-// that name no set (33027 with set id -1).
+// that name no set (33027 with set id -1), and so is the cache of what the requests of one
+// market state share (TMarketCache), under the same lock.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MarketCache.h"
 #include "server/market/Market.h"
 
 class TMarketGate {
@@ -38,6 +40,8 @@ class TMarketGate {
 
     // Set ids of the type document in document order. REQUIRES: inside Read or Write.
     const std::vector<uint32_t>& SetIdsLocked() const { return setIds_; }
+    // Answers and sorted sets of the current market state. REQUIRES: inside Read or Write.
+    TMarketCache& CacheLocked() const { return cache_; }
 
   private:
     void RefreshSetIds();  // REQUIRES: mutex_
@@ -46,6 +50,7 @@ class TMarketGate {
     std::unique_ptr<TMarket> market_;  // GUARDED_BY(mutex_)
     uint16_t setIdsMark_ = 0;          // GUARDED_BY(mutex_)
     std::vector<uint32_t> setIds_;     // GUARDED_BY(mutex_)
+    mutable TMarketCache cache_;       // GUARDED_BY(mutex_)
 };
 
 // Helpers for handlers, each to be called inside Read().

@@ -1,11 +1,12 @@
-// Sorted pages of a set or board (33008, 33019, 33027): sorting by a quote-board column,
-// the rise/fall counts of the page head, and finding the page that holds one security.
-// Every function runs inside TMarketGate::Read.
+// Sorted pages of a set or board (33008, 33019, 33027): the page head and the rows of one
+// page of a set already sorted (TMarketCache::Sorted). Every function runs inside
+// TMarketGate::Read.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "MarketCache.h"
 #include "core/ProtoQuotes.h"
 #include "server/market/Market.h"
 
@@ -16,12 +17,8 @@ struct TPageRequest {
     bool descending = false;
 };
 
-// Sorts the members as asked (stable, so ties keep natural order and paging is stable).
-std::vector<TSecKey> SortMembers(const TMarket& m, std::vector<TSecKey> members, uint8_t sort_field,
-                                 bool descending);
-
-// The page head and items of already sorted members from `start`, at most `count`.
-void BuildPage(const TMarket& m, const std::vector<TSecKey>& sorted, uint16_t start, uint8_t count,
+// The page head and items of sorted members from `start`, at most `count`.
+void BuildPage(const TMarket& m, const TSortedSet& sorted, uint16_t start, uint8_t count,
                TPageHead* head, std::vector<TPageDynaItem>* items);
 
 // Page item of one security.

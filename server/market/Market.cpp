@@ -142,6 +142,7 @@ void TMarketState::Move(TSimTime t, bool restart) {
         const TTradeTime& tt = universe->Exchanges()[kExcSH].mpTradeTime[0];
         const int day = live->DayAt(tt, *china, t, &ses);
         if (day < history->ChinaDay()) {
+            serialBase += live->Serial();
             history = std::make_unique<THistory>(universe.get(), china.get(), weekdays.get(),
                                                  options.seed);
             live = std::make_unique<TLiveMarket>(universe.get(), history.get(), &signals,
@@ -210,12 +211,14 @@ void TMarket::SeekTo(TSimTime t) {
 }
 
 uint64_t TMarket::ChangeSerial() const {
-    return state_->live->Serial();
+    return state_->Serial();
 }
 
 uint64_t TMarket::QuoteSerial(TSecKey key) const {
     const int slot = state_->SlotOf(key);
-    return slot < 0 ? 0 : state_->live->Live(slot).serial;
+    if (slot < 0) return 0;
+    const uint64_t serial = state_->live->Live(slot).serial;
+    return serial == 0 ? 0 : state_->serialBase + serial;
 }
 
 int TMarket::ExchangeCount() const {
@@ -324,6 +327,7 @@ std::optional<TSecKey> TMarket::List(const TNewListing& listing) {
     state_->history->Adopt(slot);
     state_->live->Adopt(slot);
     state_->RefreshContent(true);
+    ++state_->serialBase;
     return state_->KeyOf(slot);
 }
 
@@ -332,5 +336,6 @@ bool TMarket::Delist(TSecKey key) {
     if (slot < 0 || !state_->universe->Remove(slot)) return false;
     state_->universe->SetDay(key.exc, state_->universe->Day(key.exc));
     state_->RefreshContent(true);
+    ++state_->serialBase;
     return true;
 }

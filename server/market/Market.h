@@ -81,6 +81,8 @@ class TMarket {
     const TDynamicInfo* Quote(TSecKey key) const;
     TDynaContext QuoteContext(TSecKey key) const;
     TDYNAITEM QuoteItem(TSecKey key) const;
+    // QuoteItem of n keys into out[0..n), for whole exchanges and pages.
+    void QuoteItems(const TSecKey* keys, size_t n, TDYNAITEM* out) const;
     // Every security of an exchange in code-table order (33004) and its mark.
     std::vector<TDYNAITEM> Snapshot(int exc, uint32_t* mark) const;
     // Order-size statistics of one trading day (0 today, 1 the day before...), or of `days`
@@ -103,7 +105,12 @@ class TMarket {
     std::vector<TBoardRef> StockBoards(TSecKey key) const;
     // Stable sort of `keys` by a quote-board column; fields the model cannot compute keep
     // the given order. Ties keep the given order.
-    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending) const;
+    // With `counts`, also RiseFall(keys), from the same pass over the members.
+    std::vector<TSecKey> Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending,
+                                TRiseFall* counts = nullptr) const;
+    // How many of `keys` trade above and below their previous close (the quote's last price
+    // against the code table's; securities without either count in neither).
+    TRiseFall RiseFall(const std::vector<TSecKey>& keys) const;
     // The value a field sorts by (NaN when the field has no value for this security).
     double FieldValue(TSecKey key, TFieldID field) const;
     // Largest contributors to the exchange's composite index (SH000001, SZ399106) today.

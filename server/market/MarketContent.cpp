@@ -112,23 +112,6 @@ std::vector<TReport> PublishedReports(const TSec& s, uint64_t seed, uint32_t tod
 
 }  // namespace
 
-uint32_t Crc32(const void* data, size_t size) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        ready = true;
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 uint32_t NextMark(uint32_t old_mark, bool changed, uint32_t crc, uint32_t mask) {
     if (!changed && old_mark != 0) return old_mark;
     uint32_t mark = crc & mask;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/DynaCodec.h"
@@ -42,7 +43,7 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
             d.msOpen = static_cast<float>(x.open);
             d.msHigh = static_cast<float>(std::max(x.high, x.value));
             d.msLow = static_cast<float>(std::min(x.low, x.value));
-            d.msNew = static_cast<float>(x.value);
+            d.msNew = LastPrice(slot);
         }
         const int64_t vol = x.volume, amt = x.amount;
         d.mi64Volume = vol;
@@ -82,7 +83,7 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
         d.msOpen = l.open;
         d.msHigh = l.high;
         d.msLow = l.low;
-        d.msNew = l.last;
+        d.msNew = LastPrice(slot);
     }
     d.mi64Volume = l.volume;
     d.mi64Amount = l.amount;
@@ -170,21 +171,70 @@ TDynamicInfo TMarketState::MakeQuote(int slot) const {
     return d;
 }
 
-const TDynamicInfo* TMarket::Quote(TSecKey key) const {
-    const int slot = state_->SlotOf(key);
-    if (slot < 0) return nullptr;
-    auto& cache = state_->quoteCache;
-    auto& serial = state_->quoteSerial;
-    if (cache.size() < static_cast<size_t>(state_->universe->SecCount())) {
-        cache.resize(static_cast<size_t>(state_->universe->SecCount()));
-        serial.resize(cache.size(), 0);
+float TMarketState::LastPrice(int slot) const {
+    const TSec& s = universe->Sec(slot);
+    if (s.IsIndexLike()) {
+        const TLiveIndex& x = live->Index(s.indexSlot);
+        return x.opened ? static_cast<float>(x.value) : 0.0f;
+    }
+    const TLiveSec& l = live->Live(slot);
+    return l.trades > 0 ? static_cast<float>(l.last) : 0.0f;
+}
+
+void TMarketState::Prefetch(int slot) const {
+    const TSec& s = universe->Sec(slot);
+    const TLiveSec& l = live->Live(slot);
+    __builtin_prefetch(&s.model);
+    __builtin_prefetch(&s.code);
+    __builtin_prefetch(&l.last);
+    __builtin_prefetch(&l.trades);
+    __builtin_prefetch(&statics[static_cast<size_t>(slot)].msLastClose);
+}
+
+void TMarketState::PrefetchQuote(int slot, bool deep) const {
+    const TSec& s = universe->Sec(slot);
+    const TLiveSec& l = live->Live(slot);
+    if (!deep) {
+        Prefetch(slot);
+        __builtin_prefetch(&s.salt);
+        __builtin_prefetch(reinterpret_cast<const char*>(&s.recentBars + 1) - 1);
+        __builtin_prefetch(&l.plan.session);
+        __builtin_prefetch(&l.plan.bar);
+        __builtin_prefetch(&l.plan.price);
+        __builtin_prefetch(&l.plan.traded);
+        return;
+    }
+    // What those records point to: the newest daily bars (the volume ratio) and the day's
+    // price path around the current minute (the rise rate).
+    const TBarRing& ring = universe->Sec(l.source >= 0 ? l.source : slot).recentBars;
+    for (int i = 0; i < std::min(ring.size(), 6); ++i) __builtin_prefetch(&ring.Back(i));
+    const std::vector<float>& path = l.plan.price;
+    if (!path.empty()) {
+        const auto at =
+            static_cast<size_t>(std::clamp(l.loaded - 5, 0, static_cast<int>(path.size()) - 1));
+        __builtin_prefetch(&path[at]);
+    }
+    if (static_cast<size_t>(slot) < quoteCache.size())
+        __builtin_prefetch(&quoteCache[static_cast<size_t>(slot)], 1);
+}
+
+const TDynamicInfo& TMarketState::CachedQuote(int slot) const {
+    if (quoteCache.size() < static_cast<size_t>(universe->SecCount())) {
+        quoteCache.resize(static_cast<size_t>(universe->SecCount()));
+        quoteSerial.resize(quoteCache.size(), 0);
     }
     // Rebuilt once per model change: the book depends on time as well as on trades.
-    if (serial[static_cast<size_t>(slot)] != ChangeSerial()) {
-        cache[static_cast<size_t>(slot)] = state_->MakeQuote(slot);
-        serial[static_cast<size_t>(slot)] = ChangeSerial();
+    const auto i = static_cast<size_t>(slot);
+    if (quoteSerial[i] != Serial()) {
+        quoteCache[i] = MakeQuote(slot);
+        quoteSerial[i] = Serial();
     }
-    return &cache[static_cast<size_t>(slot)];
+    return quoteCache[i];
+}
+
+const TDynamicInfo* TMarket::Quote(TSecKey key) const {
+    const int slot = state_->SlotOf(key);
+    return slot < 0 ? nullptr : &state_->CachedQuote(slot);
 }
 
 TDynaContext TMarket::QuoteContext(TSecKey key) const {
@@ -209,12 +259,44 @@ TDYNAITEM TMarket::QuoteItem(TSecKey key) const {
     return EncodeDynaItem(*q, QuoteContext(key));
 }
 
+void TMarket::QuoteItems(const TSecKey* keys, size_t n, TDYNAITEM* out) const {
+    const TMarketState& st = *state_;
+    const std::vector<TExcInfo>& exchanges = st.universe->Exchanges();
+    // The records of thousands of securities are not in the cache: they are fetched ahead of
+    // the one being encoded, the records first, then what they point to.
+    constexpr size_t kAhead = 12, kDeepAhead = 4;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const int ahead = st.SlotOf(keys[i + kAhead]);
+            if (ahead >= 0) st.PrefetchQuote(ahead, false);
+        }
+        if (i + kDeepAhead < n) {
+            const int ahead = st.SlotOf(keys[i + kDeepAhead]);
+            if (ahead >= 0) st.PrefetchQuote(ahead, true);
+        }
+        const int slot = st.SlotOf(keys[i]);
+        if (slot < 0) {
+            std::memset(&out[i], 0, sizeof out[i]);
+            continue;
+        }
+        const TSec& s = st.universe->Sec(slot);
+        TDynaContext ctx;
+        ctx.prec = s.prec;
+        ctx.levels = exchanges[s.exc].mbyDynaBSNum;
+        ctx.isIndex = s.IsIndexLike();
+        ctx.lastClose = st.statics[static_cast<size_t>(slot)].msLastClose;
+        out[i] = EncodeDynaItem(st.CachedQuote(slot), ctx);
+    }
+}
+
 std::vector<TDYNAITEM> TMarket::Snapshot(int exc, uint32_t* mark) const {
-    std::vector<TDYNAITEM> out;
     const int n = SecurityCount(exc);
-    out.reserve(static_cast<size_t>(n));
+    std::vector<TSecKey> keys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        out.push_back(QuoteItem(TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(i)}));
+        keys[static_cast<size_t>(i)] =
+            TSecKey{static_cast<uint16_t>(exc), static_cast<uint16_t>(i)};
+    std::vector<TDYNAITEM> out(keys.size());
+    QuoteItems(keys.data(), keys.size(), out.data());
     if (mark != nullptr) {
         *mark = NextMark(0, true, Crc32(out.data(), out.size() * sizeof(TDYNAITEM)), 0xFFFFFFFF);
     }

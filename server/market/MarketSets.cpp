@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "server/market/MarketState.h"
@@ -75,13 +76,13 @@ bool InSet(const TSec& s, uint32_t id, int day) {
 
 }  // namespace
 
-std::vector<TSecKey> TMarket::SetMembers(uint32_t set_id) const {
+std::vector<TSecKey> TMarketState::MembersOf(uint32_t set_id) const {
     std::vector<TSecKey> out;
-    const TUniverse& u = *state_->universe;
+    const TUniverse& u = *universe;
     if (set_id >= 50 && set_id <= 52) {
         for (int idx : u.BoardsOf(set_id)) {
             const int slot = u.Indexes()[static_cast<size_t>(idx)].sec;
-            if (u.PositionOf(slot) >= 0) out.push_back(state_->KeyOf(slot));
+            if (u.PositionOf(slot) >= 0) out.push_back(KeyOf(slot));
         }
         return out;
     }
@@ -91,16 +92,35 @@ std::vector<TSecKey> TMarket::SetMembers(uint32_t set_id) const {
             const TSec& s = u.Sec(slot);
             if (s.product >= 0 &&
                 rows[static_cast<size_t>(s.product)].group == static_cast<int>(set_id))
-                out.push_back(state_->KeyOf(slot));
+                out.push_back(KeyOf(slot));
         }
         return out;
     }
     for (int exc = 0; exc < kExchangeCount; ++exc) {
         for (int slot : u.Order(exc)) {
-            if (InSet(u.Sec(slot), set_id, u.Day(exc))) out.push_back(state_->KeyOf(slot));
+            if (InSet(u.Sec(slot), set_id, u.Day(exc))) out.push_back(KeyOf(slot));
         }
     }
     return out;
+}
+
+std::vector<TSecKey> TMarket::SetMembers(uint32_t set_id) const {
+    const TMarketState& st = *state_;
+    // Finding the members reads every security; they change only with a day or a hook.
+    std::vector<int> days(static_cast<size_t>(kExchangeCount));
+    for (int exc = 0; exc < kExchangeCount; ++exc)
+        days[static_cast<size_t>(exc)] = st.universe->Day(exc);
+    // Requests may name any id; unknown ones are kept too, up to a bound.
+    constexpr size_t kMaxKept = 256;
+    if (days != st.setMembersDays || st.serialBase != st.setMembersBase ||
+        st.setMembers.size() >= kMaxKept) {
+        st.setMembers.clear();
+        st.setMembersDays = std::move(days);
+        st.setMembersBase = st.serialBase;
+    }
+    auto it = st.setMembers.find(set_id);
+    if (it == st.setMembers.end()) it = st.setMembers.emplace(set_id, st.MembersOf(set_id)).first;
+    return it->second;
 }
 
 std::vector<TBoardInfo> TMarket::PlankBoards(uint32_t parent_id) const {
@@ -186,9 +206,9 @@ double TMarketState::Field(int slot, TFieldID field) const {
         case fidZuoShou:
             return ref;
         case fidZongShou:
-            return static_cast<double>(s.IsIndexLike() ? MakeQuote(slot).mi64Volume : l.volume);
+            return static_cast<double>(s.IsIndexLike() ? CachedQuote(slot).mi64Volume : l.volume);
         case fidZE:
-            return static_cast<double>(s.IsIndexLike() ? MakeQuote(slot).mi64Amount : l.amount);
+            return static_cast<double>(s.IsIndexLike() ? CachedQuote(slot).mi64Amount : l.amount);
         case fidXS:
             return l.lastVolume;
         case fidHSL:
@@ -244,7 +264,7 @@ double TMarketState::Field(int slot, TFieldID field) const {
         default:
             break;
     }
-    const TDynamicInfo d = MakeQuote(slot);
+    const TDynamicInfo& d = CachedQuote(slot);
     switch (field) {
         case fidZhangSu:
             return d.msRiseRate;
@@ -272,27 +292,109 @@ double TMarket::FieldValue(TSecKey key, TFieldID field) const {
     return slot < 0 ? kNaN : state_->Field(slot, field);
 }
 
-std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field,
-                                     bool descending) const {
-    if (field == fidXH) return keys;
-    std::vector<std::pair<double, size_t>> values;
-    values.reserve(keys.size());
+namespace {
+
+// A sort key whose unsigned order is the order of the values: ascending or descending,
+// equal values (0 and -0 too) equal, and values without a number last either way.
+uint64_t OrderKey(double v, bool descending) {
+    if (std::isnan(v)) return ~uint64_t{0};
+    if (v == 0) v = 0;  // -0 sorts as 0
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+    return descending ? ~bits : bits;
+}
+
+// A member's sort key (OrderKey) and its position in the given order.
+struct TOrderEntry {
+    uint64_t key;
+    uint32_t pos;
+};
+
+// Sorts by key, keeping the given order among equal keys: a radix sort, least significant
+// byte first, skipping the bytes that every key shares (the high bytes of similar values).
+// Sets hold thousands of members, where a comparison sort spends its time mispredicting.
+void SortStable(std::vector<TOrderEntry>* entries) {
+    const size_t n = entries->size();
+    if (n < 2) return;
+    std::vector<uint32_t> counts(8 * 256, 0);
+    for (const TOrderEntry& e : *entries) {
+        for (int b = 0; b < 8; ++b)
+            ++counts[static_cast<size_t>(b * 256) + ((e.key >> (8 * b)) & 0xFF)];
+    }
+    std::vector<TOrderEntry> buffer(n);
+    TOrderEntry* from = entries->data();
+    TOrderEntry* to = buffer.data();
+    const uint64_t any = (*entries)[0].key;
+    for (int b = 0; b < 8; ++b) {
+        uint32_t* c = &counts[static_cast<size_t>(b * 256)];
+        if (c[(any >> (8 * b)) & 0xFF] == n) continue;
+        uint32_t sum = 0;
+        for (int d = 0; d < 256; ++d) {
+            const uint32_t k = c[d];
+            c[d] = sum;
+            sum += k;
+        }
+        for (size_t i = 0; i < n; ++i) to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries->data()) std::copy(from, from + n, entries->data());
+}
+
+// Adds the security to the rise or the fall count (the quote's last price against the code
+// table's previous close; neither without both).
+void CountRiseFall(const TMarketState& st, int slot, TRiseFall* counts) {
+    const float last = st.LastPrice(slot);
+    const float ref = st.statics[static_cast<size_t>(slot)].msLastClose;
+    if (last <= 0 || ref <= 0) return;
+    const float change = last - ref;
+    if (change > 1e-6f) ++counts->up;
+    if (change < -1e-6f) ++counts->down;
+}
+
+}  // namespace
+
+std::vector<TSecKey> TMarket::Sorted(std::vector<TSecKey> keys, TFieldID field, bool descending,
+                                     TRiseFall* counts) const {
+    if (field == fidXH) {
+        if (counts != nullptr) *counts = RiseFall(keys);
+        return keys;
+    }
+    std::vector<TOrderEntry> entries(keys.size());
     bool any = false;
+    if (counts != nullptr) *counts = {};
+    // The members' records are not in the cache: they are fetched a few members ahead. The
+    // counts read the same records, so they come with the values.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < keys.size(); ++i) {
-        const double v = FieldValue(keys[i], field);
+        if (i + kAhead < keys.size()) {
+            const int ahead = state_->SlotOf(keys[i + kAhead]);
+            if (ahead >= 0) state_->Prefetch(ahead);
+        }
+        const int slot = state_->SlotOf(keys[i]);
+        const double v = slot < 0 ? kNaN : state_->Field(slot, field);
+        if (slot >= 0 && counts != nullptr) CountRiseFall(*state_, slot, counts);
         any = any || !std::isnan(v);
-        values.push_back({v, i});
+        entries[i] = {OrderKey(v, descending), static_cast<uint32_t>(i)};
     }
     if (!any) return keys;
-    // Securities without a value go last in either direction.
-    std::stable_sort(values.begin(), values.end(), [&](const auto& a, const auto& b) {
-        const bool na = std::isnan(a.first), nb = std::isnan(b.first);
-        if (na || nb) return !na && nb;
-        return descending ? a.first > b.first : a.first < b.first;
-    });
-    std::vector<TSecKey> out;
-    out.reserve(keys.size());
-    for (const auto& v : values) out.push_back(keys[v.second]);
+    SortStable(&entries);
+    std::vector<TSecKey> out(keys.size());
+    for (size_t i = 0; i < entries.size(); ++i) out[i] = keys[entries[i].pos];
+    return out;
+}
+
+TRiseFall TMarket::RiseFall(const std::vector<TSecKey>& keys) const {
+    TRiseFall out;
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size()) {
+            const int ahead = state_->SlotOf(keys[i + kAhead]);
+            if (ahead >= 0) state_->Prefetch(ahead);
+        }
+        const int slot = state_->SlotOf(keys[i]);
+        if (slot >= 0) CountRiseFall(*state_, slot, &out);
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/market/Crc32.h"
 #include "server/market/Events.h"
 #include "server/market/History.h"
 #include "server/market/LiveMarket.h"
@@ -19,7 +20,6 @@
 // Mark of versioned bytes: CRC-32 of the content, never 0, and never the previous mark when
 // the content changed, so a mark changes exactly when its content changes.
 uint32_t NextMark(uint32_t old_mark, bool changed, uint32_t crc, uint32_t modulo_mask);
-uint32_t Crc32(const void* data, size_t size);
 
 class TMarketState {
   public:
@@ -49,7 +49,21 @@ class TMarketState {
 
     // ---- quotes (MarketQuotes.cpp) ----
     TDynamicInfo MakeQuote(int slot) const;
+    // MakeQuote's result, built once per change of the model.
+    const TDynamicInfo& CachedQuote(int slot) const;
+    // The quote's last price (msNew): 0 before the first trade or index value of the day.
+    float LastPrice(int slot) const;
+    // Starts loading what Field and LastPrice read of a security, ahead of the loop that
+    // reads it (the records of thousands of securities do not stay in the cache).
+    void Prefetch(int slot) const;
+    // Prefetch and what MakeQuote reads beside it: first the records, then (deep, once the
+    // records arrived) the bars and the price path they point to.
+    void PrefetchQuote(int slot, bool deep) const;
+    // ChangeSerial(): grows with every move and hook, also across a rebuilt live market.
+    uint64_t Serial() const { return serialBase + live->Serial(); }
     double Field(int slot, TFieldID field) const;
+    // Members of a type-document set in natural order, from the universe (MarketSets.cpp).
+    std::vector<TSecKey> MembersOf(uint32_t set_id) const;
     // Order-size flows of a security's day (0 today); past days are replayed once and kept.
     TFlows DayFlows(int slot, int days_ago) const;
 
@@ -74,6 +88,15 @@ class TMarketState {
     bool fromCache = false;
     int64_t rollKey = -1;
     std::vector<TTickerLine> ticker;
+    // Added to the live market's serial, which starts again when the live market is rebuilt
+    // (a seek into an earlier day) and does not count hooks; raised by both.
+    uint64_t serialBase = 0;
+    // Members of the type-document sets by id, kept while every exchange stays on its day and
+    // no hook or rebuild ran (membership follows the code-table order and the day's risk
+    // warnings); see TMarket::SetMembers.
+    mutable std::unordered_map<uint32_t, std::vector<TSecKey>> setMembers;
+    mutable std::vector<int> setMembersDays;
+    mutable uint64_t setMembersBase = 0;
     mutable std::vector<TDynamicInfo> quoteCache;
     mutable std::vector<uint64_t> quoteSerial;
     mutable std::unordered_map<uint64_t, TFlows> pastFlows;  // by slot << 32 | day

@@ -137,6 +137,10 @@ struct TBoardStats {
     TSecKey leader;  // the member with the largest change per cent
 };
 
+struct TRiseFall {
+    int up = 0, down = 0;
+};
+
 // ---- Events ----
 
 // One short-line signal (33028). kind 0..13; value scaled as docs/market-model.md says.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/WireCodec.h"
+#include "server/market/Crc32.h"
 #include "server/market/Market.h"
 #include "server/market/Parallel.h"
 #include "server/market/Sessions.h"
@@ -327,6 +328,31 @@ TEST(MarketMarks, ChangeExactlyWithContent) {
     ASSERT_GE(roll.bytes.size(), 3u);
     EXPECT_EQ(roll.bytes[0], 0xEF);
     EXPECT_EQ(roll.bytes.back(), '\n');
+}
+
+// Marks are CRC-32 of the content: the check value, and the multiplying path agreeing with
+// the byte-wise definition at every length, alignment and start value of the folding loops.
+TEST(MarketMarks, Crc32IsTheZipChecksumOnEveryPath) {
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32(nullptr, 0), 0u);
+    std::vector<uint8_t> bytes(1100);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    auto bytewise = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    for (size_t offset : {0, 1, 7}) {
+        for (size_t n = 0; n + offset <= bytes.size(); n += n < 200 ? 1 : 97) {
+            const uint8_t* p = bytes.data() + offset;
+            ASSERT_EQ(Crc32(p, n), bytewise(p, n)) << n << " bytes at " << offset;
+            ASSERT_EQ(Crc32Tables(p, n), bytewise(p, n)) << n << " bytes at " << offset;
+        }
+    }
 }
 
 }  // namespace
