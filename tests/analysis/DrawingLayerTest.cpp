@@ -6,7 +6,7 @@
 
 #include "KLineChecks.h"
 #include "analysis/DrawingLayer.h"
-#include "analysis/KLineSynthesis.h"
+#include "core/KLineSynthesis.h"
 
 namespace {
 
