@@ -32,6 +32,15 @@ std::string_view KLinePeriodName(int period);
 // Exchanges whose code table is still awaited, by exchange index.
 using TInitExcSet = std::bitset<256>;
 
+// The last trade's volume (现手) after a quote moved the day's volume from `before` to
+// `after`: the increase; kept when the total did not move (the same quote sent again, a
+// push of other fields); 0 when it went down (a new day, a corrected total) or for a
+// security's first quote, whose total is the day's and says nothing about the last trade.
+inline int64_t NextLastTradeVolume(bool quoteSeen, int64_t before, int64_t after, int64_t last) {
+    if (!quoteSeen || after < before) return 0;
+    return after > before ? after - before : last;
+}
+
 class TCommodity {
   public:
     TCommodity();
@@ -178,8 +187,7 @@ class TCommodity {
     float msNew() const { return dy().msNew; }
     void SetmsNew(float v) { dy().msNew = v; }
     int64_t mi64Volume() const { return dy().mi64Volume; }
-    // Also sets mi64ManualNewVol to the increase (0 when the volume went down or this is the
-    // first quote).
+    // Also sets mi64ManualNewVol (NextLastTradeVolume).
     void Setmi64Volume(int64_t v);
     int64_t mi64Amount() const { return dy().mi64Amount; }
     void Setmi64Amount(int64_t v) { dy().mi64Amount = v; }

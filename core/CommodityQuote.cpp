@@ -43,10 +43,7 @@ void TCommodity::Setmi64Volume(int64_t v) {
 }
 
 void TCommodity::mNoteVolume(int64_t before, int64_t after) {
-    // Before the first quote the known volume is nothing, not a trade-free day: the first
-    // total is the day's, so it says nothing about the last trade.
-    const int64_t added = mbQuoteSeen ? after - before : 0;
-    mi64ManualNewVol = added > 0 ? added : 0;
+    mi64ManualNewVol = NextLastTradeVolume(mbQuoteSeen, before, after, mi64ManualNewVol);
     mbQuoteSeen = true;
 }
 

@@ -56,10 +56,8 @@ class TQuoteApplier {
         const int64_t oldVolume = d.mi64Volume;
         const bool isIndex = st.meCommType == ctINDEX;
         DecodeDynaItem(item, TDynaContext{st.mbyPrec, levels_, isIndex, lastClose}, withTime_, &d);
-        // Before the first quote the known volume is nothing, not a trade-free day: the first
-        // total is the day's, so it says nothing about the last trade.
-        const int64_t added = c.mbQuoteSeen ? d.mi64Volume - oldVolume : 0;
-        c.mi64ManualNewVol = added > 0 ? added : 0;
+        c.mi64ManualNewVol =
+            NextLastTradeVolume(c.mbQuoteSeen, oldVolume, d.mi64Volume, c.mi64ManualNewVol);
         c.mbQuoteSeen = true;
     }
 

@@ -80,10 +80,17 @@ TEST_F(CommodityTest, FutureTakesPreviousSettlementFromTotalIssued) {
     EXPECT_FLOAT_EQ(c_.msLastClose(), 10.0f);
 }
 
-TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {
+using TBook = std::vector<std::pair<float, uint32_t>>;
+TDYNAITEM BookItem(float last, int64_t volume, const TBook& bids, const TBook& asks);
+
+TEST_F(CommodityTest, LastTradeVolumeNeverNegativeAndKeptWhileTheTotalStands) {
     c_.Setmi64Volume(1000);  // the first quote: the day's total is no single trade
     EXPECT_EQ(c_.mi64ManualNewVol, 0);
     c_.Setmi64Volume(1500);
+    EXPECT_EQ(c_.mi64NewVol(), 500);
+    c_.Setmi64Volume(1500);  // the same total again: the last trade is still the last trade
+    EXPECT_EQ(c_.mi64NewVol(), 500);
+    c_.mApplyDynaItem(BookItem(10.5f, 1500, {}, {}), false, false);  // a re-sent push
     EXPECT_EQ(c_.mi64NewVol(), 500);
     c_.Setmi64Volume(200);  // a new day or a corrected total
     EXPECT_EQ(c_.mManualNewVol(), 0);
@@ -91,7 +98,6 @@ TEST_F(CommodityTest, ManualNewVolumeNeverNegative) {
 }
 
 // A quote item with a three-level bid and ask book; levels are {price, volume}.
-using TBook = std::vector<std::pair<float, uint32_t>>;
 TDYNAITEM BookItem(float last, int64_t volume, const TBook& bids, const TBook& asks) {
     TDynamicInfo d;
     d.mTime = EncodeDate(2024, 5, 6) + EncodeTime(10, 0, 0);
