@@ -5,18 +5,24 @@
 #include <algorithm>
 #include <cmath>
 
-TASRaster::TASRaster(QPainter& p, const QRect& clip) : p_(p), clip_(clip) {
+QImage* DirectImage(QPainter& p, QPoint* offset) {
     QPaintDevice* dev = p.device();
-    if (dev == nullptr || dev->devType() != QInternal::Image) return;
+    if (dev == nullptr || dev->devType() != QInternal::Image) return nullptr;
     auto* img = static_cast<QImage*>(dev);
     if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32 &&
         img->format() != QImage::Format_ARGB32_Premultiplied)
-        return;
+        return nullptr;
     const QTransform t = p.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) ||
         t.dy() != std::trunc(t.dy()))
-        return;
-    off_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+        return nullptr;
+    *offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return img;
+}
+
+TASRaster::TASRaster(QPainter& p, const QRect& clip) : p_(p), clip_(clip) {
+    QImage* img = DirectImage(p, &off_);
+    if (img == nullptr) return;
     // Never outside the image, whatever the clip says.
     clip_ = clip.intersected(img->rect().translated(-off_));
     bits_ = img->bits();

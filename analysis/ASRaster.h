@@ -15,7 +15,12 @@
 #include <QPoint>
 #include <QRect>
 
+class QImage;
 class QPainter;
+
+// The 32-bit image `p` paints on when it only moves the origin (then *offset is that move),
+// so shapes may be stored into it directly; nullptr otherwise.
+QImage* DirectImage(QPainter& p, QPoint* offset);
 
 class TASRaster {
   public:

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ASRaster.h"
+
 namespace drawpaint {
 
 namespace {
@@ -160,17 +162,8 @@ TDrawXor::TDrawXor(QPainter& p, QSize bounds, uint32_t colour, uint8_t style, in
       width_(std::clamp(width, 1, kMaxPenWidth)) {
     if (p.hasClipping()) clip_ &= p.clipBoundingRect().toAlignedRect();
     directLines_ = width_ == 1 && (style_ < kDashFirst || style_ > kClear);
-    QPaintDevice* dev = p.device();
-    if (dev == nullptr || dev->devType() != QInternal::Image) return;
-    auto* img = static_cast<QImage*>(dev);
-    if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32 &&
-        img->format() != QImage::Format_ARGB32_Premultiplied)
-        return;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) ||
-        t.dy() != std::trunc(t.dy()))
-        return;
-    off_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    QImage* img = DirectImage(p, &off_);
+    if (img == nullptr) return;
     QRect device = img->rect();
     // A painter limited to a region of the device (a paint event's) is obeyed as well.
     if (const QPaintEngine* e = p.paintEngine(); e != nullptr && !e->systemClip().isEmpty()) {
