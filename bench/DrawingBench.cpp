@@ -17,13 +17,7 @@
 
 namespace {
 
-constexpr int kHeld = 5000;
-constexpr int kDrawn = 200;
-constexpr int kWidth = 1920;
-// The frame's split of 1080 pixels, as in the chart's own benchmark.
-constexpr int kCentre = 1080 - 27 - 22 - TASTimeGraphics::kHeight;
-constexpr int kAss = kCentre / 5;
-constexpr int kMain = kCentre - 2 * (kAss + 3);
+using namespace fullscreen;
 constexpr char kCode[] = "SH600000";
 
 // The kinds a document can hold, the palette's and the others.

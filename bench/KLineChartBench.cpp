@@ -47,14 +47,7 @@ extern "C" void* realloc(void* p, size_t n) {
 
 namespace {
 
-constexpr int kHeld = 5000;
-constexpr int kDrawn = 200;
-constexpr int kWidth = 1920;
-// The frame's split of 1080 pixels: 27 for the period bar, 22 for the buttons, 18 for the
-// time axis; assistant windows a fifth of the rest each, 3-pixel splitters.
-constexpr int kCentre = 1080 - 27 - 22 - TASTimeGraphics::kHeight;
-constexpr int kAss = kCentre / 5;
-constexpr int kMain = kCentre - 2 * (kAss + 3);
+using namespace fullscreen;
 
 struct TKLineBench {
     std::unique_ptr<QApplication> app;  // first made, last gone

@@ -18,18 +18,6 @@
 #define ZT_VERSION_PATCH 0
 #endif
 
-namespace {
-
-template <typename Fill>
-std::vector<uint8_t> Body(Fill fill) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    fill(w);
-    return body;
-}
-
-}  // namespace
-
 TAccountSync::TAccountSync(TServiceContext& ctx, TConfigStore& config, TSecurityTable& securities,
                            TQuoteLists& lists)
     : ctx_(ctx), config_(config), securities_(securities), lists_(lists) {}
@@ -93,7 +81,7 @@ void TAccountSync::mAskLogin(std::string_view userName, std::string_view digest)
     q.userName = std::string(userName);
     q.digest = std::string(digest);
     q.clientVersion = ClientVersion();
-    const auto body = Body([&](TWireWriter& w) { EncodeLoginRequest(w, q); });
+    const auto body = WireBytes([&](TWireWriter& w) { EncodeLoginRequest(w, q); });
     ctx_.mSendRequest(msg::kLogin, msg::kAttrAccount, 0, body);
 }
 
@@ -112,7 +100,7 @@ TStatus TAccountSync::mAskRegister(std::string_view userName, std::string_view p
     q.sex = sex;
     q.birth = birth;
     q.referrer = referrer;
-    const auto body = Body([&](TWireWriter& w) { EncodeRegisterRequest(w, q); });
+    const auto body = WireBytes([&](TWireWriter& w) { EncodeRegisterRequest(w, q); });
     if (!ctx_.mSendRequest(msg::kRegister, msg::kAttrAccount, 0, body)) {
         return TStatus::Unavailable("the registration could not be sent");
     }
@@ -121,13 +109,13 @@ TStatus TAccountSync::mAskRegister(std::string_view userName, std::string_view p
 
 void TAccountSync::mAskAccUsed(uint8_t kind, std::string_view key) {
     const TAccountKeyRequest q{kind, std::string(key)};
-    const auto body = Body([&](TWireWriter& w) { EncodeAccountKeyRequest(w, q); });
+    const auto body = WireBytes([&](TWireWriter& w) { EncodeAccountKeyRequest(w, q); });
     ctx_.mSendRequest(msg::kAccUsed, 0, kind, body);
 }
 
 void TAccountSync::mAskGetCode(uint8_t kind, std::string_view key) {
     const TAccountKeyRequest q{kind, std::string(key)};
-    const auto body = Body([&](TWireWriter& w) { EncodeAccountKeyRequest(w, q); });
+    const auto body = WireBytes([&](TWireWriter& w) { EncodeAccountKeyRequest(w, q); });
     ctx_.mSendRequest(msg::kGetCode, 0, 0, body);
 }
 
@@ -138,7 +126,7 @@ void TAccountSync::mAskResetPassByKey(uint8_t kind, std::string_view key, uint32
     q.key = std::string(key);
     q.code = code;
     q.digest = std::string(newDigest);
-    const auto body = Body([&](TWireWriter& w) { EncodeResetPassRequest(w, q); });
+    const auto body = WireBytes([&](TWireWriter& w) { EncodeResetPassRequest(w, q); });
     ctx_.mSendRequest(msg::kResetPass, 0, 0, body);
 }
 

@@ -14,6 +14,23 @@ bool ValidSpec(int64_t kind) {
     return kind >= 0 && kind < kPLKinds && ListKind(static_cast<TPLType>(kind)).specialSetSlot;
 }
 
+// The catalogue's fields a column set names by position, each with the set's width when it
+// gives one; positions outside the catalogue are skipped.
+std::vector<TField> WidenedColumns(pugi::xml_node set, const std::vector<TField>& catalogue) {
+    std::vector<TField> list;
+    for (pugi::xml_node f : set.children()) {
+        const int64_t id = AttrInt(f, "id", -1);
+        if (f.type() != pugi::node_element || id < 0 ||
+            id >= static_cast<int64_t>(catalogue.size())) {
+            continue;
+        }
+        TField field = catalogue[static_cast<size_t>(id)];
+        field.miWidth = static_cast<int32_t>(AttrInt(f, "width", field.miWidth));
+        list.push_back(std::move(field));
+    }
+    return list;
+}
+
 }  // namespace
 
 TColumnModel::TColumnModel(TConfigStore& config) : config_(config) {}
@@ -65,18 +82,7 @@ void TColumnModel::mLoadPLSpecFields() {
         const int64_t kind = AttrInt(set, "type", -1);
         if (set.type() != pugi::node_element || !ValidSpec(kind)) continue;
         FPLSpecFixedColCnt[kind] = static_cast<int32_t>(AttrInt(set, "fixedCols", 0));
-        std::vector<TField>& list = FPLSpecFields[kind];
-        list.clear();
-        for (pugi::xml_node f : set.children()) {
-            const int64_t id = AttrInt(f, "id", -1);
-            if (f.type() != pugi::node_element || id < 0 ||
-                id >= static_cast<int64_t>(FPLFields.size())) {
-                continue;
-            }
-            TField field = FPLFields[id];
-            field.miWidth = static_cast<int32_t>(AttrInt(f, "width", field.miWidth));
-            list.push_back(std::move(field));
-        }
+        FPLSpecFields[kind] = WidenedColumns(set, FPLFields);
     }
 }
 
@@ -88,18 +94,7 @@ void TColumnModel::mLoadPLCusFields() {
     for (pugi::xml_node set : config_.CustomXML().Child("PLCusFields").children()) {
         const int64_t kind = AttrInt(set, "type", -1);
         if (set.type() != pugi::node_element || !ValidKind(kind)) continue;
-        std::vector<TField>& list = FPLCusFields[kind];
-        list.clear();
-        for (pugi::xml_node f : set.children()) {
-            const int64_t id = AttrInt(f, "id", -1);
-            if (f.type() != pugi::node_element || id < 0 ||
-                id >= static_cast<int64_t>(FPLFields.size())) {
-                continue;
-            }
-            TField field = FPLFields[id];
-            field.miWidth = static_cast<int32_t>(AttrInt(f, "width", field.miWidth));
-            list.push_back(std::move(field));
-        }
+        FPLCusFields[kind] = WidenedColumns(set, FPLFields);
     }
 }
 

@@ -213,15 +213,7 @@ bool FollowQuoteTrend(TCommodity& c, const TLiveRules& rules) {
     // Minutes held of today; an earlier day's minutes are never today's previous minute.
     const int d = std::clamp(c.miMinNum, base, base + s);
     TMinInfo* m = c.MinAry.data();
-    const TMinInfo start = [&] {
-        TMinInfo r;
-        r.msPrice = c.msLastClose();
-        r.msAvgPrice = r.msPrice;
-        if (c.BaseType() == cbtFuture) {
-            r.mcOpenInterest = static_cast<uint32_t>(c.miPrevOpenInterest());
-        }
-        return r;
-    }();
+    const TMinInfo start = DayStartRecord(c);
     if (d > base && slot < d - 1) return false;
     if (d == base || slot >= d) {
         // Minutes without a quote repeat the last one held, with nothing traded in them.

@@ -15,17 +15,6 @@ uint32_t SaturateU32(int64_t v) {
     return v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
 }
 
-// The record minute 0 of a day follows: the previous close, no totals yet.
-TMinInfo DayStartRecord(const TCommodity& c) {
-    TMinInfo r;
-    r.msPrice = c.msLastClose();
-    r.msAvgPrice = r.msPrice;
-    if (c.BaseType() == cbtFuture) {
-        r.mcOpenInterest = static_cast<uint32_t>(c.miPrevOpenInterest());
-    }
-    return r;
-}
-
 // A minute that repeats `prev` without trading in it.
 TMinInfo Repeat(const TMinInfo& prev) {
     TMinInfo r = prev;
@@ -61,6 +50,16 @@ float RunningAverage(const TCommodity& c, int position, float prevAvg, float pri
 }
 
 }  // namespace
+
+TMinInfo DayStartRecord(const TCommodity& c) {
+    TMinInfo r;
+    r.msPrice = c.msLastClose();
+    r.msAvgPrice = r.msPrice;
+    if (c.BaseType() == cbtFuture) {
+        r.mcOpenInterest = static_cast<uint32_t>(c.miPrevOpenInterest());
+    }
+    return r;
+}
 
 bool IsHeadlineIndex(const TCommodity& c) {
     if (c.meCommType() != ctINDEX) return false;

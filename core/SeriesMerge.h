@@ -22,6 +22,8 @@ bool IsHeadlineIndex(const TCommodity& c);
 // Slots per day (trade minutes + 1), computing miTradeInterval when it is 0; 0 for a
 // security without trade times.
 int MinuteSlots(TCommodity& c);
+// The record minute 0 of a day follows: the previous close, no totals yet.
+TMinInfo DayStartRecord(const TCommodity& c);
 // Makes the minute array hold `days` days (never fewer than it holds): the days held move
 // to the end, the new (older) days in front are empty, and miMinNum follows the latest day.
 void GrowTrendDays(TCommodity& c, int days);

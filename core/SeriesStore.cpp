@@ -33,14 +33,6 @@ bool IsHeadlineCode(const std::string& fullCode) {
     return fullCode == "SH000001" || fullCode == "SZ399001";
 }
 
-template <class F>
-std::vector<uint8_t> Body(F&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 }  // namespace
 
 TSeriesStore::TSeriesStore(TServiceContext& ctx, TSecurityTable& securities, TQuoteFeed& quotes,
@@ -85,7 +77,7 @@ void TSeriesStore::mSendTrend(TCommodity* c, uint32_t tag, uint8_t day, bool ave
     q.day = day;
     q.code = TCodeEntry::FromFullCode(c->mstrFullCode());
     const std::vector<uint8_t> body =
-        Body([&](TWireWriter& w) { EncodeTrendRequest(w, q, averageLine, keepLength); });
+        WireBytes([&](TWireWriter& w) { EncodeTrendRequest(w, q, averageLine, keepLength); });
     if (!ctx_.mSendRequest(msg::kTrend, 0, tag, body)) return;
     TPending& p = FPending[tag];
     p.code = c->mstrFullCode();
@@ -186,14 +178,14 @@ bool TSeriesStore::mAskHistoryZSInfo(const std::string& fullCode, int32_t day) {
     q.code = TCodeEntry::FromFullCode(c->mstrFullCode());
     const uint32_t tag = KindBits(kHistoryTrendKind) | static_cast<uint32_t>(day);
     if (!ctx_.mSendRequest(msg::kTrend, 0, tag,
-                           Body([&](TWireWriter& w) { EncodeTrendRequest(w, q); }))) {
+                           WireBytes([&](TWireWriter& w) { EncodeTrendRequest(w, q); }))) {
         return false;
     }
     FHistoryPending.push_back(tag);
     if (IsHeadlineCode(c->mstrFullCode())) {
         const uint32_t avg = tag | kHistoryAverage;
         if (ctx_.mSendRequest(msg::kTrend, 0, avg,
-                              Body([&](TWireWriter& w) { EncodeTrendRequest(w, q, true); }))) {
+                              WireBytes([&](TWireWriter& w) { EncodeTrendRequest(w, q, true); }))) {
             FHistoryPending.push_back(avg);
         }
     }
@@ -328,7 +320,7 @@ void TSeriesStore::mAskKLineInfo(const std::string& fullCode, int32_t period, in
         c->miKLineReceiveCount[static_cast<size_t>(slot)] = 0;
         c->miKLineReqCount[static_cast<size_t>(slot)] = q.bars;
         ctx_.mSendRequest(msg::kKLine, 0, tag | low,
-                          Body([&](TWireWriter& w) { EncodeKLineRequest(w, q); }));
+                          WireBytes([&](TWireWriter& w) { EncodeKLineRequest(w, q); }));
     };
     if (count > 0) {
         for (int p = 0; p < std::min(count, kKLinePeriods); ++p) {
@@ -415,7 +407,7 @@ void TSeriesStore::mAskCJMX(const std::string& fullCode, int32_t position, int32
     const uint32_t tag = KindBits(kTickKind) | uint32_t{quotes_.mbyTag()} << 16 |
                          static_cast<uint32_t>(k) << 8 | kind;
     if (!ctx_.mSendRequest(msg::kCJMX, 0, tag,
-                           Body([&](TWireWriter& w) { EncodeCJMXRequest(w, q); }))) {
+                           WireBytes([&](TWireWriter& w) { EncodeCJMXRequest(w, q); }))) {
         return;
     }
     ++c->miCJMXReqCount;
@@ -458,7 +450,7 @@ void TSeriesStore::mAskHistoryMine(const std::string& fullCode) {
     q.code = TCodeEntry::FromFullCode(c->mstrFullCode());
     ctx_.mSendRequest(msg::kHistoryMine, 0,
                       static_cast<uint32_t>(k) | uint32_t{quotes_.mbyTag()} << 16,
-                      Body([&](TWireWriter& w) { EncodeHistoryMineRequest(w, q); }));
+                      WireBytes([&](TWireWriter& w) { EncodeHistoryMineRequest(w, q); }));
 }
 
 void TSeriesStore::mAskCurMine(const std::string& fullCode) {
@@ -470,7 +462,7 @@ void TSeriesStore::mAskCurMine(const std::string& fullCode) {
     q.held = static_cast<uint8_t>(std::min<size_t>(c->mCurrentMines.mMines.size(), 0xFF));
     q.code = TCodeEntry::FromFullCode(c->mstrFullCode());
     ctx_.mSendRequest(msg::kCurMine, 0, static_cast<uint32_t>(k) | uint32_t{quotes_.mbyTag()} << 16,
-                      Body([&](TWireWriter& w) { EncodeCurMineRequest(w, q); }));
+                      WireBytes([&](TWireWriter& w) { EncodeCurMineRequest(w, q); }));
 }
 
 namespace {

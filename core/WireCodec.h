@@ -159,5 +159,14 @@ class TWireWriter {
     std::vector<uint8_t>* out_;
 };
 
+// The bytes `encode` writes through a fresh writer: a message body built in one expression.
+template <class F>
+std::vector<uint8_t> WireBytes(F&& encode) {
+    std::vector<uint8_t> bytes;
+    TWireWriter w(&bytes);
+    encode(w);
+    return bytes;
+}
+
 // Cuts UTF-8 or code page 936 text to at most max_bytes without splitting a character.
 std::string_view CutText(std::string_view text, size_t max_bytes, TTextEncoding enc);

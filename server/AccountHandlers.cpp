@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<uint8_t> Encoded(auto&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 void Login(TContext& ctx, const TRequest& req, TReply& reply) {
     TLoginRequest q;
     if (!DecodeLoginRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
@@ -34,7 +27,7 @@ void Login(TContext& ctx, const TRequest& req, TReply& reply) {
         }
     }
     reply.Answer(
-        Encoded([&](TWireWriter& w) { EncodeLoginAnswer(w, static_cast<uint8_t>(r), rights); }));
+        WireBytes([&](TWireWriter& w) { EncodeLoginAnswer(w, static_cast<uint8_t>(r), rights); }));
 }
 
 void Register(TContext& ctx, const TRequest& req, TReply& reply) {
@@ -55,14 +48,14 @@ void Register(TContext& ctx, const TRequest& req, TReply& reply) {
         LogLimited("account registered", "account registered: " + LogQuote(q.userName) + " from " +
                                              ctx.session.peerAddress());
     }
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }
 
 void KeyTaken(TContext& ctx, const TRequest& req, TReply& reply) {
     TAccountKeyRequest q;
     if (!DecodeAccountKeyRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     const uint8_t result = ctx.services.accounts->KeyTaken(q.kind, q.key);
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }
 
 void IssueCode(TContext& ctx, const TRequest& req, TReply& reply) {
@@ -79,7 +72,7 @@ void IssueCode(TContext& ctx, const TRequest& req, TReply& reply) {
         }
         LogLimited("verification code", "verification code issued for account " + LogQuote(user));
     }
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }
 
 void ResetPassword(TContext& ctx, const TRequest& req, TReply& reply) {
@@ -89,7 +82,7 @@ void ResetPassword(TContext& ctx, const TRequest& req, TReply& reply) {
     const uint8_t result =
         ctx.services.accounts->ResetPassword(q.kind, q.key, q.code, q.digest, &user);
     if (result == code::kOk) LogLine("password reset for account " + LogQuote(user));
-    reply.Answer(Encoded([&](TWireWriter& w) {
+    reply.Answer(WireBytes([&](TWireWriter& w) {
         EncodeResetPassAnswer(w, result, result == code::kOk ? user : std::string());
     }));
 }

@@ -14,14 +14,6 @@ namespace {
 constexpr size_t kBacklog = 30;
 constexpr size_t kMaxPerPush = 1000;
 
-template <class F>
-std::vector<uint8_t> Encoded(F&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 TShortNoticeItem Item(const TSignal& s) {
     return TShortNoticeItem{s.prefix, s.key.id, s.kind, s.hhmm, s.value};
 }
@@ -65,7 +57,7 @@ void ShortNotice(TContext& ctx, const TRequest& req, TReply& reply) {
         subs.Remove(req.type(), static_cast<uint8_t>(family));
     }
     const std::vector<TShortNoticeItem> items = Items(today, from, n);
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeShortNoticeAnswer(w, items); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeShortNoticeAnswer(w, items); }));
 }
 
 void PushSignals(TContext& ctx, TSubscription& s, std::vector<TOutMessage>* out) {
@@ -73,7 +65,7 @@ void PushSignals(TContext& ctx, TSubscription& s, std::vector<TOutMessage>* out)
         ctx.services.market->Read([&](const TMarket& m) { return m.SignalsAfter(s.nextSignal); });
     for (size_t from = 0; from < fresh.size(); from += kMaxPerPush) {
         const std::vector<TShortNoticeItem> items = Items(fresh, from, kMaxPerPush);
-        out->push_back(MakeMessage(s.type, 0, s.tag, MakeBody(Encoded([&](TWireWriter& w) {
+        out->push_back(MakeMessage(s.type, 0, s.tag, MakeBody(WireBytes([&](TWireWriter& w) {
                                        EncodeShortNoticeAnswer(w, items);
                                    }))));
     }
@@ -85,7 +77,7 @@ void Notice(TContext& ctx, const TRequest& req, TReply& reply) {
     if (!DecodeNoticeRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     const std::optional<TNotice> n =
         ctx.services.market->Read([&](const TMarket& m) { return m.NoticeAfter(q.lastNoticeId); });
-    reply.Answer(Encoded([&](TWireWriter& w) {
+    reply.Answer(WireBytes([&](TWireWriter& w) {
         if (!n) return EncodeNoNoticeAnswer(w);
         TNoticeAnswer a;
         a.hasNotice = true;

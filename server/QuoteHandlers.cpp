@@ -16,14 +16,6 @@
 
 namespace {
 
-template <class F>
-std::vector<uint8_t> Encoded(F&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 TMarketGate& Gate(TServices& s) {
     return *s.market;
 }
@@ -45,7 +37,7 @@ bool DynaList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
         for (size_t i = 0; i < list.size(); ++i) list[i].item = quotes[i];
         return list;
     });
-    *out = Encoded([&](TWireWriter& w) {
+    *out = WireBytes([&](TWireWriter& w) {
         EncodeDynaListAnswer(w, static_cast<uint8_t>(q.codes.size()), items);
     });
     return true;
@@ -54,7 +46,7 @@ bool DynaList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
 TMarketCache::TMarkedAnswer BuildSnapshot(const TMarket& m, int exc) {
     TMarketCache::TMarkedAnswer a;
     const std::vector<TDYNAITEM> items = m.Snapshot(exc, &a.mark);
-    a.body = MakeBody(Encoded(
+    a.body = MakeBody(WireBytes(
         [&](TWireWriter& w) { EncodeMktDynaAnswer(w, m.Exchange(exc).mwPrefix, a.mark, items); }));
     return a;
 }
@@ -82,7 +74,8 @@ TMarketCache::TMarkedAnswer BuildStatistics(const TMarket& m, int exc) {
     // The statistics carry no mark of their own: the mark is a digest of the records.
     TMarketCache::TMarkedAnswer a;
     a.mark = ContentMark(records.data(), records.size() * sizeof records[0]);
-    a.body = MakeBody(Encoded([&](TWireWriter& w) { EncodeMktCurStatAnswer(w, a.mark, records); }));
+    a.body =
+        MakeBody(WireBytes([&](TWireWriter& w) { EncodeMktCurStatAnswer(w, a.mark, records); }));
     return a;
 }
 
@@ -100,7 +93,7 @@ TBody ExchangeAnswer(TServices& s, const TRequest& req, TMarketCache::TExchangeA
             m, kind, *exc,
             [&] { return snapshot ? BuildSnapshot(m, *exc) : BuildStatistics(m, *exc); });
         if (a.mark != q.mark) return a.body;
-        return MakeBody(Encoded([&](TWireWriter& w) {
+        return MakeBody(WireBytes([&](TWireWriter& w) {
             if (snapshot) {
                 EncodeMktDynaAnswer(w, q.prefix, a.mark, {});
             } else {
@@ -131,7 +124,7 @@ bool CommDayStat(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
             if (!st) break;
             records.push_back(StatRecord(*st, ChinaMidnight(dates[d])));
         }
-        *out = Encoded([&](TWireWriter& w) { EncodeCommDayStatAnswer(w, records); });
+        *out = WireBytes([&](TWireWriter& w) { EncodeCommDayStatAnswer(w, records); });
         return true;
     });
 }
@@ -158,7 +151,7 @@ bool CommMulDayStat(TServices& s, const TRequest& req, std::vector<uint8_t>* out
                       rec.sellRatios);
             records.push_back(rec);
         }
-        *out = Encoded([&](TWireWriter& w) { EncodeCommMulDayStatAnswer(w, records); });
+        *out = WireBytes([&](TWireWriter& w) { EncodeCommMulDayStatAnswer(w, records); });
         return true;
     });
 }
@@ -173,7 +166,7 @@ bool TypeList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
         TPageHead head;
         std::vector<TPageDynaItem> items;
         BuildPage(m, *sorted, q.start, q.count, &head, &items);
-        *out = Encoded([&](TWireWriter& w) { EncodePageAnswer(w, head, items); });
+        *out = WireBytes([&](TWireWriter& w) { EncodePageAnswer(w, head, items); });
         return true;
     });
     return true;
@@ -189,7 +182,7 @@ bool PlankMembers(TServices& s, const TRequest& req, std::vector<uint8_t>* out) 
         TPageHead head;
         std::vector<TPageDynaItem> items;
         BuildPage(m, *sorted, q.start, q.count, &head, &items);
-        *out = Encoded([&](TWireWriter& w) { EncodePageAnswer(w, head, items); });
+        *out = WireBytes([&](TWireWriter& w) { EncodePageAnswer(w, head, items); });
         return true;
     });
     return true;
@@ -236,7 +229,7 @@ bool CommTypeList(TServices& s, const TRequest& req, std::vector<uint8_t>* out) 
         TPageHead head;
         std::vector<TPageDynaItem> items;
         BuildPage(m, *sorted, start, q.count, &head, &items);
-        *out = Encoded(
+        *out = WireBytes(
             [&](TWireWriter& w) { EncodeCommTypePageAnswer(w, head, set_id, q.subIndex, items); });
         return true;
     });
@@ -252,7 +245,7 @@ bool IndexOfUp(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
         for (const TContribution& c : m.IndexContribution(*exc, q.wanted, q.descending != 0)) {
             entries.push_back(TIndexOfUpEntry{c.id, c.value});
         }
-        *out = Encoded([&](TWireWriter& w) { EncodeIndexOfUpAnswer(w, entries); });
+        *out = WireBytes([&](TWireWriter& w) { EncodeIndexOfUpAnswer(w, entries); });
         return true;
     });
 }

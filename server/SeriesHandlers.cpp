@@ -13,14 +13,6 @@ namespace {
 constexpr size_t kBarsPerPacket = 2000;
 constexpr size_t kTicksPerPacket = 4000;
 
-template <class F>
-std::vector<uint8_t> Encoded(F&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 TSeriesCode Code(const TCodeEntry& e) {
     return TSeriesCode{e.prefix, e.code};
 }
@@ -46,7 +38,7 @@ void Trend(TContext& ctx, const TRequest& req, TReply& reply) {
             a.change = r.indicator;
             minutes.push_back(a);
         }
-        return reply.Answer(Encoded(
+        return reply.Answer(WireBytes(
             [&](TWireWriter& w) { EncodeAverageAnswer(w, rows.dayTime, rows.interval, minutes); }));
     }
     std::vector<TTrendMinute> minutes;
@@ -55,7 +47,7 @@ void Trend(TContext& ctx, const TRequest& req, TReply& reply) {
         minutes.push_back(TTrendMinute{PriceToScaled(r.price, rows.prec), PackQuantity(r.volume),
                                        PackQuantity(r.amount), r.openInterest});
     }
-    reply.Answer(Encoded(
+    reply.Answer(WireBytes(
         [&](TWireWriter& w) { EncodeTrendAnswer(w, rows.dayTime, rows.interval, minutes); }));
 }
 
@@ -78,7 +70,7 @@ void KLine(TContext& ctx, const TRequest& req, TReply& reply) {
                 PriceToScaled(r.low, prec), PriceToScaled(r.close, prec), PackQuantity(r.volume),
                 PackQuantity(r.amount), r.openInterest, PriceToScaled(r.settle, prec)});
         }
-        packets.push_back(Encoded([&](TWireWriter& w) { EncodeKLineAnswer(w, q.period, bars); }));
+        packets.push_back(WireBytes([&](TWireWriter& w) { EncodeKLineAnswer(w, q.period, bars); }));
     } while (i < rows.size());
     reply.AnswerPackets(std::move(packets));
 }
@@ -105,7 +97,7 @@ void Ticks(TContext& ctx, const TRequest& req, TReply& reply) {
                                       PackQuantity(r.volume), r.openInterest});
         }
         const auto next = static_cast<int32_t>(first + i);
-        packets.push_back(Encoded([&](TWireWriter& w) { EncodeCJMXAnswer(w, next, ticks); }));
+        packets.push_back(WireBytes([&](TWireWriter& w) { EncodeCJMXAnswer(w, next, ticks); }));
     } while (i < rows.size());
     reply.AnswerPackets(std::move(packets));
 }
@@ -125,10 +117,10 @@ void HistoryMine(TContext& ctx, const TRequest& req, TReply& reply) {
     std::vector<TInfoMarkItem> marks = Marks(rows);
     // The terminal's mark is 16 bits: a digest of the marks, so it changes with them.
     const std::vector<uint8_t> all =
-        Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
+        WireBytes([&](TWireWriter& w) { EncodeCurMineAnswer(w, marks); });
     const uint16_t mark = ContentMark16(all.data(), all.size());
     if (mark == q.mark) marks.clear();  // the client holds these
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeHistoryMineAnswer(w, mark, marks); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeHistoryMineAnswer(w, mark, marks); }));
 }
 
 void CurMine(TContext& ctx, const TRequest& req, TReply& reply) {
@@ -136,7 +128,7 @@ void CurMine(TContext& ctx, const TRequest& req, TReply& reply) {
     if (!DecodeCurMineRequest(req.data(), req.length(), &q).ok()) return reply.Reject();
     std::vector<TMarkRow> rows;
     if (!ReadMarks(*ctx.services.market, Code(q.code), true, &rows)) return reply.Reject();
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeCurMineAnswer(w, Marks(rows)); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeCurMineAnswer(w, Marks(rows)); }));
 }
 
 }  // namespace

@@ -9,14 +9,6 @@
 
 namespace {
 
-template <class F>
-std::vector<uint8_t> Encoded(F&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 TMarketGate& Gate(TServices& s) {
     return *s.market;
 }
@@ -26,7 +18,7 @@ bool TypeXml(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
     if (!DecodeTypeXmlRequest(req.data(), req.length(), &q).ok()) return false;
     Gate(s).Read([&](const TMarket& m) {
         const uint16_t mark = m.TypeDocumentMark();
-        *out = Encoded([&](TWireWriter& w) {
+        *out = WireBytes([&](TWireWriter& w) {
             EncodeTypeXmlAnswer(w, mark, mark == q.mark ? std::string() : m.TypeDocument());
         });
         return true;
@@ -36,7 +28,7 @@ bool TypeXml(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
 
 bool MarketBase(TServices& s, const TRequest&, std::vector<uint8_t>* out) {
     Gate(s).Read([&](const TMarket& m) {
-        *out = Encoded(
+        *out = WireBytes(
             [&](TWireWriter& w) { EncodeMarketBaseAnswer(w, m.MarketBaseMark(), m.MarketBase()); });
         return true;
     });
@@ -51,7 +43,7 @@ bool CodeTable(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
         if (!exc) return false;
         const TCodeTable& table = m.CodeTable(*exc);
         static const std::vector<TCODEITEM> kNone;
-        *out = Encoded([&](TWireWriter& w) {
+        *out = WireBytes([&](TWireWriter& w) {
             EncodeCodeTableAnswer(w, q.prefix, table.mark, table.date,
                                   table.mark == q.mark ? kNone : table.items);
         });
@@ -74,7 +66,7 @@ bool File(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
             return false;
         }
         const bool current = f->mark == q.mark;
-        *out = Encoded([&](TWireWriter& w) {
+        *out = WireBytes([&](TWireWriter& w) {
             EncodeFileAnswer(w, f->mark, f->version, current ? nullptr : f->bytes.data(),
                              current ? 0 : f->bytes.size());
         });
@@ -90,7 +82,7 @@ bool PlankSubClass(TServices& s, const TRequest& req, std::vector<uint8_t>* out)
         // terminal count the tab as done.
         std::vector<TBoardEntry> boards;
         for (const TBoardInfo& b : m.PlankBoards(q.parentId)) boards.push_back({b.code, b.name});
-        *out = Encoded([&](TWireWriter& w) { EncodePlankSubClassAnswer(w, boards); });
+        *out = WireBytes([&](TWireWriter& w) { EncodePlankSubClassAnswer(w, boards); });
         return true;
     });
     return true;
@@ -108,7 +100,7 @@ bool StkPlank(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
     return Gate(s).Read([&](const TMarket& m) {
         const auto key = FindSecurity(m, q.code.prefix, q.code.code);
         if (!key) return false;
-        *out = Encoded([&](TWireWriter& w) { EncodeStkPlankAnswer(w, Refs(m, *key)); });
+        *out = WireBytes([&](TWireWriter& w) { EncodeStkPlankAnswer(w, Refs(m, *key)); });
         return true;
     });
 }
@@ -123,7 +115,7 @@ bool MktStkPlank(TServices& s, const TRequest& req, std::vector<uint8_t>* out) {
         for (size_t i = 0; i < all.size(); ++i) {
             all[i] = Refs(m, TSecKey{static_cast<uint16_t>(*exc), static_cast<uint16_t>(i)});
         }
-        *out = Encoded([&](TWireWriter& w) { EncodeMktStkPlankAnswer(w, all); });
+        *out = WireBytes([&](TWireWriter& w) { EncodeMktStkPlankAnswer(w, all); });
         return true;
     });
 }

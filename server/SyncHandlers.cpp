@@ -11,13 +11,6 @@
 
 namespace {
 
-std::vector<uint8_t> Encoded(auto&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 // The account the head names, or 0 when its name and digest do not log in.
 int64_t Authenticate(TContext& ctx, const TSyncHead& head) {
     if (const int64_t user = ctx.session.LoggedInUser(head.userName, head.password)) return user;
@@ -46,7 +39,8 @@ void Upload(TContext& ctx, const TRequest& req, TReply& reply) {
         }
         r = ctx.services.sync->Upload(user, q.head.object, q.head.group, q.name, payload);
     }
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeSyncUploadAnswer(w, r.result, r.version); }));
+    reply.Answer(
+        WireBytes([&](TWireWriter& w) { EncodeSyncUploadAnswer(w, r.result, r.version); }));
 }
 
 void Download(TContext& ctx, const TRequest& req, TReply& reply) {
@@ -71,7 +65,7 @@ void Download(TContext& ctx, const TRequest& req, TReply& reply) {
     } else {
         text.assign(d.payload.begin(), d.payload.end());
     }
-    reply.Answer(Encoded([&](TWireWriter& w) {
+    reply.Answer(WireBytes([&](TWireWriter& w) {
         EncodeSyncDownloadAnswer(w, d.result, d.group, d.version, d.name, members, text);
     }));
 }
@@ -85,7 +79,7 @@ void Delete(TContext& ctx, const TRequest& req, TReply& reply) {
         result =
             user == 0 ? syncr::kDenied : ctx.services.sync->DeleteCatalogMember(user, head.group);
     }
-    reply.Answer(Encoded([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
+    reply.Answer(WireBytes([&](TWireWriter& w) { EncodeResultAnswer(w, result); }));
 }
 
 }  // namespace

@@ -116,18 +116,10 @@ class TQuoteLink {
     int fd_ = -1;
 };
 
-template <class F>
-std::vector<uint8_t> Body(F&& encode) {
-    std::vector<uint8_t> body;
-    TWireWriter w(&body);
-    encode(w);
-    return body;
-}
-
 TStatus AskCodeItem(TQuoteLink& link, const TCodeEntry& code, TCodeItemFields* item,
                     uint32_t* date) {
     const uint32_t tag = CodeTableTag(0, false);
-    TStatus s = link.Send(msg::kCodeTable, tag, Body([&](TWireWriter& w) {
+    TStatus s = link.Send(msg::kCodeTable, tag, WireBytes([&](TWireWriter& w) {
                               EncodeCodeTableRequest(w, TCodeTableRequest{code.prefix, 0});
                           }));
     TMessage m;
@@ -148,7 +140,7 @@ TStatus AskCodeItem(TQuoteLink& link, const TCodeEntry& code, TCodeItemFields* i
 
 TStatus AskEvents(TQuoteLink& link, const std::string& full_code, std::vector<TPower>* out) {
     const uint32_t tag = FileTag(utPower);
-    TStatus s = link.Send(msg::kFile, tag, Body([&](TWireWriter& w) {
+    TStatus s = link.Send(msg::kFile, tag, WireBytes([&](TWireWriter& w) {
                               EncodeFileRequest(w, TFileRequest{0, 0, "full.PWR"});
                           }));
     TMessage m;
@@ -186,7 +178,7 @@ TStatus AskBars(TQuoteLink& link, const TCodeEntry& code, int slot, int count, u
     q.bars = count > 0 ? -count : kAllBars;
     q.code = code;
     TStatus s =
-        link.Send(msg::kKLine, tag, Body([&](TWireWriter& w) { EncodeKLineRequest(w, q); }));
+        link.Send(msg::kKLine, tag, WireBytes([&](TWireWriter& w) { EncodeKLineRequest(w, q); }));
     if (!s.ok()) return s;
     out->clear();
     for (;;) {

@@ -93,6 +93,18 @@ struct TKLineMarket {
 TZBInterface& ShippedEngine();
 
 // A price window over VOL and MACD windows and the time axis, as the frame stacks them.
+// The K-line frame at full screen (1920 x 1080), as the benchmarks draw it: 27 pixels for
+// the period bar, 22 for the buttons, the time axis; assistant windows a fifth of the rest
+// each, 3-pixel splitters. 5,000 bars held, 200 on screen.
+namespace fullscreen {
+constexpr int kHeld = 5000;
+constexpr int kDrawn = 200;
+constexpr int kWidth = 1920;
+constexpr int kCentre = 1080 - 27 - 22 - TASTimeGraphics::kHeight;
+constexpr int kAss = kCentre / 5;
+constexpr int kMain = kCentre - 2 * (kAss + 3);
+}  // namespace fullscreen
+
 struct TKLineChart {
     TFakeASOwner owner;
     std::unique_ptr<TAnalysisGraphics> main, vol, macd;
