@@ -158,6 +158,7 @@ void TCommFrame::mSetComm(TCommodity* security, int32_t setIndex, int32_t period
     mStockInfoFrame->SetFrameType(FrameType());
     mStockInfoFrame->SetCommodity(security);
     mi64TickedVol = -1;
+    if (security->meCommType() != ctINDEX) mStockInfoFrame->SetIndexTimer(nullptr);
 
     if (!keep) mRebuildContext(security);
     AskTimer.start();
@@ -257,6 +258,7 @@ void TCommFrame::mAskPageAround(uint16_t position) {
     const auto& sets = DS().CommSetList();
     if (SetIndex() < 0 || SetIndex() >= static_cast<int32_t>(sets.size())) return;
     mwReqID = DS().PLReqID();
+    mbPageAsked = true;
     const uint16_t start = position > kWindowBefore ? position - kWindowBefore : 0;
     if (sets[static_cast<size_t>(SetIndex())].meCommType == ctPLANK) {
         const int32_t tab = DS().mGetTabBySet(SetIndex());
@@ -283,14 +285,17 @@ void TCommFrame::mAskPageOf(TCommodity* security) {
         }
     }
     mwReqID = DS().PLReqID();
+    mbPageAsked = true;
+    // Asked as a list page, not under the quote subscription's tag: the page subscribes its
+    // security right after showing it, which would drop an answer tied to the old tag.
     DS().mAskCommTypeList(set, parent, security, kWindowSize, NetField(), SortType(), false,
-                          utCommClass, mwReqID);
+                          utPriceList, mwReqID);
     AskTimer.start();
 }
 
 void TCommFrame::OnPriceList(const std::vector<TCommodity*>& list, uint16_t reqID,
                              uint16_t total, uint16_t pos, int32_t setIndex) {
-    if (reqID != mwReqID || mwReqID == 0) return;
+    if (!mbPageAsked || reqID != mwReqID) return;
     mCodeList.clear();
     for (TCommodity* c : list) mCodeList.push_back(c != nullptr ? c->mstrFullCode() : "");
     if (setIndex >= 0) SetSetIndex(setIndex);

@@ -141,4 +141,5 @@ class TCommFrame : public TZtoBaseFrame {
     uint16_t mwPageStart = 0;           // list position of mCodeList[0]
     int64_t mi64TickedVol = -1;         // day volume the held ticks account for, -1 unknown
     bool mbAsksPending = false;
+    bool mbPageAsked = false;  // mwReqID names a page asked by this frame
 };

@@ -1,0 +1,285 @@
+// Security pages of a guest terminal against a real zentaro-server on a replayed day: the
+// panel of 600000 shows its quote, an index shows the index layout and the index list, Page
+// Down walks the list a security came from (the server's sorted order, across the edge of
+// the 75-row window), a watchlist context wraps without asking, and the tick page follows
+// the pushes with one tick per trade that added volume.
+#include <gtest/gtest.h>
+
+#include "../shell/ModalCatcher.h"
+#include "../shell/ShellTestEnv.h"
+#include "charts/ZtoDynGraphics.h"
+#include "lists/CJMXFram.h"
+#include "lists/ClassTabBar.h"
+#include "lists/PriceListFram.h"
+#include "lists/StockInfoFram.h"
+#include "shell/ImageButton.h"
+
+#include <QTableWidget>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class SecPagesServerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = new TTestServer;
+        // The replayed morning runs 30 times faster, so that trades (a minute's at a time)
+        // come every two seconds.
+        server_->SetClock(u"replay:2026-12-10T10:00@30"_s);
+        if (server_->Available()) server_->Start();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!server_->Available()) GTEST_SKIP() << "zentaro-server is not built";
+        ASSERT_NE(server_->Port(), 0) << "zentaro-server did not start";
+        term_ = std::make_unique<TTerminal>(server_->Port());
+        ASSERT_TRUE(term_->status().ok()) << term_->status().ToString();
+        term_->ShowLogin();
+        emit term_->Login()->imgGuest()->clicked();
+        ASSERT_TRUE(
+            TModalCatcher::WaitFor([&] { return !term_->Main()->Startup().mbIniting(); }, 60000))
+            << "the guest start-up did not finish";
+        page_ = std::make_unique<TCJMXFrame>(nullptr, term_->Main()->Nav());
+        page_->resize(1000, 700);
+        page_->show();
+        term_->Main()->Nav().mSetCurrChild(page_.get());
+    }
+    void TearDown() override {
+        if (term_ && term_->Main()) term_->Main()->Nav().mSetCurrChild(nullptr);
+        page_.reset();
+        board_.reset();
+        term_.reset();
+    }
+
+    TCommodity* Comm(const char* code) const { return term_->DS().mGetCommByCode(code); }
+    void Open(TCommodity* c) { page_->mSetComm(c, -1, -1, stNoSort, fidXH, 0, 0); }
+    TStockInfoFrame* Panel() const { return page_->StockInfoFrame(); }
+    void PageDown() {
+        int key = Qt::Key_PageDown;
+        page_->mFormKeyDown(key, Qt::NoModifier);
+        EXPECT_EQ(key, 0);
+    }
+
+    static TTestServer* server_;
+    std::unique_ptr<TTerminal> term_;
+    std::unique_ptr<TCJMXFrame> page_;
+    std::unique_ptr<TPriceListFrame> board_;
+};
+TTestServer* SecPagesServerTest::server_ = nullptr;
+
+TEST_F(SecPagesServerTest, PanelOf600000ShowsItsQuote) {
+    TCommodity* c = Comm("SH600000");
+    ASSERT_NE(c, nullptr);
+    Open(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbQuoteSeen && c->mbCJMXReqFinished; }))
+        << "no quote or ticks for SH600000";
+    EXPECT_EQ(Panel()->Commodity(), c);
+    EXPECT_EQ(Panel()->NameText(), QString::fromStdString(c->mstrName()));
+    EXPECT_EQ(Panel()->CodeText(), u" 600000"_s);
+    ASSERT_GT(c->msNew(), 0) << "SH600000 trades on the replayed day";
+
+    // Every figure of the grid is the quote's, in its format.
+    const auto fixed = [](double v, int prec) { return QString::asprintf("%.*f", prec, v); };
+    const int prec = c->mbyPrec();
+    const struct {
+        QString label, text;
+    } cases[] = {
+        {u"现价"_s, fixed(c->msNew(), prec)},
+        {u"今开"_s, fixed(c->msOpen(), prec)},
+        {u"最高"_s, fixed(c->msHigh(), prec)},
+        {u"最低"_s, fixed(c->msLow(), prec)},
+        {u"涨跌"_s, fixed(c->msNew() - c->msLastClose(), prec)},
+        {u"涨幅"_s, fixed((c->msNew() - c->msLastClose()) * 100 / c->msLastClose(), 2) + u'%'},
+        {u"振幅"_s, fixed((c->msHigh() - c->msLow()) * 100 / c->StoredLastClose(), 2) + u'%'},
+        {u"总手"_s, BigNumberText(c->mi64Volume())},
+        {u"内盘"_s, BigNumberText(c->mi64InnerVol())},
+        {u"外盘"_s, BigNumberText(c->mi64Volume() - c->mi64InnerVol())},
+        {u"总额"_s, BigNumberText(c->mi64Amount())},
+        {u"涨停"_s, fixed(c->msAdvStop(), prec)},
+        {u"跌停"_s, fixed(c->msDecStop(), prec)},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(DynCellOf(*c, k.label).text, k.text) << k.label.toStdString();
+    }
+    EXPECT_EQ(Panel()->PriceLine()[0].text, fixed(c->msNew(), prec));
+
+    // The book over the exchange's depth, best ask above best bid.
+    const TMMPBook book = MMPBookOf(*c);
+    const int levels = c->ExcInfo()->mbyDynaBSNum;
+    ASSERT_EQ(book.rows.size(), static_cast<size_t>(2 * levels));
+    EXPECT_EQ(book.rows[static_cast<size_t>(levels)].price, fixed(c->mGetBuyPrice(0), prec));
+    EXPECT_GT(c->mGetSellPrice(0), c->mGetBuyPrice(0));
+    EXPECT_EQ(Panel()->BookHeight() > 0 && Panel()->DynaHeight() > 0, true);
+    // The tick rows are painted under the grid.
+    EXPECT_FALSE(Panel()->TickRect().isEmpty());
+    EXPECT_GT(c->miCJMXNum(), 0);
+}
+
+TEST_F(SecPagesServerTest, TicksFollowThePushesWithoutPhantomOrLostTrades) {
+    TCommodity* c = Comm("SH600000");
+    ASSERT_NE(c, nullptr);
+    Open(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
+    const auto tickVolume = [&] {
+        int64_t sum = 0;
+        for (const TCJMXInfo& t : c->CJMXAry) sum += t.mcVolume;
+        return sum;
+    };
+    const int answered = c->miCJMXNum();
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->miCJMXNum() >= answered + 3; }, 60000))
+        << "no trades pushed";
+    // Every trade of the day is counted once: the ticks add up to the day's volume.
+    EXPECT_EQ(tickVolume(), c->mi64Volume());
+    for (int i = answered; i < c->miCJMXNum(); ++i) {
+        const TCJMXInfo& t = c->CJMXAry[static_cast<size_t>(i)];
+        EXPECT_GT(t.mcVolume, 0u) << "tick " << i;
+        EXPECT_GE(t.m_time, c->CJMXAry[static_cast<size_t>(i - 1)].m_time) << "tick " << i;
+        EXPECT_GT(t.msPrice, 0);
+    }
+    // The page shows the last group and the newest tick in it.
+    EXPECT_TRUE(page_->LastShowed());
+    EXPECT_EQ(page_->ShowedItemIndex() + page_->ShowedItemCount(), c->miCJMXNum());
+}
+
+TEST_F(SecPagesServerTest, AnIndexShowsTheIndexLayoutAndList) {
+    TCommodity* c = Comm("SH000001");
+    ASSERT_NE(c, nullptr);
+    Open(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return Panel()->IndexCodes().size() == 13; }))
+        << "the index list did not arrive";
+    EXPECT_TRUE(Panel()->IndexTimerActive());
+    EXPECT_EQ(Panel()->BookHeight(), 0);
+    EXPECT_EQ(Panel()->DynaHeight(), 0);
+    EXPECT_TRUE(Panel()->TickRect().isEmpty());
+    Panel()->SetTabType(TStockInfoFrame::tabZS);
+    ASSERT_EQ(Panel()->ListView()->rowCount(), 13);
+    EXPECT_EQ(Panel()->ListView()->item(0, 0)->text(), QString::fromStdString(c->mstrName()));
+
+    // A stock stops the index timer.
+    Open(Comm("SH600000"));
+    EXPECT_FALSE(Panel()->IndexTimerActive());
+}
+
+TEST_F(SecPagesServerTest, PageDownWalksTheSortedBoardAcrossItsWindow) {
+    board_ = std::make_unique<TPriceListFrame>(nullptr, term_->Main()->Nav());
+    board_->resize(1000, 2000);
+    term_->Main()->Nav().mSetCurrChild(board_.get());
+    board_->show();
+    emit board_->TabBar()->tabClicked(0);
+    TPriceGrid* grid = board_->Grid();
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return grid->Comm(1) != nullptr; }));
+    // Sorted by the server on a field that does not move during the test.
+    board_->mSetList(board_->SetIndex(), fidZuoShou, stDescend, 0, -1, -1, true);
+    ASSERT_EQ(board_->SortType(), stDescend);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return grid->Comm(1) != nullptr; }));
+    const int total = grid->RowCount() - 1;
+    ASSERT_GE(total, 25) << "the test market is too small";
+    const int last = std::min(total, 100);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] {
+        for (int r = 1; r <= last; ++r)
+            if (grid->Comm(r) == nullptr) return false;
+        return true;
+    })) << "the board did not fill its first rows";
+    std::vector<std::string> codes;
+    for (int r = 1; r <= last; ++r) codes.push_back(grid->Comm(r)->mstrFullCode());
+    const int32_t set = board_->SetIndex();
+    board_->hide();
+    term_->Main()->Nav().mSetCurrChild(page_.get());
+
+    // The 20th row opened, as the board's Enter does.
+    TGoToArgs a;
+    a.kind = ctCJMX;
+    a.commodity = grid->Comm(20);
+    a.setIndex = set;
+    a.sortField = fidZuoShou;
+    a.sortType = stDescend;
+    a.total = total;
+    a.position = 19;
+    page_->mOpen(a);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->ListIndex() >= 0; }))
+        << "no page of the list arrived";
+    EXPECT_EQ(page_->ListPos(), 19);
+    PageDown();
+    EXPECT_EQ(page_->Commodity()->mstrFullCode(), codes[20]);
+    EXPECT_EQ(page_->ListPos(), 20);
+
+    // On through the window's edge: every step shows the next row of the sorted list.
+    const int steps = last - 22;
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->ListIndex() >= 0; }));
+        PageDown();
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->Commodity() != nullptr &&
+                                                        page_->ListIndex() >= 0; }));
+        ASSERT_EQ(page_->Commodity()->mstrFullCode(), codes[static_cast<size_t>(21 + i)])
+            << "step " << i;
+    }
+}
+
+TEST_F(SecPagesServerTest, FromTheFirstRowPageUpWrapsToTheLast) {
+    TCommodity* c = Comm("SH600000");
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(term_->DS().PLTabs().empty());
+    const int32_t set = term_->DS().PLTabs()[0][0];
+    // Opened without a position: the server finds the page that holds it.
+    page_->mSetComm(c, set, -1, stNoSort, fidXH, 0, TCommFrame::kNoPosition);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->ListIndex() >= 0; }))
+        << "set " << set << " window " << page_->CodeList().size() << " total "
+        << page_->ListTotal();
+    const int total = page_->ListTotal();
+    ASSERT_GT(total, 1);
+    // Walk to the first row, then one more.
+    int guard = total + 2;
+    while (page_->ListPos() != 0 && guard-- > 0) {
+        int key = Qt::Key_PageUp;
+        page_->mFormKeyDown(key, Qt::NoModifier);
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->ListIndex() >= 0; }));
+    }
+    ASSERT_EQ(page_->ListPos(), 0);
+    const TCommodity* first = page_->Commodity();
+    int key = Qt::Key_PageUp;
+    page_->mFormKeyDown(key, Qt::NoModifier);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->ListIndex() >= 0; }));
+    EXPECT_EQ(page_->ListPos(), total - 1);
+    EXPECT_NE(page_->Commodity(), first);
+    EXPECT_EQ(page_->CodeList()[static_cast<size_t>(page_->ListIndex())],
+              page_->Commodity()->mstrFullCode());
+}
+
+TEST_F(SecPagesServerTest, AWatchlistContextWrapsWithoutAsking) {
+    auto& lists = term_->DS().ZXGs();
+    ASSERT_FALSE(lists.empty());
+    TCusPlank& list = lists[0];
+    list.mMembers.clear();
+    for (const char* code : {"SH600000", "SZ000001", "SH000001"}) {
+        TZXMember m;
+        m.mstrCode = code;
+        list.mMembers.push_back(m);
+    }
+    page_->mSetComm(Comm("SZ000001"), list.miSetIndex, -1, stNoSort, fidXH, 0, 1);
+    ASSERT_EQ(page_->CodeList().size(), 3u);
+    EXPECT_EQ(page_->ListIndex(), 1);
+    PageDown();
+    EXPECT_EQ(page_->Commodity(), Comm("SH000001"));
+    PageDown();
+    EXPECT_EQ(page_->Commodity(), Comm("SH600000"));
+    EXPECT_EQ(page_->ListPos(), 0);
+
+    // The panel's watchlist button takes the security out of every list holding it.
+    EXPECT_TRUE(Panel()->InWatchlist());
+    if (lists.size() > 1) {
+        TZXMember m;
+        m.mstrCode = "SH600000";
+        lists[1].mMembers.push_back(m);
+    }
+    Panel()->btnZXGClick();
+    EXPECT_FALSE(Panel()->InWatchlist());
+    for (const TCusPlank& l : lists)
+        for (const TZXMember& m : l.mMembers) EXPECT_NE(m.mstrCode, "SH600000");
+}
+
+}  // namespace
