@@ -282,4 +282,54 @@ TEST_F(SecPagesServerTest, AWatchlistContextWrapsWithoutAsking) {
         for (const TZXMember& m : l.mMembers) EXPECT_NE(m.mstrCode, "SH600000");
 }
 
+TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
+    // An index asks no ticks: its tick array is the test's own.
+    TCommodity* c = Comm("SH000002");
+    ASSERT_NE(c, nullptr);
+    const int rows = page_->PerGroupItemCount();
+    ASSERT_GT(rows, 5);
+    const int group = 3 * rows;
+    c->CJMXAry.assign(static_cast<size_t>(2 * group), TCJMXInfo{});
+    for (size_t i = 0; i < c->CJMXAry.size(); ++i) c->CJMXAry[i].mcVolume = static_cast<uint32_t>(i + 1);
+    Open(c);
+    // A count that fills its groups shows the full last group, not an empty one.
+    EXPECT_EQ(page_->ShowedGroupIndex(), 1);
+    EXPECT_EQ(page_->ShowedItemIndex(), group);
+    EXPECT_EQ(page_->ShowedItemCount(), group);
+    EXPECT_TRUE(page_->LastShowed());
+    EXPECT_EQ(page_->Title(), QString::fromStdString(c->mstrName()) + u"000002 成交明细"_s);
+
+    int key = Qt::Key_Up;
+    page_->mFormKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(page_->Selected(), 2 * group - 1);
+    // Up from the first tick of a group goes to the last tick of the previous one.
+    page_->mMoveSelection(-(group - 1));
+    EXPECT_EQ(page_->Selected(), group);
+    EXPECT_EQ(page_->ShowedGroupIndex(), 1);
+    key = Qt::Key_Up;
+    page_->mFormKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(page_->Selected(), group - 1);
+    EXPECT_EQ(page_->ShowedGroupIndex(), 0);
+    EXPECT_FALSE(page_->LastShowed());
+
+    // Down past the last column reaches the final group, which follows new ticks again.
+    key = Qt::Key_Down;
+    page_->mFormKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(page_->ShowedGroupIndex(), 1);
+    EXPECT_TRUE(page_->LastShowed());
+    // The wheel moves the selection, a notch a tick.
+    page_->mMouseWheel(-240, QPoint(), Qt::NoModifier);
+    EXPECT_EQ(page_->Selected(), group + 2);
+    // Ctrl+L hides and shows the panel.
+    key = Qt::Key_L;
+    page_->mFormKeyDown(key, Qt::ControlModifier);
+    EXPECT_FALSE(page_->StockInfoFrameVisible());
+    EXPECT_FALSE(page_->PanelArea()->isVisible());
+    key = Qt::Key_L;
+    page_->mFormKeyDown(key, Qt::ControlModifier);
+    EXPECT_TRUE(page_->PanelArea()->isVisible());
+    c->CJMXAry.clear();
+}
+
 }  // namespace
