@@ -6,7 +6,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include "charts/ZtoCQInfoGraphics.h"
 #include "charts/ZtoDynGraphics.h"
+#include "charts/ZtoFunInOutGraphics.h"
+#include "charts/ZtoFunStraddleGraphics.h"
+#include "charts/ZtoStkASInfoGraphics.h"
 #include "charts/ZtoIndexDynGraphics.h"
 #include "charts/ZtoMMPGraphics.h"
 #include "charts/ZtoTickGraphics.h"
@@ -163,6 +167,129 @@ TEST(QuotePanels, IndexPanelSharesWithoutMembersDoNotDivideByZero) {
     EXPECT_EQ(rows[9].text, u"3  37.50%"_s);
     EXPECT_EQ(rows[10].text, u"1  12.50%"_s);
     EXPECT_EQ(rows[11].text, u"4  50.00%"_s);
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<TSTKDayStat> Stat(int64_t amount, std::array<uint16_t, 3> buy,
+                                  std::array<uint16_t, 3> sell) {
+    auto s = std::make_unique<TSTKDayStat>();
+    s->mi64TotalAmt = amount;
+    for (int i = 0; i < 3; ++i) {
+        s->mBuyOrderRatios[i] = buy[static_cast<size_t>(i)];
+        s->mSellOrderRatios[i] = sell[static_cast<size_t>(i)];
+    }
+    return s;
+}
+
+TEST_F(QuotePanelTest, FundFlowFromCumulativeOrderRatios) {
+    // Today 100 million: buys 60/40/10 %, sells 50/30/5 % (cumulative from the largest).
+    c.mSetDayStat(0, Stat(100000000, {600, 400, 100}, {500, 300, 50}));
+    TFunFlow f = FunFlowOf(c, 0);
+    ASSERT_TRUE(f.valid);
+    EXPECT_DOUBLE_EQ(f.mainIn, 4000);  // 40 % of 10000 (10000 yuan units)
+    EXPECT_DOUBLE_EQ(f.mainOut, 3000);
+    EXPECT_DOUBLE_EQ(f.net, 1000);
+    EXPECT_DOUBLE_EQ(f.superLarge, 500);
+    EXPECT_DOUBLE_EQ(f.large, 500);
+    EXPECT_DOUBLE_EQ(f.medium, 0);
+    EXPECT_DOUBLE_EQ(f.small, -1000);
+    const TFunShares s = FunSharesOf(c, 0);
+    EXPECT_EQ(s.buy, (std::array<int, 4>{10, 30, 20, 40}));
+    EXPECT_EQ(s.sell, (std::array<int, 4>{5, 25, 20, 50}));
+
+    // "30日" adds the span of the 29 days before today, entry 3.
+    ASSERT_EQ(DayStatEntryOf(u"30日"_s), 3);
+    c.mSetDayStat(3, Stat(300000000, {1000, 1000, 1000}, {1000, 1000, 1000}));
+    f = FunFlowOf(c, DayStatEntryOf(u"30日"_s));
+    EXPECT_DOUBLE_EQ(f.mainIn, 4000 + 30000);
+    EXPECT_DOUBLE_EQ(f.net, 1000);
+    EXPECT_DOUBLE_EQ(FunFlowOf(c, 2).mainIn, 4000);  // entry 2 not held
+
+    // All shares 1000/1000: every net flow is zero.
+    c.mSetDayStat(0, Stat(100000000, {1000, 1000, 1000}, {1000, 1000, 1000}));
+    f = FunFlowOf(c, 0);
+    EXPECT_EQ(f.superLarge, 0);
+    EXPECT_EQ(f.large, 0);
+    EXPECT_EQ(f.medium, 0);
+    EXPECT_EQ(f.small, 0);
+}
+
+TEST_F(QuotePanelTest, FundPanelsWithoutStatisticsDrawEmpty) {
+    EXPECT_FALSE(FunFlowOf(c, 3).valid);
+    EXPECT_EQ(FunSharesOf(c, 0).buy, (std::array<int, 4>{}));
+    c.mSetDayStat(0, Stat(0, {600, 400, 100}, {500, 300, 50}));  // no turnover
+    EXPECT_FALSE(FunFlowOf(c, 0).valid);
+    QImage img(420, 150, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    TZtoFunInOutGraphic in;
+    in.SetRect(QRect(0, 0, 420, 75));
+    in.SetGraphics(&p);
+    in.SetCommodity(&c);
+    in.Draw();
+    TZtoFunStraddleGraphic pie;
+    pie.SetRect(QRect(0, 0, 420, 150));
+    pie.SetGraphics(&p);
+    pie.SetCommodity(&c);
+    pie.Draw();
+    p.end();
+    // No slice: the pie's area stays black.
+    EXPECT_EQ(img.pixelColor(TZtoFunStraddleGraphic::kLegendWidth + 85, 75), QColor(Qt::black));
+}
+
+TEST(QuotePanels, RightsNoteLines) {
+    TPower p;
+    p.mDate = 46366;  // 2026-12-10
+    p.msGive = 0.3f;
+    p.msProfit = 0.125f;
+    EXPECT_EQ(CQDateLine(p), u"除权日期: 2026-12-10"_s);
+    EXPECT_EQ(CQItemsLine(p), u"每十股: 送3股 红利1.25元 "_s);
+    p.msPei = 0.15f;
+    p.msPeiPrice = 8.5f;
+    EXPECT_EQ(CQItemsLine(p), u"每十股: 送3股 配1.5股 配股价8.5元 红利1.25元 "_s);
+}
+
+TEST_F(QuotePanelTest, KLineInfoBoxOfABarAndOfNone) {
+    TKLineInfo bar;
+    bar.mTime = 46366;
+    bar.msOpen = 10.1f;
+    bar.msHigh = 10.6f;
+    bar.msLow = 9.9f;
+    bar.msClose = 9.8f;
+    bar.mi64Volume = 25000;
+    bar.mi64Amount = 25000000;
+    const std::vector<TPanelCell> rows = KLineInfoRows(c, &bar, 10.0f, dmtStock, false);
+    ASSERT_EQ(rows.size(), 11u);
+    const char* expect[11] = {"2026-12-10", "10.10", "10.60", "9.90", "9.80", "-0.20",
+                              "-2.00%",     "2.50万", "2500.00万", "7.00%", "5.00%"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].text, QString::fromUtf8(expect[i])) << rows[i].label.toStdString();
+    }
+    EXPECT_EQ(rows[4].color, chartcolor::kDown);
+    for (const TPanelCell& cell : KLineInfoRows(c, nullptr, 10.0f, dmtStock, false)) {
+        if (cell.label != u"时间"_s) {
+            EXPECT_EQ(cell.text, u"--"_s) << cell.label.toStdString();
+        }
+    }
+    EXPECT_EQ(KLineInfoRows(c, nullptr, 0, dmtFurtrue, true)[0].text, u"--:--"_s);
+
+    TZtoStkASInfoGraphic2 tip;
+    tip.SetCommodity(&c);
+    tip.mKLine = &bar;
+    tip.msYesClose = 10.0f;
+    EXPECT_EQ(tip.Lines().front(), u"时间：2026-12-10"_s);
+    TZtoStkASInfoGraphicMA ma;
+    ma.SetCommodity(&c);
+    ma.mKLine = &bar;
+    const std::vector<float> ma5 = {10.0f, 10.25f};
+    ma.maIndicator[0] = {u"MA5"_s, &ma5};
+    ma.miBar = 1;
+    EXPECT_EQ(ma.Lines(), (QStringList{u"2026-12-10"_s, u"MA5：10.25"_s}));
+    ma.miBar = 5;
+    EXPECT_EQ(ma.Lines().last(), u"MA5：--"_s);
 }
 
 }  // namespace
