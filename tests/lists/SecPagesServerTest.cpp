@@ -7,7 +7,9 @@
 
 #include "../shell/ModalCatcher.h"
 #include "../shell/ShellTestEnv.h"
+#include "charts/ZtoCMGraphics.h"
 #include "charts/ZtoDynGraphics.h"
+#include "core/ProtoSeries.h"
 #include "lists/CJMXFram.h"
 #include "lists/ClassTabBar.h"
 #include "lists/PriceListFram.h"
@@ -280,6 +282,64 @@ TEST_F(SecPagesServerTest, AWatchlistContextWrapsWithoutAsking) {
     EXPECT_FALSE(Panel()->InWatchlist());
     for (const TCusPlank& l : lists)
         for (const TZXMember& m : l.mMembers) EXPECT_NE(m.mstrCode, "SH600000");
+}
+
+// The K-line chart as the chip tab reads it: the daily bars of the security.
+class TBarsSource : public TCMSource {
+  public:
+    explicit TBarsSource(const std::vector<TKLineInfo>& bars) : bars_(bars) {}
+    const std::vector<TKLineInfo>* mCMBars() const override { return &bars_; }
+    int mCMMainHeight() const override { return 400; }
+    void mCMPriceRange(double* lo, double* hi) const override {
+        *lo = 1e9;
+        *hi = 0;
+        for (const TKLineInfo& b : bars_) {
+            *lo = std::min<double>(*lo, b.msLow);
+            *hi = std::max<double>(*hi, b.msHigh);
+        }
+    }
+    bool mCMMinutePeriod() const override { return false; }
+
+  private:
+    const std::vector<TKLineInfo>& bars_;
+};
+
+TEST_F(SecPagesServerTest, ChipTabDrawsTheDistributionAtTheLinkedCursor) {
+    TCommodity* c = Comm("SH600000");
+    ASSERT_NE(c, nullptr);
+    Open(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
+    term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
+                                       kNoStart);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; }));
+    const std::vector<TKLineInfo>& bars = c->mpKLineArys[kKLineDay];
+    ASSERT_GT(bars.size(), 10u);
+    TBarsSource source(bars);
+
+    Panel()->SetTabType(TStockInfoFrame::tabCM);
+    const int n = static_cast<int>(bars.size());
+    Panel()->mSetLinkFrame(&source, n, 0);
+    const TZtoCMGraphic& cm = Panel()->CMDrawer();
+    EXPECT_EQ(cm.EndBar(), n);
+    EXPECT_FLOAT_EQ(cm.CursorPrice(), bars.back().msClose);
+    EXPECT_GT(cm.MaxLevel(), 0);
+    EXPECT_FALSE(cm.StatValues()[0].empty());
+    // The picture holds the histogram: chips at or below the close in red.
+    const auto redPixels = [&] {
+        const QImage& img = Panel()->Picture();
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (p.red() > 150 && p.green() < 80 && p.blue() < 80) ++red;
+            }
+        return red;
+    };
+    EXPECT_GT(redPixels(), 50);
+
+    // Unlinked, the tab is empty.
+    Panel()->mSetLinkFrame(nullptr, 0, 0);
+    EXPECT_EQ(redPixels(), 0);
 }
 
 TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
