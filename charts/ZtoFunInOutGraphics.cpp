@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 int DayStatEntryOf(const QString& label) {
-    if (label == u"今日"_s) return 0;
+    if (label == u"当日"_s) return 0;
     if (label == u"5日"_s) return 1;
     if (label == u"15日"_s) return 2;
     if (label == u"30日"_s) return 3;

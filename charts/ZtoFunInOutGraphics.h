@@ -10,7 +10,7 @@
 #include "PanelPaint.h"
 #include "ZtoBaseGraphics.h"
 
-// The statistics entry a period label names: "今日" 0, "5日" 1, "15日" 2, "30日" 3; -1 other.
+// The statistics entry a period label names: "当日" 0, "5日" 1, "15日" 2, "30日" 3; -1 other.
 int DayStatEntryOf(const QString& label);
 
 struct TFunFlow {

@@ -202,6 +202,7 @@ TEST_F(QuotePanelTest, FundFlowFromCumulativeOrderRatios) {
 
     // "30日" adds the span of the 29 days before today, entry 3.
     ASSERT_EQ(DayStatEntryOf(u"30日"_s), 3);
+    EXPECT_EQ(DayStatEntryOf(u"当日"_s), 0);
     c.mSetDayStat(3, Stat(300000000, {1000, 1000, 1000}, {1000, 1000, 1000}));
     f = FunFlowOf(c, DayStatEntryOf(u"30日"_s));
     EXPECT_DOUBLE_EQ(f.mainIn, 4000 + 30000);

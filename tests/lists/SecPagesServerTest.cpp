@@ -8,6 +8,7 @@
 #include "../shell/ModalCatcher.h"
 #include "../shell/ShellTestEnv.h"
 #include "charts/ZtoCMGraphics.h"
+#include "charts/FunTrendsFram.h"
 #include "charts/ZtoDynGraphics.h"
 #include "core/ProtoSeries.h"
 #include "lists/CJMXFram.h"
@@ -340,6 +341,35 @@ TEST_F(SecPagesServerTest, ChipTabDrawsTheDistributionAtTheLinkedCursor) {
     // Unlinked, the tab is empty.
     Panel()->mSetLinkFrame(nullptr, 0, 0);
     EXPECT_EQ(redPixels(), 0);
+}
+
+TEST_F(SecPagesServerTest, FundFlowViewReadsThe30DaySpanAsEntry3) {
+    TCommodity* c = Comm("SH600000");
+    ASSERT_NE(c, nullptr);
+    Open(c);  // the page subscribes the security's quote
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
+    TFunTrendsFrame view(nullptr, term_->Main()->Nav());
+    view.resize(800, 200);
+    view.mSetListening(true);
+    view.SetCommodity(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mGetDayStat(3) != nullptr; }))
+        << "no multi-day statistics";
+    const TFunFlow today = FunFlowOf(*c, 0);
+    view.SetPeriod(DayStatEntryOf(u"30日"_s));
+    EXPECT_EQ(view.Period(), 3);
+    const TFunFlow month = FunFlowOf(*c, view.Period());
+    ASSERT_TRUE(month.valid);
+    // The span adds 29 earlier days' turnover to today's.
+    EXPECT_GT(month.mainIn + month.mainOut, 5 * (today.mainIn + today.mainOut));
+    const TFunShares s = FunSharesOf(*c, 3);
+    int buy = 0, sell = 0;
+    for (int i = 0; i < 4; ++i) {
+        buy += s.buy[static_cast<size_t>(i)];
+        sell += s.sell[static_cast<size_t>(i)];
+    }
+    EXPECT_NEAR(buy, 100, 2);
+    EXPECT_NEAR(sell, 100, 2);
+    view.mSetListening(false);
 }
 
 TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
