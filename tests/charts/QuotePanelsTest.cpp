@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoCQInfoGraphics.h"
 #include "charts/ZtoDynGraphics.h"
 #include "charts/ZtoFunInOutGraphics.h"
@@ -291,6 +292,75 @@ TEST_F(QuotePanelTest, KLineInfoBoxOfABarAndOfNone) {
     EXPECT_EQ(ma.Lines(), (QStringList{u"2026-12-10"_s, u"MA5：10.25"_s}));
     ma.miBar = 5;
     EXPECT_EQ(ma.Lines().last(), u"MA5：--"_s);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<TKLineInfo> Bars(std::initializer_list<std::array<float, 4>> ohlc) {
+    std::vector<TKLineInfo> out;
+    TDateTime day = 46300;
+    for (const auto& b : ohlc) {
+        TKLineInfo k;
+        k.mTime = day++;
+        k.msOpen = b[0];
+        k.msHigh = b[1];
+        k.msLow = b[2];
+        k.msClose = b[3];
+        k.mi64Volume = 1000;
+        k.mi64Amount = 100000;
+        out.push_back(k);
+    }
+    return out;
+}
+
+TEST(InterStatistics, ValuesOverARange) {
+    const auto bars = Bars({{10, 11, 9, 10.5f}, {10.5f, 12, 10, 11}, {11, 11.5f, 10.2f, 11.2f},
+                            {11.2f, 13, 11, 12.6f}});
+    // From the second bar: the first bar's close is the start price.
+    TInterStatValues v = InterStatValues(bars, 1, 3, 10000);
+    EXPECT_FLOAT_EQ(v.start, 10.5f);
+    EXPECT_FLOAT_EQ(v.end, 12.6f);
+    EXPECT_FLOAT_EQ(v.high, 13);
+    EXPECT_FLOAT_EQ(v.low, 10);
+    EXPECT_FLOAT_EQ(v.avg, (11 + 11.2f + 12.6f) / 3);
+    EXPECT_FLOAT_EQ(v.upDown, 2.1f);
+    EXPECT_NEAR(v.upDownRatio, 20, 1e-4);
+    EXPECT_FLOAT_EQ(v.swing, 30);
+    EXPECT_EQ(v.volume, 3000);
+    EXPECT_EQ(v.amount, 300000);
+    EXPECT_FLOAT_EQ(v.turnover, 30);
+    // From the very first bar: its open.
+    v = InterStatValues(bars, 0, 1, 0);
+    EXPECT_FLOAT_EQ(v.start, 10);
+    EXPECT_EQ(v.turnover, 0);
+    // An empty or reversed range gives nothing.
+    EXPECT_EQ(InterStatValues(bars, 3, 2, 0).volume, 0);
+    EXPECT_EQ(InterStatValues({}, 0, 0, 0).volume, 0);
+
+    float ratio = 0;
+    ASSERT_TRUE(InterCompareRatio(bars, 46301, 46303, &ratio));
+    EXPECT_NEAR(ratio, 20, 1e-4);  // 12.6 against the open 10.5
+    EXPECT_FALSE(InterCompareRatio(bars, 46303, 46301, &ratio));  // the end before the start
+    EXPECT_FALSE(InterCompareRatio(bars, 46299, 46303, &ratio));
+}
+
+TEST(InterStatistics, VolumeAndAmountTexts) {
+    const struct {
+        int64_t v;
+        const char* volume;
+        const char* amount;
+    } cases[] = {
+        {999, "999", "999"},
+        {5000000, "500.00万", "500.00万"},
+        {20000000, "0.20亿", "0.20亿"},
+        {200000000000LL, "2000.00亿", "0.20万亿"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(InterVolumeText(k.v), QString::fromUtf8(k.volume));
+        EXPECT_EQ(InterAmountText(k.v), QString::fromUtf8(k.amount));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "../shell/ShellTestEnv.h"
 #include "charts/ZtoCMGraphics.h"
 #include "charts/FunTrendsFram.h"
+#include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoDynGraphics.h"
 #include "core/ProtoSeries.h"
 #include "lists/CJMXFram.h"
@@ -370,6 +371,87 @@ TEST_F(SecPagesServerTest, FundFlowViewReadsThe30DaySpanAsEntry3) {
     EXPECT_NEAR(buy, 100, 2);
     EXPECT_NEAR(sell, 100, 2);
     view.mSetListening(false);
+}
+
+// The K-line chart as the interval statistics read it: every bar drawn.
+class TDrawnBars : public TInterStatSource {
+  public:
+    explicit TDrawnBars(const std::vector<TKLineInfo>& bars) : bars_(bars) {}
+    const std::vector<TKLineInfo>* mISBars() const override { return &bars_; }
+    int mISFirstDrawn() const override { return 0; }
+    int mISLastDrawn() const override { return static_cast<int>(bars_.size()) - 1; }
+    TCQType mISCQType() const override { return TCQType::ctNone; }
+    int mISPeriod() const override { return kKLineDay; }
+    void mISDrawDashBlock(int begin, int end) override { block = {begin, end}; }
+    std::pair<int, int> block{-1, -1};
+
+  private:
+    const std::vector<TKLineInfo>& bars_;
+};
+
+TEST_F(SecPagesServerTest, IntervalStatisticsOfASelectedRangeSumTheSameBars) {
+    TCommodity* c = Comm("SH600000");
+    TCommodity* index = Comm("SH000001");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(index, nullptr);
+    Open(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
+    term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
+                                       kNoStart);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; }));
+    const std::vector<TKLineInfo>& bars = c->mpKLineArys[kKLineDay];
+    ASSERT_GT(bars.size(), 14u);
+
+    TDrawnBars chart(bars);
+    TInterStatisticsForm form(page_.get(), term_->DS());
+    form.SetSource(&chart, c);
+    form.SetRange(3, 12);
+    TCommodity* dp = nullptr;
+    TCommodity* hy = nullptr;
+    // The market index is found by its code and has no bars yet: the chart asks them.
+    ASSERT_FALSE(form.mPrePareData(&dp, &hy));
+    ASSERT_EQ(dp, index);
+    term_->DS().Series().mAskKLineInfo(index->mstrFullCode(), kKLineDay, 0, krtBlock, -200,
+                                       kNoStart);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return index->KLineFirstReqFinished[kKLineDay]; }));
+    if (hy != nullptr) {
+        term_->DS().Series().mAskKLineInfo(hy->mstrFullCode(), kKLineDay, 0, krtBlock, -200,
+                                           kNoStart);
+        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return hy->KLineFirstReqFinished[kKLineDay]; }));
+    }
+    ASSERT_TRUE(form.mPrePareData(&dp, &hy));
+    form.mDraw();
+
+    int64_t volume = 0, amount = 0;
+    float high = 0, low = 1e9f;
+    for (int i = 3; i <= 12; ++i) {
+        volume += bars[static_cast<size_t>(i)].mi64Volume;
+        amount += bars[static_cast<size_t>(i)].mi64Amount;
+        high = std::max(high, bars[static_cast<size_t>(i)].msHigh);
+        low = std::min(low, bars[static_cast<size_t>(i)].msLow);
+    }
+    const TInterStatValues& v = form.Values();
+    EXPECT_EQ(form.Cycle(), 10);
+    EXPECT_EQ(v.volume, volume);
+    EXPECT_EQ(v.amount, amount);
+    EXPECT_FLOAT_EQ(v.high, high);
+    EXPECT_FLOAT_EQ(v.low, low);
+    EXPECT_FLOAT_EQ(v.start, bars[2].msClose);
+    EXPECT_FLOAT_EQ(v.end, bars[12].msClose);
+    EXPECT_TRUE(v.hasDP);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(bars[3].mTime, &y, &m, &d);
+    EXPECT_EQ(form.StartText(), QString::asprintf("%04d-%02d-%02d", y, m, d));
+
+    // The ends step one bar and never meet.
+    for (int i = 0; i < 20; ++i) form.btnStartRightClick();
+    EXPECT_EQ(form.SelectBegin(), 11);
+    EXPECT_EQ(chart.block, std::make_pair(11, 12));
+    for (int i = 0; i < 5; ++i) form.btnEndLeftClick();
+    EXPECT_EQ(form.SelectEnd(), 12);
+    form.btnEndRightClick();
+    EXPECT_EQ(form.SelectEnd(), 13);
+    EXPECT_EQ(form.Cycle(), 3);
 }
 
 TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
