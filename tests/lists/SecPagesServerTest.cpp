@@ -9,6 +9,7 @@
 #include "../shell/ShellTestEnv.h"
 #include "charts/ZtoCMGraphics.h"
 #include "charts/FunTrendsFram.h"
+#include "charts/HistoryZSFrm.h"
 #include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoDynGraphics.h"
 #include "core/ProtoSeries.h"
@@ -452,6 +453,50 @@ TEST_F(SecPagesServerTest, IntervalStatisticsOfASelectedRangeSumTheSameBars) {
     form.btnEndRightClick();
     EXPECT_EQ(form.SelectEnd(), 13);
     EXPECT_EQ(form.Cycle(), 3);
+}
+
+TEST_F(SecPagesServerTest, HistoryDayOfABarThreeDaysBackClosesAtTheBarsClose) {
+    TCommodity* c = Comm("SH600000");
+    ASSERT_NE(c, nullptr);
+    Open(c);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
+    term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
+                                       kNoStart);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; }));
+    const std::vector<TKLineInfo>& bars = c->mpKLineArys[kKLineDay];
+    ASSERT_GT(bars.size(), 5u);
+    const size_t at = bars.size() - 4;  // the latest bar is today's
+    const TKLineInfo bar = bars[at];
+
+    THistoryZSForm form(page_.get(), term_->Main()->Nav());
+    form.SetDay(c, 3, bar, bars[at - 1].msClose, true);
+    EXPECT_TRUE(form.mstrCaption().startsWith(QString::fromStdString(c->mstrName())));
+    form.show();
+    form.mDoAskHistory();
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return form.HasData(); })) << "no minutes of the day";
+    EXPECT_TRUE(form.ChartVisible());
+    TCommodity* h = term_->DS().Series().HistoryCmdt();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->miTradeInterval, 240);
+    ASSERT_GE(h->MinAry.size(), 241u);
+    int priced = 0;
+    int64_t volume = 0;
+    for (size_t i = 0; i < 241; ++i) {
+        if (h->MinAry[i].msPrice > 0) ++priced;
+        volume += h->MinAry[i].mcNewVol;
+    }
+    EXPECT_EQ(priced, 241);
+    EXPECT_FLOAT_EQ(h->MinAry[240].msPrice, bar.msClose);
+    EXPECT_FLOAT_EQ(h->msNew(), bar.msClose);
+    EXPECT_EQ(volume, bar.mi64Volume);
+
+    // Live quotes of today leave the past day alone.
+    const float close = h->msNew();
+    const TMinInfo last = h->MinAry[240];
+    form.mDispDynaInfo(c);
+    EXPECT_FLOAT_EQ(h->msNew(), close);
+    EXPECT_EQ(h->MinAry[240].mcNewVol, last.mcNewVol);
+    form.hide();
 }
 
 TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
