@@ -9,6 +9,8 @@
 #include "../shell/ShellTestEnv.h"
 #include "charts/ZtoCMGraphics.h"
 #include "charts/FunTrendsFram.h"
+#include "charts/QTrendGphGroups.h"
+#include "charts/TrendGraphics.h"
 #include "charts/HistoryZSFrm.h"
 #include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoDynGraphics.h"
@@ -497,6 +499,33 @@ TEST_F(SecPagesServerTest, HistoryDayOfABarThreeDaysBackClosesAtTheBarsClose) {
     EXPECT_FLOAT_EQ(h->msNew(), close);
     EXPECT_EQ(h->MinAry[240].mcNewVol, last.mcNewVol);
     form.hide();
+}
+
+TEST_F(SecPagesServerTest, ChartGroupTabsAndTheSelectedSecuritysMinutes) {
+    TTrendGphGroupsFrame group(nullptr, term_->Main()->Nav());
+    group.resize(300, 200);
+    group.show();
+    group.mSetListening(true);
+    // A code naming nothing in the middle: the others take the first tabs in order.
+    group.mSetCommodities({u"上证指数=SH000001"_s, u"无此代码=SH999999"_s, u"深证成指=sz399001"_s,
+                           u"创业板指=SZ399006"_s, u"沪深300=SZ399300"_s, u"中小板指=SZ399005"_s});
+    ASSERT_EQ(group.TabCount(), 4);
+    EXPECT_EQ(group.TabCaption(1), u"深证成指"_s);
+    EXPECT_EQ(group.TabCaption(3), u"沪深300"_s);
+    EXPECT_EQ(group.SelectedCommodity(), Comm("SH000001"));
+    group.mSelectTab(2);
+    TCommodity* c = Comm("SZ399006");
+    EXPECT_EQ(group.SelectedCommodity(), c);
+    group.mSelectTab(4);  // beyond the list
+    EXPECT_EQ(group.SelectedCommodity(), c);
+    group.mSelect();
+    EXPECT_TRUE(group.RequestTimerActive());
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->miMinNum > 0 && c->miTimeCount == 1; }))
+        << "no minutes for the selected index";
+    EXPECT_EQ(group.Chart()->Commodity(), c);
+    group.mUnSelect();
+    EXPECT_FALSE(group.RequestTimerActive());
+    group.mSetListening(false);
 }
 
 TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
