@@ -302,12 +302,14 @@ void TCommFrame::OnPriceList(const std::vector<TCommodity*>& list, uint16_t reqI
     mwTotal = total;
     mwPageStart = pos;
     if (mbNeedShow) {
-        const int idx = int{mwPos} - int{pos};
-        if (idx >= 0 && idx < static_cast<int>(list.size()) && list[static_cast<size_t>(idx)]) {
-            mbNeedShow = false;
-            mSetComm(list[static_cast<size_t>(idx)], SetIndex(), miPeriod, SortType(),
-                     SortField(), mwTotal, mwPos);
-        }
+        // The list may have shrunk since the step: the nearest security of the page stands in.
+        if (list.empty()) return;
+        const int idx = std::clamp(int{mwPos} - int{pos}, 0, static_cast<int>(list.size()) - 1);
+        if (list[static_cast<size_t>(idx)] == nullptr) return;
+        mbNeedShow = false;
+        mwPos = static_cast<uint16_t>(pos + idx);
+        mSetComm(list[static_cast<size_t>(idx)], SetIndex(), miPeriod, SortType(), SortField(),
+                 mwTotal, mwPos);
         return;
     }
     TCommodity* shown = Commodity();

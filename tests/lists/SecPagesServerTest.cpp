@@ -15,6 +15,8 @@
 #include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoDynGraphics.h"
 #include "core/ProtoSeries.h"
+#include "core/XmlDocument.h"
+#include "core/DataService.h"
 #include "lists/CJMXFram.h"
 #include "lists/ClassTabBar.h"
 #include "lists/PriceListFram.h"
@@ -170,6 +172,13 @@ TEST_F(SecPagesServerTest, AnIndexShowsTheIndexLayoutAndList) {
     // A stock stops the index timer.
     Open(Comm("SH600000"));
     EXPECT_FALSE(Panel()->IndexTimerActive());
+
+    // Another index asks its contribution list at once.
+    Open(Comm("SZ399006"));
+    Panel()->SetTabType(TStockInfoFrame::tabGX);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return !Panel()->OfferCodes().empty(); }))
+        << "no contribution list";
+    EXPECT_EQ(Panel()->ListView()->rowCount(), static_cast<int>(Panel()->OfferCodes().size()));
 }
 
 TEST_F(SecPagesServerTest, PageDownWalksTheSortedBoardAcrossItsWindow) {
@@ -526,6 +535,16 @@ TEST_F(SecPagesServerTest, ChartGroupTabsAndTheSelectedSecuritysMinutes) {
     group.mUnSelect();
     EXPECT_FALSE(group.RequestTimerActive());
     group.mSetListening(false);
+}
+
+TEST_F(SecPagesServerTest, PanelWidthComesFromCustomXml) {
+    pugi::xml_node ui = term_->DS().Config().UINode();
+    if (!ui) ui = term_->DS().Config().CustomXML().root().append_child("UI");
+    SetAttr(ui, "PKWidth", int64_t{300});
+    TCJMXFrame page(nullptr, term_->Main()->Nav());
+    page.resize(1000, 600);
+    page.show();
+    EXPECT_EQ(page.PanelArea()->width(), 300);
 }
 
 TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
