@@ -102,7 +102,31 @@ void TCommFrame::mSavePanelWidth() {
 
 void TCommFrame::showEvent(QShowEvent* e) {
     TZtoBaseFrame::showEvent(e);
-    if (!mFeedToken.Active()) mFeedToken = DS().mAddListener(*mFeed);
+    if (mFeedToken.Active()) return;
+    mFeedToken = DS().mAddListener(*mFeed);
+    // A market reloaded while the page was hidden freed its security: show it again.
+    TCommodity* c = Commodity();
+    if (c != nullptr && mLiveCommodity() != c) {
+        TCommodity* live = mLiveCommodity();
+        mCodeList.clear();
+        mCommList.clear();
+        miIndex = -1;
+        if (live != nullptr) {
+            mSetComm(live, SetIndex(), miPeriod, SortType(), SortField(), mwTotal, mwPos);
+        } else {
+            mStockInfoFrame->SetCommodity(nullptr);
+            SetCommodity(nullptr);
+        }
+        return;
+    }
+    // A page answer that came while the page was hidden went unheard: ask it again.
+    if (c != nullptr && miIndex < 0 && mbPageAsked && SetIndex() >= 0) {
+        if (mbNeedShow) {
+            mAskPageAround(mwPos);
+        } else {
+            mAskPageOf(c);
+        }
+    }
 }
 
 void TCommFrame::hideEvent(QHideEvent* e) {
