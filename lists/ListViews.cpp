@@ -1,10 +1,14 @@
 #include "ListViews.h"
 
+#include "CJMXFram.h"
 #include "PriceListFram.h"
 #include "shell/ViewFactory.h"
 
 void RegisterListViews(TViewFactory& views) {
     views.mRegister(ctPriceList, [](QWidget* parent, TViewHost& host, TChildType kind) {
         return new TPriceListFrame(parent, host, pltNormal, kind);
+    });
+    views.mRegister(ctCJMX, [](QWidget* parent, TViewHost& host, TChildType) {
+        return new TCJMXFrame(parent, host);
     });
 }

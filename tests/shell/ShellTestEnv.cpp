@@ -79,7 +79,7 @@ bool TTestServer::Start(quint16 port) {
         QStringLiteral(ZT_SERVER_PATH),
         {u"--port"_s, QString::number(port), u"--data"_s, data_->path(), u"--kdf-iterations"_s,
          u"1000"_s, u"--universe"_s, u"100"_s, u"--history-start"_s, u"20261101"_s, u"--clock"_s,
-         u"replay:2026-12-10T10:00@1"_s});
+         clock_});
     if (!process_->waitForStarted(10000)) return false;
     if (port != 0) {
         // A fixed port: the server is up once it accepts.

@@ -40,6 +40,8 @@ class TTestServer {
     ~TTestServer();
     // Starts on `port` (0: any free port). False when the server did not come up.
     bool Start(quint16 port = 0);
+    // The server's --clock for the next Start (a replayed day; default 10:00 at real speed).
+    void SetClock(const QString& clock) { clock_ = clock; }
     void Stop();
     quint16 Port() const { return port_; }
     bool Available() const;
@@ -48,6 +50,7 @@ class TTestServer {
     std::unique_ptr<QTemporaryDir> data_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    QString clock_ = QStringLiteral("replay:2026-12-10T10:00@1");
 };
 
 // Accepts connections and keeps them open without ever answering.
