@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "../shell/ModalCatcher.h"
@@ -59,9 +60,8 @@ class TrendPageTest : public ::testing::Test {
             term_ = nullptr;
             return;
         }
-        term_->Main()->show();
+        if (!term_->ShowMain()) return;
         term_->Main()->setGeometry(0, 0, 1400, 900);
-        if (!QTest::qWaitForWindowExposed(term_->Main())) return;
     }
     static void TearDownTestSuite() {
         delete term_;
@@ -382,6 +382,27 @@ TEST_F(TrendPageTest, HoveringTheLinesFillsTheFloatingHint) {
     EXPECT_EQ(TMouseFloatFrm::Instance()->width(), TMouseFloatFrm::kWidth);
     ASSERT_NE(Open("SH000001"), nullptr);
     EXPECT_EQ(TMouseFloatFrm::Instance(), nullptr);
+}
+
+TEST_F(TrendPageTest, TypingACodeOpensItsChartAndTheCursorKeepsHomeAndEscape) {
+    QWindow* w = term_->Main()->windowHandle();
+    for (const char ch : std::string("600000")) QTest::keyClick(w, ch);
+    QTest::keyClick(w, Qt::Key_Return);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] {
+        return Page() != nullptr && Page()->Commodity() != nullptr &&
+               Page()->Commodity()->mstrFullCode() == "SH600000" && Ready(Page()->Commodity(), 1);
+    }, 30000));
+    QTest::keyClick(w, Qt::Key_Left);
+    ASSERT_TRUE(Frame()->ShowLines());
+    // Home moves the cursor instead of going to the home page; Escape hides it and leaves
+    // the tab open.
+    QTest::keyClick(w, Qt::Key_Home);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Chart()->MinIndex(), Chart()->State().span.first);
+    QTest::keyClick(w, Qt::Key_Escape);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_FALSE(Frame()->TagVisible());
+    EXPECT_EQ(Chart()->MinIndex(), -1);
 }
 
 TEST_F(TrendPageTest, EnterOpensTheKLinePageOfTheSameSecurity) {
