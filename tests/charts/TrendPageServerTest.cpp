@@ -385,6 +385,12 @@ TEST_F(TrendPageTest, HoveringTheLinesFillsTheFloatingHint) {
 }
 
 TEST_F(TrendPageTest, TypingACodeOpensItsChartAndTheCursorKeepsHomeAndEscape) {
+    // From the quote board, as a new user starts.
+    TGoToArgs board;
+    board.kind = ctPriceList;
+    board.setIndex = DS().PLTabs()[0][0];
+    Nav().mGoTo(board);
+    ASSERT_EQ(Nav().mCurrChild()->FrameType(), ctPriceList);
     QWindow* w = term_->Main()->windowHandle();
     for (const char ch : std::string("600000")) QTest::keyClick(w, ch);
     QTest::keyClick(w, Qt::Key_Return);
