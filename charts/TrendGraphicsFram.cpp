@@ -354,6 +354,12 @@ void TTrendGraphicsFrame::mWriteSettings() {
         saved[i].code = c->mstrFullCode();
     }
     overly.SetSlots(saved);
+    const TStatus st = overly.Save();
+    if (!st.ok()) qWarning("zentaro: %s", st.ToString().c_str());
+}
+
+void TTrendGraphicsFrame::mSettingsChanged() {
+    if (mFrameStyle == fsNormal && mSettingsRead) mWriteSettings();
 }
 
 // ---- Showing ----
@@ -434,8 +440,28 @@ void TTrendGraphicsFrame::showEvent(QShowEvent* event) {
 }
 
 void TTrendGraphicsFrame::mMarketInitalNotify(const std::vector<int32_t>& exchanges) {
-    for (TCommodity*& c : mOverlyCommodities) {
-        if (c != nullptr && mIsExistInInitalExt(c->miExc(), exchanges)) c = nullptr;
+    // The securities of a reloaded exchange are freed: keep their codes to find them again.
+    for (size_t i = 0; i < mOverlyCommodities.size(); ++i) {
+        TCommodity*& c = mOverlyCommodities[i];
+        if (c != nullptr && mIsExistInInitalExt(c->miExc(), exchanges)) {
+            mReloadCodes[i] = c->mstrFullCode();
+            c = nullptr;
+        }
+    }
+    TCommodity* shown = mTDGraphics->Commodity();
+    if (shown != nullptr && mIsExistInInitalExt(shown->miExc(), exchanges)) {
+        mTDGraphics->SetCommodity(nullptr);
+        mStkInfoGraphics.SetCommodity(nullptr);
+        mHideCursor();
+    }
+}
+
+void TTrendGraphicsFrame::mMarketInitalHandledNotify(const std::vector<int32_t>&) {
+    for (size_t i = 0; i < mOverlyCommodities.size(); ++i) {
+        if (mReloadCodes[i].empty()) continue;
+        if (mOverlyCommodities[i] == nullptr)
+            mOverlyCommodities[i] = DS().mGetCommByCode(mReloadCodes[i]);
+        mReloadCodes[i].clear();
     }
 }
 
@@ -469,6 +495,7 @@ void TTrendGraphicsFrame::mChooseDays(int days) {
         SetDaysCount(days);
         emit changeTrendDays(days);
         mCheckDayAction();
+        mSettingsChanged();
     }
     mRefreshDayCaption();
 }
@@ -479,6 +506,7 @@ void TTrendGraphicsFrame::mStepDays(int step) {
         SetDaysCount(days);
         emit changeTrendDays(days);
         mCheckDayAction();
+        mSettingsChanged();
     }
     mRefreshDayCaption();
 }
@@ -487,11 +515,13 @@ void TTrendGraphicsFrame::mStepDays(int step) {
 
 void TTrendGraphicsFrame::mSetCoord(TZSGraphCoord coord) {
     if (mCoordActions[0]) mCoordActions[static_cast<size_t>(coord)]->setChecked(true);
+    const bool changed = coord != mCoordProperty;
     mCoordProperty = coord;
     if (coord != mTDGraphics->CoordProperty()) {
         mTDGraphics->SetCoordProperty(coord);
         mRedrawAll();
     }
+    if (changed) mSettingsChanged();
 }
 
 void TTrendGraphicsFrame::mToggleAuction() {
@@ -502,6 +532,7 @@ void TTrendGraphicsFrame::mToggleAuction() {
         mTDGraphics->mCalcXOffset();
         mDispTrendInfo(Commodity());
     }
+    mSettingsChanged();
 }
 
 void TTrendGraphicsFrame::mPeriodClick(const QString& caption) {
@@ -543,6 +574,7 @@ bool TTrendGraphicsFrame::mAddOverlyCommodity(TCommodity* c) {
         if (slot == nullptr) {
             slot = c;
             mbOverlying = true;
+            mSettingsChanged();
             emit addOverlyCommodity();
             return true;
         }
@@ -555,6 +587,7 @@ void TTrendGraphicsFrame::mDelOverlay() {
     mOverlyCommodities.fill(nullptr);
     mbOverlying = false;
     mRedrawAll();
+    mSettingsChanged();
 }
 
 // ---- Watchlist actions ----

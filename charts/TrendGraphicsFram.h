@@ -20,6 +20,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "TrendGraphics.h"
 #include "TrendInfoGraphics.h"
@@ -76,8 +77,10 @@ class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     void mFormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void mStopData() override;
     void mUnSelect() override;
-    // The overlaid securities are freed with a market reload: forget them.
+    // A market reload frees the securities of its exchanges: the chart lets go of them and
+    // the overlays are found again by code once the reload is done.
     void mMarketInitalNotify(const std::vector<int32_t>& exchanges) override;
+    void mMarketInitalHandledNotify(const std::vector<int32_t>& exchanges) override;
 
     // ---- What the bar, the menus and the keys do ----
     // A day count chosen from the drop-down or "多日分时" (1-8): raises changeTrendDays
@@ -153,6 +156,9 @@ class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     void mBuildMenus();
     void mReadSettings();
     void mWriteSettings();
+    // Writes the settings after a change (the full style only), so they are in the file
+    // whenever the program ends.
+    void mSettingsChanged();
     void mRefreshDayCaption();
     void mCheckDayAction();
     void mUpdateZXActions();
@@ -172,6 +178,7 @@ class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     bool mTagVisible = false;
     bool mbOverlying = false;
     std::array<TCommodity*, kOverlays> mOverlyCommodities{};
+    std::array<std::string, kOverlays> mReloadCodes;  // overlays during a market reload
     TZSGraphCoord mCoordProperty = TZSGraphCoord::cordPrice;
     bool mbAuction = false;
     bool mbHasAuction = false;

@@ -99,6 +99,7 @@ void TZSFrame::mAskTrend(bool reset) {
         }
     }
     DS().mAskDynaInfo(utTrend, codes, true);
+    mbAsked = true;
     const int days = mTrendGraphicsFrame->DaysCount();
     c->miMinDays = days;
     DS().Series().mAskZSInfo(days, reset);
@@ -151,6 +152,7 @@ void TZSFrame::mMarketInitalNotify(const std::vector<int32_t>& exchanges) {
 
 void TZSFrame::mMarketInitalHandledNotify(const std::vector<int32_t>& exchanges) {
     TCommFrame::mMarketInitalHandledNotify(exchanges);
+    mTrendGraphicsFrame->mMarketInitalHandledNotify(exchanges);
     // The reloaded security is a new object: show it again with the same context.
     const std::string code = Code();
     if (code.empty()) return;
@@ -222,6 +224,7 @@ void TZSFrame::mDoubleClick(const QPoint& pos) {
 
 void TZSFrame::mStopData() {
     TCommFrame::mStopData();
+    mbAsked = false;
     AuctionTimer->stop();
     mTrendGraphicsFrame->mStopData();
 }
@@ -229,8 +232,9 @@ void TZSFrame::mStopData() {
 void TZSFrame::mSelect() {
     TCommFrame::mSelect();
     mTrendGraphicsFrame->mSelect();
-    // Coming back to the page: subscribe again (the pushes ended when it was left).
-    if (Commodity() != nullptr && mLiveCommodity() == Commodity()) {
+    // Coming back to the page without a navigation: subscribe again (the pushes ended
+    // when it was left).
+    if (!mbAsked && Commodity() != nullptr && mLiveCommodity() == Commodity()) {
         mTrendGraphicsFrame->mDispTrendInfo(Commodity());
         mAskTrend(false);
     }

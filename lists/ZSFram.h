@@ -50,4 +50,5 @@ class TZSFrame : public TCommFrame {
 
     TTrendGraphicsFrame* mTrendGraphicsFrame = nullptr;
     QTimer* AuctionTimer = nullptr;
+    bool mbAsked = false;  // subscribed since the page was last left
 };
