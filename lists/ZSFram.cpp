@@ -81,8 +81,9 @@ void TZSFrame::mSetComm(TCommodity* security, int32_t setIndex, int32_t period,
     Host().mSetViewCaption(*this, security ? QString::fromStdString(security->mstrName())
                                            : QString());
     TTrendGraphicsFrame* f = mTrendGraphicsFrame;
-    f->SetHasAuction(security != nullptr && security->BaseType() == cbtStock &&
-                     IsShanghaiOrShenzhen(*security));
+    mHasAuction = security != nullptr && security->BaseType() == cbtStock &&
+                  IsShanghaiOrShenzhen(*security);
+    f->SetHasAuction(mHasAuction);
     if (period >= 1 && period <= 8) f->SetDaysCount(period);
     f->SetCommodity(security);
     mAskTrend(true);
@@ -107,14 +108,20 @@ void TZSFrame::mAskTrend(bool reset) {
 
 void TZSFrame::mAskAuction() {
     TCommodity* c = Commodity();
-    if (c == nullptr || !mTrendGraphicsFrame->CanShowAuction() || c->mbAuctionFinished) {
+    // The auction of SH and SZ stocks is asked with the security, so the switch shows it at
+    // once; while it runs and shows, it is asked again every 5 seconds.
+    if (c == nullptr || !mHasAuction || c->mbAuctionFinished) {
         AuctionTimer->stop();
-        return;
+        if (c == nullptr || !mHasAuction || !c->AuctionAry.empty()) return;
     }
-    // Asked again from its first tick until the auction ends, so it never doubles.
+    // Asked again from its first tick, so it never doubles.
     c->AuctionAry.assign(static_cast<size_t>(std::max(0, c->miAuctionInterval)) + 1, TMinInfo{});
     DS().Series().mAskCJMX(c->mstrFullCode(), 0, 128, crtAuction);
-    if (!AuctionTimer->isActive()) AuctionTimer->start();
+    if (mTrendGraphicsFrame->CanShowAuction() && !c->mbAuctionFinished) {
+        if (!AuctionTimer->isActive()) AuctionTimer->start();
+    } else {
+        AuctionTimer->stop();
+    }
 }
 
 void TZSFrame::mDispDynaInfo(TCommodity* security) {
@@ -139,10 +146,8 @@ void TZSFrame::mDispTrendInfo(TCommodity* security) {
 void TZSFrame::mDispCJMX(TCommodity* security) {
     TCommFrame::mDispCJMX(security);
     if (security == nullptr || security != Commodity()) return;
-    if (mTrendGraphicsFrame->CanShowAuction()) {
-        if (security->mbAuctionFinished) AuctionTimer->stop();
-        mTrendGraphicsFrame->mDispDynaInfo(security);
-    }
+    if (security->mbAuctionFinished) AuctionTimer->stop();
+    if (mTrendGraphicsFrame->CanShowAuction()) mTrendGraphicsFrame->mDispTrendInfo(security);
 }
 
 void TZSFrame::mMarketInitalNotify(const std::vector<int32_t>& exchanges) {

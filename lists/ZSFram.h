@@ -50,5 +50,6 @@ class TZSFrame : public TCommFrame {
 
     TTrendGraphicsFrame* mTrendGraphicsFrame = nullptr;
     QTimer* AuctionTimer = nullptr;
-    bool mbAsked = false;  // subscribed since the page was last left
+    bool mbAsked = false;
+    bool mHasAuction = false;  // an SH or SZ stock  // subscribed since the page was last left
 };

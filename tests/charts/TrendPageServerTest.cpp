@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QDate>
 #include <QSignalSpy>
@@ -356,6 +357,50 @@ TEST_F(TrendPageTest, CursorKeysReadOutsAndTheInfoBox) {
     EXPECT_EQ(Chart()->MinIndex(), tenth);
     key = Qt::Key_Escape;
     page->mFormKeyDown(key, Qt::NoModifier);
+}
+
+TEST_F(TrendPageTest, MenusSwitchesAndTheCallAuction) {
+    TCommodity* c = Open("SH600000");
+    ASSERT_NE(c, nullptr);
+    TTrendGraphicsFrame* f = Frame();
+    const auto rightClick = [](TTrendGraphics* chart) {
+        const QPointF at = QRectF(chart->rect()).center();
+        QMouseEvent up(QEvent::MouseButtonRelease, at, chart->mapToGlobal(at), Qt::RightButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &up);
+    };
+    rightClick(Chart());
+    ASSERT_TRUE(f->popRightMenu()->isVisible());
+    // A guest's security in no watchlist can only be added.
+    EXPECT_TRUE(f->actAddZX()->isEnabled());
+    EXPECT_FALSE(f->actDelZX()->isEnabled());
+    f->popRightMenu()->hide();
+    EXPECT_EQ(f->PeriodLabel(5)->isVisibleTo(f), c->Has240Min());
+    EXPECT_EQ(f->act240Min()->isVisible(), c->Has240Min());
+    {
+        TTrendGraphicsFrame small(nullptr, Nav(), fsSmall);
+        small.resize(400, 300);
+        small.show();
+        small.SetCommodity(c);
+        rightClick(small.TDGraphics());
+        EXPECT_EQ(small.popRightMenu(), nullptr);
+        EXPECT_FALSE(small.pnlTop()->isVisible());
+    }
+
+    // The call auction shows for one day of the stock once its minutes are in; the mark
+    // follows the switch whatever the day count.
+    f->mToggleAuction();
+    EXPECT_TRUE(f->actShowAuction()->isChecked());
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return Chart()->State().auctionShown; }, 30000))
+        << "the call auction did not show";
+    f->mChooseDays(2);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return Ready(c, 2); }, 30000));
+    QApplication::processEvents();
+    EXPECT_FALSE(f->CanShowAuction());
+    EXPECT_FALSE(Chart()->State().auctionShown);
+    f->mToggleAuction();
+    EXPECT_FALSE(f->actShowAuction()->isChecked());
+    f->mChooseDays(1);
 }
 
 TEST_F(TrendPageTest, HoveringTheLinesFillsTheFloatingHint) {
