@@ -267,7 +267,7 @@ bool TCommSelForm::eventFilter(QObject* watched, QEvent* event) {
         event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = ke->key();
-        if (mPanel->isVisible()) {
+        if (!mPanel->isHidden()) {
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 mTakeSelected();
                 return true;

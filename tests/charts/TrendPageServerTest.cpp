@@ -566,6 +566,31 @@ TEST_F(TrendPageTest, PickerCollectsOneOrSeveralSecurities) {
         EXPECT_EQ(picker.mCommodity, picker.Rows()[0]);
     }
     {
+        // The match list pages seven at a time: Down on the last row and Up on the first
+        // cross pages, Page Down and Page Up move a page and select the first row.
+        TCommSelForm picker(nullptr, DS(), DS().Commands(), false, u"指数叠加"_s);
+        picker.mSearch(u"6"_s);
+        ASSERT_GT(DS().Commands()->miMatchNum(), 14);
+        QListWidget* box = picker.KBWizBox();
+        box->setCurrentRow(TCommSelForm::kListRows - 1);
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(picker.miCmdPos(), 7);
+        EXPECT_EQ(box->currentRow(), 0);
+        QTest::keyClick(box, Qt::Key_Up);
+        EXPECT_EQ(picker.miCmdPos(), 0);
+        EXPECT_EQ(box->currentRow(), TCommSelForm::kListRows - 1);
+        QTest::keyClick(box, Qt::Key_Up);  // within the page: the list's own move
+        EXPECT_EQ(box->currentRow(), TCommSelForm::kListRows - 2);
+        QTest::keyClick(box, Qt::Key_PageDown);
+        EXPECT_EQ(picker.miCmdPos(), 7);
+        EXPECT_EQ(box->currentRow(), 0);
+        QTest::keyClick(box, Qt::Key_PageUp);
+        EXPECT_EQ(picker.miCmdPos(), 0);
+        QTest::keyClick(box, Qt::Key_Up);  // no earlier page
+        EXPECT_EQ(picker.miCmdPos(), 0);
+        EXPECT_EQ(box->currentRow(), 0);
+    }
+    {
         TCommSelForm picker(nullptr, DS(), DS().Commands(), true, u"选择自选股"_s);
         for (const char* code : {"600000", "399001", "600000"}) {
             picker.mSearch(QString::fromLatin1(code));
