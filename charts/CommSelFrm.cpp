@@ -64,6 +64,7 @@ TCommSelForm::TCommSelForm(QWidget* owner, TDataService& ds, TCommandManager* co
     body->setFixedSize(540, 333);
 
     auto* caption1 = new QLabel(u"品种"_s, body);
+    caption1->setStyleSheet(u"color:black"_s);
     caption1->setGeometry(20, 16, 40, 26);
     mEdit = new QLineEdit(body);
     mEdit->setObjectName(u"KBWizEdit"_s);
@@ -71,6 +72,9 @@ TCommSelForm::TCommSelForm(QWidget* owner, TDataService& ds, TCommandManager* co
     mEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"[A-Za-z0-9]*"_s), mEdit));
     mEdit->setGeometry(60, 16, 240, 26);
+    // A light edit on the light dialog body.
+    mEdit->setStyleSheet(
+        u"QLineEdit{background:white;color:black;border:1px solid #BBBBBB;padding-left:4px}"_s);
     mEdit->installEventFilter(this);
     connect(mEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
         const QString upper = t.toUpper();
