@@ -533,6 +533,7 @@ void TTrendGraphicsFrame::mToggleAuction() {
         mDispTrendInfo(Commodity());
     }
     mSettingsChanged();
+    emit auctionSwitched(mbAuction);
 }
 
 void TTrendGraphicsFrame::mPeriodClick(const QString& caption) {

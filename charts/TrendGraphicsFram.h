@@ -7,8 +7,8 @@
 // The frame never asks for data. Its host (the trend page) asks, passes the notifications
 // of the securities shown on, and answers the frame's signals: changeTrendDays (ask the
 // days now shown), changeKLineType (open the K-line page), addOverlyCommodity (ask the
-// overlays' minutes), doQuickMenu (0 add to the watchlist, 1 remove, 2 mark) and
-// imgVisibleClick (show or hide the side panel).
+// overlays' minutes), doQuickMenu (0 add to the watchlist, 1 remove, 2 mark),
+// imgVisibleClick (show or hide the side panel) and auctionSwitched.
 //
 // The day count, scaling mode, auction switch and overlays are read from "custom.xml" when
 // the frame is made and written back when it goes.
@@ -144,6 +144,8 @@ class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     void addOverlyCommodity();
     void doQuickMenu(int command);
     void imgVisibleClick();
+    // The call-auction switch was flipped (the host asks the auction while it runs).
+    void auctionSwitched(bool on);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -41,6 +41,7 @@ TZSFrame::TZSFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctTren
     });
     connect(f, &TTrendGraphicsFrame::changeKLineType, this, [this](int period) { mGoKLine(period); });
     connect(f, &TTrendGraphicsFrame::addOverlyCommodity, this, [this] { mAskTrend(false); });
+    connect(f, &TTrendGraphicsFrame::auctionSwitched, this, [this] { mAskAuction(); });
     connect(f, &TTrendGraphicsFrame::imgVisibleClick, this,
             [this] { SetStockInfoFrameVisible(!StockInfoFrameVisible()); });
     connect(f, &TTrendGraphicsFrame::doQuickMenu, this, [this](int command) {

@@ -352,6 +352,14 @@ TEST_F(TrendPageTest, CursorKeysReadOutsAndTheInfoBox) {
     EXPECT_TRUE(f->ShowLines());
     QWidget* box = f->pnlStkInfo();
     ASSERT_TRUE(box->isVisibleTo(f));
+    // Dragged elsewhere, the box takes the mouse there and leaves the cursor alone.
+    const QPoint from = box->geometry().topLeft();
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(305, 105), box->mapToGlobal(QPointF(305, 105)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drag);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(305, 105));
+    EXPECT_EQ(box->geometry().topLeft(), from + QPoint(300, 100));
     const QPoint inBox = Chart()->mapFrom(f->pnlCenter(), box->geometry().center());
     f->mMouseMove(Global(inBox));
     EXPECT_EQ(Chart()->MinIndex(), tenth);
