@@ -1,14 +1,20 @@
 // The intraday chart at 1280 x 720: a full redraw of one day and of eight days (new minutes,
-// a resize, a change of scale), and the redraw that follows a pushed quote. Targets: 4 ms,
+// a resize, a change of scale), and the redraw that follows a pushed quote, by the chart
+// alone and through the chart frame with its cursor and info box showing. Targets: 4 ms,
 // 10 ms and 2 ms, so that following the live market never holds up input.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <filesystem>
 #include <memory>
 
 #include "charts/TrendGraphics.h"
+#include "charts/TrendGraphicsFram.h"
+#include "core/DataService.h"
+#include "shell/ViewHost.h"
 #include "shell/ZtTheme.h"
 #include "tests/charts/TrendFixture.h"
+#include "tests/core/ServiceFakes.h"
 
 namespace {
 
@@ -91,5 +97,76 @@ void BM_TrendQuoteRedraw(benchmark::State& state) {
     last.msPrice = base;
 }
 BENCHMARK(BM_TrendQuoteRedraw)->Unit(benchmark::kMillisecond);
+
+class TChartViewHost : public TViewHost {
+  public:
+    explicit TChartViewHost(TDataService& ds) : ds_(ds) {}
+    TDataService& DataService() override { return ds_; }
+    void mGoTo(const TGoToArgs&) override {}
+    void mCmdExec(uint32_t) override {}
+    bool mHasView(TChildType) const override { return false; }
+    int32_t FXQSetIndex() const override { return -1; }
+    void SetFXQSetIndex(int32_t) override {}
+    void mFocusKBWizEdit() override {}
+    void mActiveKeyHook(bool) override {}
+    void mActiveMouseHook(bool) override {}
+
+  private:
+    TDataService& ds_;
+};
+
+// The chart frame of the trend page at 1280 x 747 (the chart 1280 x 720 under the period
+// bar) over a program folder of its own, its cursor and info box showing.
+struct TFrameBench {
+    std::string dir;
+    TIdleHost host;
+    std::unique_ptr<TDataService> ds;
+    std::unique_ptr<TChartViewHost> views;
+    std::unique_ptr<TTrendGraphicsFrame> frame;
+
+    TFrameBench() {
+        Bench();  // the application and the market
+        dir = (std::filesystem::temp_directory_path() / "zt_trendframe_bench").string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(ZT_INSTALL_DIR, dir, std::filesystem::copy_options::recursive);
+        TDataServiceOptions o;
+        o.programDir = dir;
+        o.host = &host;
+        o.initNet = [](const TMULSERVADDR*, TNetCallback) { return 0; };
+        o.netAsk = [](const void*) { return 0; };
+        if (!TDataService::Create(std::move(o), &ds).ok()) std::abort();
+        ds->mInitial();
+        views = std::make_unique<TChartViewHost>(*ds);
+        frame = std::make_unique<TTrendGraphicsFrame>(nullptr, *views, fsNormal);
+        frame->resize(1280, 720 + TTrendGraphicsFrame::kTopHeight);
+        frame->show();
+        frame->SetCommodity(Bench().oneDay);
+        int key = Qt::Key_Left;  // the cursor on the last minute, lines and info box shown
+        frame->mFormKeyDown(key, Qt::NoModifier);
+    }
+    ~TFrameBench() {
+        frame.reset();
+        views.reset();
+        ds.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+// A pushed quote through the chart frame: what the trend page does after merging it into
+// the minute line.
+void BM_TrendFrameQuoteRedraw(benchmark::State& state) {
+    static TFrameBench fb;
+    TCommodity* c = Bench().oneDay;
+    TMinInfo& last = c->MinAry[240];
+    const float base = last.msPrice;
+    int tick = 0;
+    for (auto _ : state) {
+        last.msPrice = base + 0.01f * static_cast<float>(tick++ % 5);
+        fb.frame->mDispDynaInfo(c);
+        benchmark::DoNotOptimize(fb.frame->TDGraphics()->Image().constBits());
+    }
+    last.msPrice = base;
+}
+BENCHMARK(BM_TrendFrameQuoteRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,6 +108,8 @@ class TDataService {
     // Why the network library could not be loaded (OK when it was).
     const TStatus& NetStatus() const { return FNetStatus; }
     const std::string& ProgramDir() const { return ctx_.ProgramDir(); }
+    // The keyboard wizard's command list the service feeds, nullptr when it has none.
+    TCommandManager* Commands() const { return ctx_.Commands(); }
     std::string mPath(std::string_view relative) const { return ctx_.mPath(relative); }
 
     // ---- Life cycle and state ----

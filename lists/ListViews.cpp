@@ -2,6 +2,7 @@
 
 #include "CJMXFram.h"
 #include "PriceListFram.h"
+#include "ZSFram.h"
 #include "shell/ViewFactory.h"
 
 void RegisterListViews(TViewFactory& views) {
@@ -10,5 +11,8 @@ void RegisterListViews(TViewFactory& views) {
     });
     views.mRegister(ctCJMX, [](QWidget* parent, TViewHost& host, TChildType) {
         return new TCJMXFrame(parent, host);
+    });
+    views.mRegister(ctTrend, [](QWidget* parent, TViewHost& host, TChildType) {
+        return new TZSFrame(parent, host);
     });
 }

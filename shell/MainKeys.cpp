@@ -179,7 +179,7 @@ bool TMainFrm::mGlobalKey(int key, Qt::KeyboardModifiers shift, bool inputFocuse
             return true;
         case Qt::Key_Home: {
             const TChildType kind = mCurrChild() ? mCurrChild()->FrameType() : ctHomePage;
-            if (kind == ctKLine || kind == ctPriceList) return false;
+            if (claimed || kind == ctKLine || kind == ctPriceList) return false;
             TGoToArgs a;
             a.kind = ctHomePage;
             navigator_->mGoTo(a);

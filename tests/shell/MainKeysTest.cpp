@@ -11,7 +11,7 @@
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
 #include "TestViews.h"
-#include "lists/ListViews.h"
+#include "lists/PriceListFram.h"
 #include "shell/CommandWord.h"
 #include "shell/KBWizBox.h"
 #include "shell/KBWizPanel.h"
@@ -283,8 +283,11 @@ TEST_F(MainKeysTest, KeysAfterAMarketReloadDoNotReachFreedSecurities) {
 }
 
 TEST_F(MainKeysTest, TheRealBoardOpensAtStartAndShowsTheSecurityChosen) {
+    // The real board alone: without chart pages a chosen security opens on the board.
     TViewFactory views;
-    RegisterListViews(views);
+    views.mRegister(ctPriceList, [](QWidget* parent, TViewHost& host, TChildType kind) {
+        return new TPriceListFrame(parent, host, pltNormal, kind);
+    });
     t_ = std::make_unique<TTerminal>(server_->Port(), QString(), &views);
     ASSERT_TRUE(t_->StartAsGuest());
     ASSERT_TRUE(t_->ShowMain());

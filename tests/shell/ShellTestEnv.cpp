@@ -111,6 +111,19 @@ bool TTestServer::Start(quint16 port) {
 #endif
 }
 
+QByteArray TTestServer::Control(const QString& command) const {
+#ifdef ZT_SERVER_PATH
+    if (!process_ || !data_) return {};
+    QProcess ctl;
+    ctl.start(QStringLiteral(ZT_SERVER_PATH), {u"--data"_s, data_->path(), u"--ctl"_s, command});
+    if (!ctl.waitForFinished(10000)) return {};
+    return ctl.readAllStandardOutput();
+#else
+    Q_UNUSED(command);
+    return {};
+#endif
+}
+
 void TTestServer::Stop() {
     if (!process_) return;
     process_->terminate();

@@ -45,6 +45,9 @@ class TTestServer {
     void Stop();
     quint16 Port() const { return port_; }
     bool Available() const;
+    // Sends an operator command (zentaro-server --ctl, e.g. "advance 2") and returns the
+    // reply; "" when the server is not running.
+    QByteArray Control(const QString& command) const;
 
   private:
     std::unique_ptr<QTemporaryDir> data_;
