@@ -1,0 +1,196 @@
+#include "ASFram.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "ASEngine.h"
+#include "DrawingDoc.h"
+#include "core/Commodity.h"
+#include "core/ConfigStore.h"
+#include "core/DataService.h"
+#include "core/ProtoSeries.h"
+#include "core/SeriesStore.h"
+#include "shell/ProgramFolder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int32_t kSinceLast = 65535;  // the bars since the last one held
+
+}  // namespace
+
+TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLine, host) {
+    SetmstrName(u"GlobalASFrame"_s);
+    mDrawings = std::make_unique<TDODoc>(TProgramFolder::File(u"CFG/ztocfg.dat"_s).toStdString());
+    // The drawings are read once, after start-up (the page is made then); a damaged file
+    // keeps what was read and is set aside before the next save.
+    (void)mDrawings->mLoadFromFile();
+
+    mKLineFrame = new TKLineGraphicsFrame(ContentArea(), &ProgramEngine(), mDrawings.get(),
+                                          &DS().Listeners());
+    auto* layout = new QVBoxLayout(ContentArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mKLineFrame);
+
+    TASSettings s;
+    if (!ReadASSettings(DS().Config().CustomXML(), &s)) {
+        QMessageBox::warning(this, u"提示"_s, u"配置文件损坏！"_s);
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int screenW = screen != nullptr ? screen->geometry().width() : 1600;
+        (void)mKLineFrame->mApplySettings(s, static_cast<float>(screenW - s.pkWidth - 99));
+    }
+
+    TKLineGraphicsFrame& f = *mKLineFrame;
+    f.FFindCommodity = [this](const std::string& code) { return DS().mGetCommByCode(code); };
+    f.FAskKLine = [this](const TKLineAsk& a) { mSendAsk(a); };
+    f.FActiveKeyHook = [this](bool on) { ActiveKeyHook(on); };
+    f.FChangeKLineTypeEvent = [this](int slot) { mOnPeriodChanged(slot); };
+    f.FChangeTrendDaysEvent = [this](int days) {
+        if (Commodity() == nullptr) return;
+        TGoToArgs a;
+        a.kind = ctTrend;
+        a.exchange = Commodity()->miExc();
+        a.security = Commodity()->mwID();
+        a.setIndex = SetIndex();
+        a.sortType = SortType();
+        a.sortField = SortField();
+        a.period = days;
+        Host().mGoTo(a);
+    };
+    f.FCallCalcCMAnalysisEvent = [this](int bars, float price) {
+        if (FCMAnalysisHook) FCMAnalysisHook(mKLineFrame, bars, price);
+    };
+}
+
+TASFrame::~TASFrame() {
+    mWriteSettings();
+    (void)DS().Config().mSaveCustomXML();
+    if (mDrawings->LoadTried()) (void)mDrawings->mSaveToFile();
+}
+
+void TASFrame::mWriteSettings() {
+    if (!mKLineFrame->HasWindows()) return;
+    WriteASSettings(DS().Config().CustomXML(), mKLineFrame->mSettings());
+}
+
+int TASFrame::SlotOfNavPeriod(int period) {
+    if (period >= 0 && period < 6) return period;
+    if (period >= 6 && period <= 8) return period + 1;
+    return 0;
+}
+
+int32_t TASFrame::mPeriod() const {
+    return NavPeriodOfSlot(mKLineFrame->mKLineType());
+}
+
+void TASFrame::mSetComm(TCommodity* security, int32_t setIndex, int32_t period, TSortType sortType,
+                        TFieldID sortField, uint16_t total, uint16_t position) {
+    TCommFrame::mSetComm(security, setIndex, period, sortType, sortField, total, position);
+    if (security == nullptr) return;
+    const int slot = TKLineGraphicsFrame::SlotFor(
+        security, period == -1 ? mKLineFrame->mKLineType() : SlotOfNavPeriod(period));
+    mKLineFrame->SetKLineType(slot);
+    miPeriod = NavPeriodOfSlot(slot);
+    security->mKLineType = static_cast<uint8_t>(slot);
+    mKLineFrame->SetCommodity(security);
+    const std::string code = security->mstrFullCode();
+    // The page's quotes, pushed: the last bar follows them.
+    DS().mAskDynaInfo(utKLine, code, true);
+    if (security->meCommType() == ctSTOCK) {
+        DS().Series().mAskCurMine(code);
+        DS().Series().mAskHistoryMine(code);
+    }
+    mAskBars(security, krtCmdtChange);
+}
+
+void TASFrame::mAskBars(TCommodity* c, TKLineReqTpye kind) {
+    const int slot = mKLineFrame->mKLineType();
+    const auto& bars = c->mpKLineArys[static_cast<size_t>(slot)];
+    const std::string code = c->mstrFullCode();
+    if (bars.empty()) {
+        c->KLineDrawedIndex[static_cast<size_t>(slot)] = 0;
+        mKLineFrame->mRefreshAll(true);
+        DS().Series().mAskKLineInfo(code, slot, 0, kind, -mKLineFrame->Viewport().VisibleBars(),
+                                    kNoStart);
+        return;
+    }
+    mKLineFrame->mDispKLineInfo(c, kind);
+    if (slot < 6) {
+        // Minute bars: the bars since the last one held.
+        DS().Series().mAskKLineInfo(code, slot, 0, krtCmdtChange, kSinceLast,
+                                    DateTimeToWireTime(bars.back().mTime));
+    }
+}
+
+void TASFrame::mOnPeriodChanged(int slot) {
+    TCommodity* c = Commodity();
+    if (c == nullptr) return;
+    c->mKLineType = static_cast<uint8_t>(slot);
+    miPeriod = NavPeriodOfSlot(slot);
+    mKLineFrame->SetCommodity(c);
+    mAskBars(c, krtTypeChange);
+    mWriteSettings();
+}
+
+void TASFrame::mSendAsk(const TKLineAsk& a) {
+    if (a.security == nullptr) return;
+    DS().Series().mAskKLineInfo(a.security->mstrFullCode(), a.period, 0, a.kind, a.bars, a.start);
+}
+
+void TASFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    TCommFrame::mFormKeyDown(key, shift);
+    if (key == 0) return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter opens the intraday view of the security.
+        if (Commodity() != nullptr && mKLineFrame->FChangeTrendDaysEvent)
+            mKLineFrame->FChangeTrendDaysEvent(1);
+        key = 0;
+        return;
+    }
+    mKLineFrame->mFormKeyDown(key, shift);
+}
+
+bool TASFrame::mClaimsKey(int key, Qt::KeyboardModifiers /*shift*/) const {
+    // Escape hides the cursor first; Home goes to the first drawn bar.
+    if (key == Qt::Key_Escape) return mKLineFrame->mShowLines();
+    return false;
+}
+
+void TASFrame::mSelect() {
+    if (TCommodity* c = Commodity()) {
+        // The bars may have changed while the view was off screen.
+        mKLineFrame->mRefreshAll(true);
+        (void)c;
+    }
+}
+
+void TASFrame::mUnSelect() {
+    mKLineFrame->mLeaveView();
+    mWriteSettings();
+}
+
+void TASFrame::mStopData() {
+    TCommFrame::mStopData();
+}
+
+void TASFrame::mDispKLineInfo(TCommodity* security, TKLineReqTpye kind) {
+    mKLineFrame->mDispKLineInfo(security, kind);
+}
+
+void TASFrame::mDispDynaInfo(TCommodity* security, const TSavedCmdtRecord& /*before*/) {
+    mDispDynaInfo(security);
+}
+
+void TASFrame::mDispDynaInfo(TCommodity* security) {
+    if (security == nullptr || security != Commodity()) return;
+    const int r = DS().Series().mKLineFollowQuote(security, mKLineFrame->mKLineType());
+    if (r == 3) {
+        mKLineFrame->mDispKLineInfo(security, krtDynaAdd);
+    } else if (r == 4) {
+        mKLineFrame->mDispKLineInfo(security, krtDynaOver);
+    }
+}
