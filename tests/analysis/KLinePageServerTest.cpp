@@ -219,6 +219,14 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
     TCommodity* spdb = Page()->Commodity();
     const int drawn = view->mViewport().miCouldDrawedBars;
     ASSERT_GT(drawn, 2);
+    // The chip distribution hears every cursor bar: bars up to it and its close, read from
+    // the view as its chart source.
+    std::vector<std::pair<int, float>> cm;
+    TCMSource* source = nullptr;
+    Page()->FCMAnalysisHook = [&](TCMSource* s, int bars, float price) {
+        source = s;
+        cm.emplace_back(bars, price);
+    };
     Key(Qt::Key_End);
     EXPECT_EQ(view->BarIndex(), drawn - 1);
     EXPECT_TRUE(view->mShowLines());
@@ -232,6 +240,21 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
     EXPECT_EQ(view->BarIndex(), drawn - 2);
     Key(Qt::Key_Home);
     EXPECT_EQ(view->BarIndex(), 0);
+    ASSERT_GE(cm.size(), 3u);
+    ASSERT_EQ(source, view);
+    ASSERT_NE(source->mCMBars(), nullptr);
+    EXPECT_EQ(source->mCMBars()->size(), view->Bars().size());
+    const int first = spdb->KLineDrawedIndex[7];
+    const auto at = [&](int k) {
+        return std::pair{first + k + 1, view->Bars()[static_cast<size_t>(first + k)].msClose};
+    };
+    EXPECT_EQ(cm[cm.size() - 3], at(drawn - 1));
+    EXPECT_EQ(cm[cm.size() - 2], at(drawn - 2));
+    EXPECT_EQ(cm.back(), at(0));
+    EXPECT_GT(source->mCMMainHeight(), 0);
+    double lo = 0, hi = 0;
+    source->mCMPriceRange(&lo, &hi);
+    EXPECT_LT(lo, hi);
     Key(Qt::Key_Escape);
     EXPECT_FALSE(view->mShowLines());
     EXPECT_EQ(view->BarIndex(), -1);
