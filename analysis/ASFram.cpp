@@ -1,18 +1,19 @@
 #include "ASFram.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "ASEngine.h"
 #include "DrawingDoc.h"
+#include "MarkFrm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
 #include "core/ProtoSeries.h"
 #include "core/SeriesStore.h"
 #include "shell/ProgramFolder.h"
+#include "shell/ZtoHintDialogFrm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
 
     TASSettings s;
     if (!ReadASSettings(DS().Config().CustomXML(), &s)) {
-        QMessageBox::warning(this, u"提示"_s, u"配置文件损坏！"_s);
+        ::mShowHint(this, u"配置文件损坏！"_s);
     } else {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int screenW = screen != nullptr ? screen->geometry().width() : 1600;
@@ -45,6 +46,14 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
     }
 
     TKLineGraphicsFrame& f = *mKLineFrame;
+    f.mSetCommIndex(ReadCommIndex(DS().Config().ConfigXML()));
+    f.FDoQuickMenuEvent = [this](int what) {
+        // The stock mark; the watchlist entries come with the information panel.
+        if (what != 2 || Commodity() == nullptr) return;
+        TMarkForm form(this, TMarkForm::CaptionFor(*Commodity()), DS());
+        form.setCommodity(Commodity());
+        form.exec();
+    };
     f.FFindCommodity = [this](const std::string& code) { return DS().mGetCommByCode(code); };
     f.FAskKLine = [this](const TKLineAsk& a) { mSendAsk(a); };
     f.FActiveKeyHook = [this](bool on) { ActiveKeyHook(on); };
@@ -158,6 +167,10 @@ bool TASFrame::mClaimsKey(int key, Qt::KeyboardModifiers /*shift*/) const {
     // Escape hides the cursor first; Home goes to the first drawn bar.
     if (key == Qt::Key_Escape) return mKLineFrame->mShowLines();
     return false;
+}
+
+void TASFrame::mShowIndicator(const QString& name) {
+    mKLineFrame->mChooseIndicator(name.toStdString());
 }
 
 void TASFrame::mSelect() {

@@ -37,6 +37,8 @@ class TASFrame : public TCommFrame {
     bool mClaimsKey(int key, Qt::KeyboardModifiers shift) const override;
     // The navigation period shown: 0-5 the minute periods, 6 daily, 7 weekly, 8 monthly.
     int32_t mPeriod() const override;
+    // A formula chosen in the keyboard wizard.
+    void mShowIndicator(const QString& name) override;
     void mSelect() override;
     void mUnSelect() override;
     void mStopData() override;

@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ASButtons.h"
 #include "ASTimeGraphics.h"
 #include "AnalysisGraphics.h"
 #include "DrawingLayer.h"
 #include "DrawingTools.h"
 #include "PriceAdjust.h"
+#include "ZBInterface.h"
 #include "ZtoKLineDrawer.h"
 #include "core/Commodity.h"
+#include "shell/ZtoHintDialogFrm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +144,7 @@ void TKLineGraphicsFrame::mBuildControls() {
     lblBottom = ReadOut(pnlTime);
     mASTimeGraphics = new TASTimeGraphics(pnlTime, this);
     mASTimeGraphics->lower();
+    mASBtnControl = new TASButtonsControl(pnlBottom, [this](int index) { mOnButtonClick(index); });
 }
 
 void TKLineGraphicsFrame::mBuildMenus() {
@@ -173,6 +177,40 @@ void TKLineGraphicsFrame::mBuildMenus() {
     });
 
     popRightMenu = new QMenu(this);
+    QMenu* mainInd = popRightMenu->addMenu(u"主图指标"_s);
+    for (const char* name : {"MA", "BOLL", "BBI"}) {
+        QAction* a = mainInd->addAction(QString::fromLatin1(name));
+        a->setCheckable(true);
+        mMainIndActions.emplace_back(a, name);
+    }
+    QMenu* assInd = popRightMenu->addMenu(u"副图指标"_s);
+    const std::array<std::pair<const char16_t*, const char*>, 12> assNames = {{{u"成交量", "VOL"},
+                                                                               {u"MACD", "MACD"},
+                                                                               {u"KDJ", "KDJ"},
+                                                                               {u"RSI", "RSI"},
+                                                                               {u"BRAR", "BRAR"},
+                                                                               {u"DMI", "DMI"},
+                                                                               {u"CCI", "CCI"},
+                                                                               {u"OBV", "OBV"},
+                                                                               {u"CR", "CR"},
+                                                                               {u"PSY", "PSY"},
+                                                                               {u"KD", "KD"},
+                                                                               {u"DMA", "DMA"}}};
+    for (const auto& [caption, name] : assNames) {
+        QAction* a = assInd->addAction(QString::fromUtf16(caption));
+        a->setCheckable(true);
+        mAssIndActions.emplace_back(a, name);
+    }
+    for (auto* list : {&mMainIndActions, &mAssIndActions}) {
+        for (const auto& [a, name] : *list) {
+            const std::string n = name;
+            // A checked entry is shown already: choosing it again changes nothing.
+            connect(a, &QAction::triggered, this, [this, n] {
+                mChooseIndicator(n);
+                mRefreshIndMenuItem();
+            });
+        }
+    }
     QMenu* fq = popRightMenu->addMenu(u"个股复权"_s);
     for (QAction* a : mCQActions) fq->addAction(a);
     QMenu* coord = popRightMenu->addMenu(u"K线坐标"_s);
@@ -240,7 +278,7 @@ bool TKLineGraphicsFrame::mApplySettings(const TASSettings& s, float referenceWi
             }
         }
         g->setVisible(w == 0 || ws.visible);
-        connect(g, &TAnalysisGraphics::closed, this, [this] { mLayoutWindows(); });
+        connect(g, &TAnalysisGraphics::closed, this, [this, w] { mOnWindowClosed(w); });
         if (w == 0) {
             g->SetCoordProperty(mCoordProperty);
             connect(g, &TAnalysisGraphics::rangeSelected, this,
@@ -257,6 +295,7 @@ bool TKLineGraphicsFrame::mApplySettings(const TASSettings& s, float referenceWi
     mWindowsMade = true;
     mMarkPeriodLabel();
     mLayoutWindows();
+    mRefreshCustomIndex();
     return true;
 }
 
@@ -780,12 +819,24 @@ void TKLineGraphicsFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             }
             mZoomKLine(key == Qt::Key_Down);
             break;
-        case Qt::Key_Delete:
+        case Qt::Key_Delete: {
             if (mLayer && mLayer->mDelCurObj()) {
                 Window(0)->mRefresh(false);
                 break;
             }
-            return;
+            if (!mWindowsMade) return;
+            bool removed = false;
+            for (int w = 0; w < 3 && !removed; ++w) {
+                std::string name;
+                if (Window(w)->isHidden() || Window(w)->mRmvIndBySelected(&name) < 0) continue;
+                removed = true;
+                mASBtnControl->mSelectButton(name, false);
+                Window(w)->mRefresh(true);
+            }
+            if (!removed) return;
+            mRefreshIndMenuItem();
+            break;
+        }
         case Qt::Key_2:
             if (!ctrl) return;
             mOpenDrawTools();
@@ -947,4 +998,151 @@ void TKLineGraphicsFrame::mChoosePeriod(int slot) {
     mKLineType_ = static_cast<uint8_t>(slot);
     mMarkPeriodLabel();
     if (FChangeKLineTypeEvent) FChangeKLineTypeEvent(slot);
+}
+
+// ---- Indicators ----
+
+void TKLineGraphicsFrame::mSetCommIndex(std::vector<TCommIndexEntry> entries) {
+    mCommIndex = std::move(entries);
+    mRefreshCustomIndex();
+}
+
+std::vector<std::string> TKLineGraphicsFrame::ShownIndicators() const {
+    std::vector<std::string> out;
+    if (!mWindowsMade) return out;
+    for (int w = 0; w < 3; ++w) {
+        if (Window(w)->isHidden()) continue;
+        for (int slot = 0; slot < TAnalysisGraphics::kSlots; ++slot) {
+            const TZtoIndDrawer* d = Window(w)->Drawer(slot);
+            if (d != nullptr && d->mIndType() != ditKline) out.push_back(d->mstrIndName());
+        }
+    }
+    return out;
+}
+
+void TKLineGraphicsFrame::mRefreshCustomIndex() {
+    const std::vector<std::string> shown = ShownIndicators();
+    mASBtnControl->mClear();
+    mASBtnControl->mAddButton(u"恢复默认"_s, std::string(), false, 0);
+    int index = 1;
+    for (const TCommIndexEntry& e : mCommIndex) {
+        const bool selected = std::find(shown.begin(), shown.end(), e.name) != shown.end();
+        mASBtnControl->mAddButton(QString::fromStdString(e.title), e.name, selected, index++);
+    }
+    mASBtnControl->mUpdateAllState();
+    mRefreshIndMenuItem();
+}
+
+void TKLineGraphicsFrame::mOnButtonClick(int index) {
+    if (index < 0 || index >= mASBtnControl->Count()) return;
+    const TASButton* b = mASBtnControl->Button(index);
+    if (b->mbSelected) return;
+    if (index == 0) {
+        mRestoreDefaults();
+        return;
+    }
+    mChooseIndicator(b->msName);
+}
+
+void TKLineGraphicsFrame::mDeselectWindow(int w) {
+    for (int slot = 0; slot < TAnalysisGraphics::kSlots; ++slot) {
+        if (const TZtoIndDrawer* d = Window(w)->Drawer(slot); d && d->mIndType() != ditKline)
+            mASBtnControl->mSelectButton(d->mstrIndName(), false);
+    }
+}
+
+void TKLineGraphicsFrame::mShowWindow(int w, bool show) {
+    if (Window(w)->isHidden() != show) return;
+    if (!show) mDeselectWindow(w);
+    Window(w)->setVisible(show);
+    mLayoutWindows();
+}
+
+bool TKLineGraphicsFrame::mChooseIndicator(const std::string& name) {
+    if (!mWindowsMade) return false;
+    const PTIndicator rec = mEngine != nullptr ? mEngine->mGetPIndByName(name) : nullptr;
+    if (rec == nullptr) {
+        mShowHint(this, u"当前指标不存在"_s);
+        return false;
+    }
+    const std::vector<std::string> shown = ShownIndicators();
+    if (std::find(shown.begin(), shown.end(), name) != shown.end()) return true;
+    if (rec->mbMainAsis) {
+        // The price window's indicators give way; the chosen one takes a free slot.
+        TAnalysisGraphics* g = Window(0);
+        for (int slot = TAnalysisGraphics::kSlots - 1; slot >= 1; --slot) {
+            const TZtoIndDrawer* d = g->Drawer(slot);
+            if (d == nullptr) continue;
+            mASBtnControl->mSelectButton(d->mstrIndName(), false);
+            g->mRmvInd(slot);
+        }
+        g->mAddIndInGph(ditComm, name);
+        g->mRefresh(true);
+    } else {
+        const int w = name == "VOL" ? 1 : 2;
+        TAnalysisGraphics* g = Window(w);
+        mDeselectWindow(w);
+        g->mChangeIndGph(ditComm, name);
+        if (g->isHidden()) {
+            g->show();
+            mLayoutWindows();
+        }
+        g->mRefresh(true);
+    }
+    mASBtnControl->mSelectButton(name, true);
+    mRefreshIndMenuItem();
+    return true;
+}
+
+void TKLineGraphicsFrame::mRestoreDefaults() {
+    if (!mWindowsMade) return;
+    std::string text;
+    for (const std::string& n : ShownIndicators()) text += n;
+    const bool hasVol = FCommodity == nullptr || FCommodity->HasMarketVOL();
+    const std::string wanted = hasVol ? "MAVOL" : "MA";
+    // Exact comparison: "MA" and "VOL" alone, in that order, are the defaults.
+    if (text == wanted) return;
+    TAnalysisGraphics* g = Window(0);
+    mDeselectWindow(0);
+    g->mClearIndGph();
+    g->mAddIndInGph(ditKline, "KLINE");
+    g->mAddIndInGph(ditComm, "MA");
+    if (hasVol) {
+        mDeselectWindow(1);
+        Window(1)->mChangeIndGph(ditComm, "VOL");
+        Window(1)->show();
+    } else {
+        mDeselectWindow(1);
+        Window(1)->hide();
+    }
+    mDeselectWindow(2);
+    Window(2)->hide();
+    mLayoutWindows();
+    mRefreshAll(false);
+    mRefreshCustomIndex();
+    if (!hasVol) mASBtnControl->mDisVisibleButton("VOL");
+}
+
+void TKLineGraphicsFrame::mRefreshIndMenuItem() {
+    const auto in = [this](int from, int to, const std::string& name) {
+        for (int w = from; w <= to; ++w) {
+            if (!mWindowsMade || Window(w)->isHidden()) continue;
+            for (int slot = 0; slot < TAnalysisGraphics::kSlots; ++slot) {
+                const TZtoIndDrawer* d = Window(w)->Drawer(slot);
+                if (d != nullptr &&
+                    QString::fromStdString(d->mstrIndName())
+                            .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& [a, name] : mMainIndActions) a->setChecked(in(0, 0, name));
+    for (const auto& [a, name] : mAssIndActions) a->setChecked(in(1, 2, name));
+}
+
+void TKLineGraphicsFrame::mOnWindowClosed(int w) {
+    mDeselectWindow(w);
+    mRefreshIndMenuItem();
+    mLayoutWindows();
 }

@@ -114,6 +114,19 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     TASGraphCoord CoordProperty() const { return mCoordProperty; }
     void SetHideInd(bool hide);
 
+    // ---- Indicators ----
+    // The button row from the "CommIndex" entries, selected by what the windows show.
+    void mSetCommIndex(std::vector<TCommIndexEntry> entries);
+    void mRefreshCustomIndex();
+    // Shows the indicator: a main-chart one in the price window (replacing its indicators),
+    // "VOL" in window 1, any other in window 2. False (and the hint "当前指标不存在") when the
+    // catalogue has no such indicator.
+    bool mChooseIndicator(const std::string& name);
+    // "恢复默认": the candles with MA, VOL below, window 2 closed.
+    void mRestoreDefaults();
+    // Names shown by the visible windows, in window and slot order (the candles excluded).
+    std::vector<std::string> ShownIndicators() const;
+
     // ---- Keys (from the host) ----
     // Escape, Home, End, arrows, Delete and the Ctrl short-cuts; `key` set to 0 when used.
     void mFormKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -182,6 +195,12 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // The first drawn bar held to the copy and the count drawn from it.
     void mHoldFirstDrawn();
     void mChoosePeriod(int slot);
+    void mOnButtonClick(int index);
+    void mRefreshIndMenuItem();
+    void mOnWindowClosed(int w);
+    void mShowWindow(int w, bool show);
+    // Deselects the buttons of window w's indicators.
+    void mDeselectWindow(int w);
     void mMarkPeriodLabel();
     void mCursorMoved();
     void mRaiseCM();
@@ -226,6 +245,8 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     std::array<QAction*, 3> mCoordActions{};
     std::array<QAction*, kSlots> mPeriodActions{};
     QAction* mActZoom = nullptr;
+    std::vector<std::pair<QAction*, std::string>> mMainIndActions, mAssIndActions;
+    std::vector<TCommIndexEntry> mCommIndex;
 
     std::array<TAnalysisGraphics*, 3> mASGraphics{};
     TASTimeGraphics* mASTimeGraphics = nullptr;

@@ -100,3 +100,16 @@ void WriteASSettings(TXmlDocument& doc, const TASSettings& s) {
         SetAttr(n, "ID", static_cast<int64_t>(active ? slot.id : 0));
     }
 }
+
+std::vector<TCommIndexEntry> ReadCommIndex(const TXmlDocument& config) {
+    std::vector<TCommIndexEntry> out;
+    const pugi::xml_node list = config.Child("CommIndex");
+    for (pugi::xml_node n = list.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        TCommIndexEntry e{AttrText(n, "Title"), AttrText(n, "Name")};
+        if (e.name.empty()) continue;
+        if (e.title.empty()) e.title = e.name;
+        out.push_back(std::move(e));
+    }
+    return out;
+}

@@ -45,6 +45,14 @@ struct TASSettings {
     static TASSettings Defaults();
 };
 
+// One button of the indicator row: "Title" and "Name" of an "Index" child of "CommIndex".
+struct TCommIndexEntry {
+    std::string title, name;
+};
+// The indicator row of "config.xml" ("CommIndex"), in document order; entries without a
+// name are skipped.
+std::vector<TCommIndexEntry> ReadCommIndex(const TXmlDocument& config);
+
 // False when "AS", "Overly" or "ZS" is missing (the view then says the configuration is
 // damaged); values out of range are brought back to the defaults.
 bool ReadASSettings(const TXmlDocument& doc, TASSettings* out);

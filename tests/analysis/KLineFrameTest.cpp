@@ -1,0 +1,157 @@
+// The K-line view over crafted securities, without a server: the indicator button row, its
+// menus and "恢复默认"; every indicator of the shipped catalogue can be shown; the keys keep
+// the drawn bars inside the bars held, however short the history.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include "KLineFixture.h"
+#include "ModalCatcher.h"
+#include "analysis/ASButtons.h"
+#include "analysis/KLineGraphicsFram.h"
+#include "core/XmlDocument.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class KLineFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TXmlDocument config;
+        ASSERT_TRUE(config.Load(ZT_INSTALL_DIR "/config.xml").ok());
+        frame.resize(1200, 700);
+        ASSERT_TRUE(frame.mApplySettings(TASSettings::Defaults(), 1100));
+        frame.mSetCommIndex(ReadCommIndex(config));
+    }
+    void Show(TCommodity* c) {
+        frame.SetCommodity(c);
+        frame.mRefreshAll(true);
+        frame.mShowNewest();
+        frame.mRefreshAll(false);
+    }
+    void Click(const std::string& name) {
+        TASButton* b = frame.Buttons()->Find(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->OnClick(b->miTabIndex);
+    }
+    void ClickRestore() {
+        TASButton* b = frame.Buttons()->Button(0);
+        b->OnClick(b->miTabIndex);
+    }
+    bool Selected(const std::string& name) const {
+        return frame.Buttons()->mGetButtonState(name);
+    }
+    std::string Ind(int w, int slot = 0) const {
+        const TZtoIndDrawer* d = frame.Window(w)->Drawer(slot);
+        return d ? d->mstrIndName() : std::string();
+    }
+    QAction* MenuEntry(const QString& menu, const QString& entry) const {
+        for (QAction* m : frame.RightMenu()->actions()) {
+            if (m->text() != menu || m->menu() == nullptr) continue;
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == entry) return a;
+        }
+        return nullptr;
+    }
+
+    TKLineMarket market;
+    TKLineGraphicsFrame frame{nullptr, &ShippedEngine(), nullptr, nullptr};
+};
+
+TEST_F(KLineFrameTest, ButtonRowChangesTheWindowsAndRestoreDefaultsBringsThemBack) {
+    Show(market.Stock());
+    ASSERT_GT(frame.Buttons()->Count(), 5);
+    EXPECT_EQ(frame.Buttons()->Button(0)->msCaption, u"恢复默认"_s);
+    EXPECT_TRUE(Selected("MACD"));
+    EXPECT_FALSE(Selected("KDJ"));
+    ASSERT_NE(MenuEntry(u"副图指标"_s, u"MACD"_s), nullptr);
+    EXPECT_TRUE(MenuEntry(u"副图指标"_s, u"MACD"_s)->isChecked());
+    EXPECT_TRUE(MenuEntry(u"主图指标"_s, u"MA"_s)->isChecked());
+
+    // KDJ replaces MACD in window 2.
+    Click("KDJ");
+    EXPECT_EQ(Ind(2), "KDJ");
+    EXPECT_TRUE(Selected("KDJ"));
+    EXPECT_FALSE(Selected("MACD"));
+    EXPECT_TRUE(MenuEntry(u"副图指标"_s, u"KDJ"_s)->isChecked());
+    EXPECT_FALSE(MenuEntry(u"副图指标"_s, u"MACD"_s)->isChecked());
+    // A main-chart indicator replaces MA in the price window, the candles stay.
+    Click("BOLL");
+    EXPECT_EQ(frame.Window(0)->Drawer(0)->mIndType(), ditKline);
+    EXPECT_EQ(Ind(0, 1), "BOLL");
+    EXPECT_EQ(frame.Window(0)->DrawerCount(), 2);
+    EXPECT_TRUE(MenuEntry(u"主图指标"_s, u"BOLL"_s)->isChecked());
+    EXPECT_FALSE(MenuEntry(u"主图指标"_s, u"MA"_s)->isChecked());
+    // The menu entry of a shown indicator changes nothing; another one shows it.
+    MenuEntry(u"副图指标"_s, u"RSI"_s)->trigger();
+    EXPECT_EQ(Ind(2), "RSI");
+    EXPECT_FALSE(Selected("KDJ"));
+
+    // Closing window 2 deselects its buttons; a click shows it again.
+    frame.Window(2)->OnClose();
+    EXPECT_TRUE(frame.Window(2)->isHidden());
+    EXPECT_FALSE(Selected("RSI"));
+    Click("MACD");
+    EXPECT_FALSE(frame.Window(2)->isHidden());
+    EXPECT_EQ(Ind(2), "MACD");
+
+    // The settings hold what is shown.
+    const TASSettings s = frame.mSettings();
+    ASSERT_EQ(s.windows[0].inds.size(), 2u);
+    EXPECT_EQ(s.windows[0].inds[1].name, "BOLL");
+    EXPECT_EQ(s.windows[2].inds.at(0).name, "MACD");
+
+    // "恢复默认": candles with MA, VOL below, window 2 closed.
+    ClickRestore();
+    EXPECT_EQ(Ind(0, 1), "MA");
+    EXPECT_EQ(frame.Window(0)->DrawerCount(), 2);
+    EXPECT_EQ(Ind(1), "VOL");
+    EXPECT_TRUE(frame.Window(2)->isHidden());
+    EXPECT_FALSE(Selected("MACD"));
+    EXPECT_FALSE(Selected("BOLL"));
+    const std::vector<std::string> defaults = frame.ShownIndicators();
+    EXPECT_EQ(defaults, (std::vector<std::string>{"MA", "VOL"}));
+    ClickRestore();
+    EXPECT_EQ(frame.ShownIndicators(), defaults);
+}
+
+TEST_F(KLineFrameTest, EveryCatalogueIndicatorCanBeShownAndAMissingOneChangesNothing) {
+    Show(market.Stock());
+    TZBInterface& e = ShippedEngine();
+    ASSERT_GT(e.mCount(), 20);
+    for (int i = 0; i < e.mCount(); ++i) {
+        const std::string name = e.mIndicator(i)->mstrIndName;
+        ASSERT_TRUE(frame.mChooseIndicator(name)) << name;
+        const auto shown = frame.ShownIndicators();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end()) << name;
+    }
+    const auto before = frame.ShownIndicators();
+    TModalCatcher catcher;
+    EXPECT_FALSE(frame.mChooseIndicator("不存在的指标"));
+    EXPECT_EQ(catcher.Messages(), QStringList{u"当前指标不存在"_s});
+    EXPECT_EQ(frame.ShownIndicators(), before);
+}
+
+TEST_F(KLineFrameTest, KeysKeepTheDrawnBarsInsideTheBarsHeld) {
+    for (TCommodity* c : {market.OneBar(), market.Stock()}) {
+        Show(c);
+        const int held = static_cast<int>(frame.Bars().size());
+        c->KLineReqFinished[7] = true;  // the whole history is held
+        for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home,
+                        Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right,
+                        Qt::Key_End, Qt::Key_Right, Qt::Key_Left}) {
+            int k = key;
+            frame.mFormKeyDown(k, Qt::NoModifier);
+            const int first = c->KLineDrawedIndex[7];
+            const int drawn = frame.mViewport().miCouldDrawedBars;
+            ASSERT_GE(first, 0) << c->mstrCode() << " key " << key;
+            ASSERT_GE(drawn, 1) << c->mstrCode() << " key " << key;
+            ASSERT_LE(first + drawn, held) << c->mstrCode() << " key " << key;
+            ASSERT_LT(frame.BarIndex(), drawn) << c->mstrCode() << " key " << key;
+        }
+    }
+}
+
+}  // namespace
