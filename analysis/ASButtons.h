@@ -18,8 +18,7 @@ class TASButton : public QLabel {
   public:
     static constexpr int kWidth = 60;
 
-    TASButton(QWidget* parent, const QString& caption, std::string name, bool selected,
-              int index);
+    TASButton(QWidget* parent, const QString& caption, std::string name, bool selected, int index);
 
     bool mbSelected = false;
     QString msCaption;

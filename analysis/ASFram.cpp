@@ -200,7 +200,12 @@ void TASFrame::mDispDynaInfo(TCommodity* security, const TSavedCmdtRecord& /*bef
 
 void TASFrame::mDispDynaInfo(TCommodity* security) {
     if (security == nullptr || security != Commodity()) return;
-    const int r = DS().Series().mKLineFollowQuote(security, mKLineFrame->mKLineType());
+    const int slot = mKLineFrame->mKLineType();
+    // Adjusted weekly and monthly bars are built from the adjusted daily bars, so the daily
+    // bar follows the quote too.
+    if ((slot == kKLineWeek || slot == kKLineMonth) && !security->mpKLineArys[kKLineDay].empty())
+        (void)DS().Series().mKLineFollowQuote(security, kKLineDay);
+    const int r = DS().Series().mKLineFollowQuote(security, slot);
     if (r == 3) {
         mKLineFrame->mDispKLineInfo(security, krtDynaAdd);
     } else if (r == 4) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +89,23 @@ TKLineGraphicsFrame::TKLineGraphicsFrame(QWidget* parent, TZBInterface* engine, 
     mBuildMenus();
     if (mDrawings != nullptr) mLayer = std::make_unique<TDrawingLayer>(mDrawings);
     mTools = std::make_unique<TDrawingTools>(this, mHooks);
+    mKeyTimer = new QTimer(this);
+    mKeyTimer->setSingleShot(true);
+    mKeyTimer->setInterval(kAnswerWaitMs);
+    connect(mKeyTimer, &QTimer::timeout, this, [this] { mHoldKeys(false); });
+}
+
+void TKLineGraphicsFrame::mHoldKeys(bool hold) {
+    if (hold) {
+        mKeyTimer->start();
+    } else {
+        mKeyTimer->stop();
+    }
+    if (FActiveKeyHook) FActiveKeyHook(!hold);
+}
+
+bool TKLineGraphicsFrame::KeysHeld() const {
+    return mKeyTimer->isActive();
 }
 
 TKLineGraphicsFrame::~TKLineGraphicsFrame() {
@@ -529,10 +547,10 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) {
         case krtBlock:
             return;
         case krtMove:
-            if (FActiveKeyHook) FActiveKeyHook(true);
+            mHoldKeys(false);
             break;
         case krtZoom:
-            if (FActiveKeyHook) FActiveKeyHook(true);
+            mHoldKeys(false);
             mShowNewest();
             break;
         case krtDynaAdd: {
@@ -574,7 +592,7 @@ void TKLineGraphicsFrame::mZoomKLine(bool zoomOut) {
             mView.ZoomStep(true);
             const int vis = mView.VisibleBars();
             if (held < vis) {
-                if (FActiveKeyHook) FActiveKeyHook(false);
+                mHoldKeys(true);
                 mAskOlder(krtZoom, held - vis);
             }
         }
@@ -630,7 +648,7 @@ void TKLineGraphicsFrame::mScrollLeft() {
         const int back = gap <= 1 ? 28 : (gap < 3 ? 12 : 1);
         first = std::max(first - back, 0);
         if (first < 30) {
-            if (FActiveKeyHook) FActiveKeyHook(false);
+            mHoldKeys(true);
             mAskOlder(krtMove, -255);
             mHoldFirstDrawn();
         } else {

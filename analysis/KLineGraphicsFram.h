@@ -34,6 +34,7 @@
 class QLabel;
 class QMenu;
 class QActionGroup;
+class QTimer;
 class QAction;
 class TAnalysisGraphics;
 class TASTimeGraphics;
@@ -64,6 +65,7 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     static constexpr int kSplitter = 3;
     // Period slots: 0-5 minutes (1, 5, 15, 30, 60, 240), 7 daily, 8 weekly, 9 monthly.
     static constexpr int kSlots = 10;
+    static constexpr int kAnswerWaitMs = 5000;  // the keys come back after this at most
 
     // `engine` and `drawings` outlive the frame; `hooks` is told when the drawing palette
     // takes the mouse (may be nullptr).
@@ -142,6 +144,7 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     TAnalysisGraphics* Window(int i) const { return mASGraphics[static_cast<size_t>(i)]; }
     TASTimeGraphics* TimeAxis() const { return mASTimeGraphics; }
     TASButtonsControl* Buttons() const { return mASBtnControl; }
+    bool KeysHeld() const;
     QWidget* CentrePanel() const { return pnlCenter; }
     QLabel* PeriodLabel(int slot) const { return mPeriodLabels[static_cast<size_t>(slot)]; }
     QMenu* RightMenu() const { return popRightMenu; }
@@ -209,6 +212,9 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     void mScrollLeft();
     void mScrollRight();
     void mAskOlder(TKLineReqTpye kind, int32_t count);
+    // The key hook is off while older bars are awaited; it comes back with the answer or
+    // after five seconds without one (a refused request, a lost connection).
+    void mHoldKeys(bool hold);
     void mOnRangeSelected(Qt::MouseButton button, QPoint begin, QPoint end);
     int WindowAt(QPoint ptInCentre) const;
 
@@ -245,6 +251,7 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     std::array<QAction*, 3> mCoordActions{};
     std::array<QAction*, kSlots> mPeriodActions{};
     QAction* mActZoom = nullptr;
+    QTimer* mKeyTimer = nullptr;
     std::vector<std::pair<QAction*, std::string>> mMainIndActions, mAssIndActions;
     std::vector<TCommIndexEntry> mCommIndex;
 

@@ -40,9 +40,7 @@ class KLineFrameTest : public ::testing::Test {
         TASButton* b = frame.Buttons()->Button(0);
         b->OnClick(b->miTabIndex);
     }
-    bool Selected(const std::string& name) const {
-        return frame.Buttons()->mGetButtonState(name);
-    }
+    bool Selected(const std::string& name) const { return frame.Buttons()->mGetButtonState(name); }
     std::string Ind(int w, int slot = 0) const {
         const TZtoIndDrawer* d = frame.Window(w)->Drawer(slot);
         return d ? d->mstrIndName() : std::string();
@@ -140,8 +138,8 @@ TEST_F(KLineFrameTest, KeysKeepTheDrawnBarsInsideTheBarsHeld) {
         const int held = static_cast<int>(frame.Bars().size());
         c->KLineReqFinished[7] = true;  // the whole history is held
         for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home,
-                        Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right,
-                        Qt::Key_End, Qt::Key_Right, Qt::Key_Left}) {
+                        Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_End,
+                        Qt::Key_Right, Qt::Key_Left}) {
             int k = key;
             frame.mFormKeyDown(k, Qt::NoModifier);
             const int first = c->KLineDrawedIndex[7];
@@ -152,6 +150,55 @@ TEST_F(KLineFrameTest, KeysKeepTheDrawnBarsInsideTheBarsHeld) {
             ASSERT_LT(frame.BarIndex(), drawn) << c->mstrCode() << " key " << key;
         }
     }
+}
+
+TEST_F(KLineFrameTest, OlderBarsAreAskedAndTheirAnswerRepositionsTheViewAndGivesTheKeysBack) {
+    TCommodity* c = market.Stock();
+    c->KLineReqFinished[7] = false;  // more history on the server
+    std::vector<TKLineAsk> asks;
+    std::vector<bool> hook;
+    frame.FAskKLine = [&](const TKLineAsk& a) { asks.push_back(a); };
+    frame.FActiveKeyHook = [&](bool on) { hook.push_back(on); };
+    Show(c);
+    const int held = static_cast<int>(frame.Bars().size());
+    // Zooming out past the bars held asks the missing ones before the first held bar.
+    int key = Qt::Key_Down;
+    while (frame.Viewport().VisibleBars() <= held) {
+        key = Qt::Key_Down;
+        frame.mFormKeyDown(key, Qt::NoModifier);
+        ASSERT_LT(asks.size(), 2u);
+    }
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].kind, krtZoom);
+    EXPECT_EQ(asks[0].bars, held - frame.Viewport().VisibleBars());
+    EXPECT_EQ(asks[0].start, DateTimeToWireTime(c->mpKLineArys[7].front().mTime));
+    EXPECT_TRUE(frame.KeysHeld());
+    ASSERT_EQ(hook, std::vector<bool>{false});
+    EXPECT_EQ(c->KLineDrawedIndex[7], 0) << "never before the first bar held";
+    EXPECT_EQ(frame.mViewport().miCouldDrawedBars, held);
+
+    // The answer: older bars in front; the newest bars stay in view, the keys come back.
+    std::vector<TKLineInfo> more = DailyBars(std::vector<float>(40, 9.5f), 100000, -60);
+    more.insert(more.end(), c->mpKLineArys[7].begin(), c->mpKLineArys[7].end());
+    c->mSetKLineAry(7, more);
+    frame.mDispKLineInfo(c, krtZoom);
+    EXPECT_FALSE(frame.KeysHeld());
+    EXPECT_EQ(hook.back(), true);
+    EXPECT_EQ(static_cast<int>(frame.Bars().size()), held + 40);
+    EXPECT_EQ(c->KLineDrawedIndex[7] + frame.mViewport().miCouldDrawedBars, held + 40);
+
+    // Left at the first drawn bar near the first held asks 255 bars before it.
+    key = Qt::Key_Home;
+    frame.mFormKeyDown(key, Qt::NoModifier);
+    key = Qt::Key_Left;
+    frame.mFormKeyDown(key, Qt::NoModifier);
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_EQ(asks[1].kind, krtMove);
+    EXPECT_EQ(asks[1].bars, -255);
+    EXPECT_TRUE(frame.KeysHeld());
+    frame.mDispKLineInfo(c, krtMove);
+    EXPECT_FALSE(frame.KeysHeld());
+    EXPECT_GE(c->KLineDrawedIndex[7], 0);
 }
 
 }  // namespace
