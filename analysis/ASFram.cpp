@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "ASEngine.h"
@@ -46,6 +47,18 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
     }
 
     TKLineGraphicsFrame& f = *mKLineFrame;
+    {
+        // The assistant windows' heights, fractions of the chart's height.
+        QSettings ini(TProgramFolder::File(u"Config.Ini"_s), QSettings::IniFormat);
+        ini.beginGroup(u"K线图Height"_s);
+        f.SetHeights(ini.value(u"1"_s, 0.2).toDouble(), ini.value(u"2"_s, 0.2).toDouble());
+    }
+    f.FHeightsChanged = [](double f1, double f2) {
+        QSettings ini(TProgramFolder::File(u"Config.Ini"_s), QSettings::IniFormat);
+        ini.beginGroup(u"K线图Height"_s);
+        ini.setValue(u"1"_s, f1);
+        ini.setValue(u"2"_s, f2);
+    };
     f.mSetCommIndex(ReadCommIndex(DS().Config().ConfigXML()));
     f.FDoQuickMenuEvent = [this](int what) {
         // The stock mark; the watchlist entries come with the information panel.

@@ -150,6 +150,7 @@ void TKLineGraphicsFrame::mBuildControls() {
     for (auto& s : mASSplitter) {
         s = Panel(pnlCenter, Qt::black);
         s->setCursor(Qt::SizeVerCursor);
+        s->installEventFilter(this);
     }
     shpV = Panel(pnlCenter, Qt::white);
     shpH = Panel(pnlCenter, Qt::white);
@@ -162,6 +163,8 @@ void TKLineGraphicsFrame::mBuildControls() {
     lblBottom = ReadOut(pnlTime);
     mASTimeGraphics = new TASTimeGraphics(pnlTime, this);
     mASTimeGraphics->lower();
+    mASTimeGraphics->installEventFilter(this);
+    mASTimeGraphics->setCursor(Qt::SizeHorCursor);
     mASBtnControl = new TASButtonsControl(pnlBottom, [this](int index) { mOnButtonClick(index); });
 }
 
@@ -638,24 +641,38 @@ void TKLineGraphicsFrame::mScrollLeft() {
         mShowCursorAt(miBarIndex - 1);
         return;
     }
+    if (FCommodity->KLineReqFinished[mKLineType_] && FirstDrawn() == 0) return;
+    mMoveView(-1);
+    mShowCursorAt(0);
+}
+
+void TKLineGraphicsFrame::mMoveView(int dir) {
+    if (FCommodity == nullptr || Held() == 0) return;
     int& first = FirstDrawn();
+    if (dir > 0) {
+        if (first + mView.vp.miCouldDrawedBars >= Held()) return;  // the newest bar shows
+        ++first;
+        mRefreshAll(false);
+        return;
+    }
     if (FCommodity->KLineReqFinished[mKLineType_]) {
         if (first == 0) return;
         --first;
         mRefreshAll(false);
-    } else {
-        const float gap = mView.vp.msBarOffset;
-        const int back = gap <= 1 ? 28 : (gap < 3 ? 12 : 1);
-        first = std::max(first - back, 0);
-        if (first < 30) {
-            mHoldKeys(true);
-            mAskOlder(krtMove, -255);
-            mHoldFirstDrawn();
-        } else {
-            mRefreshAll(false);
-        }
+        return;
     }
-    mShowCursorAt(0);
+    // Older bars may be on the server: step back faster the narrower the bars, and ask
+    // for more when the first held bar comes near.
+    const float gap = mView.vp.msBarOffset;
+    const int back = gap <= 1 ? 28 : (gap < 3 ? 12 : 1);
+    first = std::max(first - back, 0);
+    if (first < 30 && !KeysHeld()) {
+        mHoldKeys(true);
+        mAskOlder(krtMove, -255);
+        mHoldFirstDrawn();
+    } else {
+        mRefreshAll(false);
+    }
 }
 
 void TKLineGraphicsFrame::mScrollRight() {
@@ -670,10 +687,8 @@ void TKLineGraphicsFrame::mScrollRight() {
         mShowCursorAt(miBarIndex + 1);
         return;
     }
-    int& first = FirstDrawn();
-    if (first + drawn >= Held()) return;  // already at the newest bar
-    ++first;
-    mRefreshAll(false);
+    if (FirstDrawn() + drawn >= Held()) return;  // already at the newest bar
+    mMoveView(1);
     mShowCursorAt(mView.vp.miCouldDrawedBars - 1);
 }
 
@@ -877,12 +892,77 @@ void TKLineGraphicsFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
 // ---- Mouse ----
 
 bool TKLineGraphicsFrame::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 0; i < 2; ++i) {
+        if (watched != mASSplitter[static_cast<size_t>(i)]) continue;
+        const QEvent::Type t = event->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove &&
+            t != QEvent::MouseButtonRelease)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        QWidget* split = mASSplitter[static_cast<size_t>(i)];
+        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            mDragSplit = i;
+            split->setPalette(QPalette(Qt::white));
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && mDragSplit == i) {
+            const int y = split->mapToParent(me->position().toPoint()).y();
+            split->move(0, y);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && mDragSplit == i) {
+            mDragSplit = -1;
+            mDragSplitter(i, split->mapToParent(me->position().toPoint()).y());
+            return true;
+        }
+        return false;
+    }
+    if (watched == mASTimeGraphics) {
+        const auto* me = dynamic_cast<QMouseEvent*>(event);
+        if (me == nullptr) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (me->button() == Qt::LeftButton) {
+                    mbLeftMouseDown = true;
+                    mnStartX = static_cast<int>(me->position().x());
+                }
+                return true;
+            case QEvent::MouseMove: {
+                if (!mbLeftMouseDown) return false;
+                // One bar per gap the pointer moved: right shows older bars, left newer.
+                const int x = static_cast<int>(me->position().x());
+                const float gap = std::max(mView.vp.msBarOffset, 1.0f);
+                if (static_cast<float>(std::abs(x - mnStartX)) >= gap) {
+                    mMoveView(x > mnStartX ? -1 : 1);
+                    mnStartX = x;
+                }
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                mbLeftMouseDown = false;
+                return true;
+            default:
+                return false;
+        }
+    }
     for (int w = 0; w < 3; ++w) {
         if (watched != Window(w)) continue;
         switch (event->type()) {
             case QEvent::MouseMove:
                 mMouseMoveIn(w, static_cast<QMouseEvent*>(event)->position().toPoint());
                 break;
+            case QEvent::MouseButtonPress: {
+                // A click on a candle fixes the cursor on it.
+                auto* me = static_cast<QMouseEvent*>(event);
+                const QPoint pt = me->position().toPoint();
+                if (w == 0 && me->button() == Qt::LeftButton && FCommodity != nullptr &&
+                    Window(0)->mSelectedKLine(pt)) {
+                    int idx = 0;
+                    Window(0)->mX2Idx(&idx, pt.x() - Window(0)->mCenterRect().left());
+                    mShowCursorAt(idx - FirstDrawn());
+                }
+                break;
+            }
             case QEvent::MouseButtonDblClick:
                 mDoubleClickIn(w, static_cast<QMouseEvent*>(event)->position().toPoint());
                 return true;
@@ -1163,4 +1243,42 @@ void TKLineGraphicsFrame::mOnWindowClosed(int w) {
     mDeselectWindow(w);
     mRefreshIndMenuItem();
     mLayoutWindows();
+}
+
+// ---- Window heights ----
+
+void TKLineGraphicsFrame::SetHeights(double f1, double f2) {
+    const auto ok = [](double f) { return f > 0 && f < 1 ? f : 0.2; };
+    mHeights = {ok(f1), ok(f2)};
+    mLayoutWindows();
+}
+
+void TKLineGraphicsFrame::mDragSplitter(int i, int y) {
+    if (!mWindowsMade) return;
+    QWidget* split = mASSplitter[static_cast<size_t>(i)];
+    split->setPalette(QPalette(Qt::black));
+    const int H = pnlCenter->height();
+    if (H <= 0) return;
+    // Every window keeps a tenth of the centre.
+    const int min = H * 10 / 100;
+    const bool w1 = !Window(1)->isHidden(), w2 = !Window(2)->isHidden();
+    int lo = 0, hi = H;
+    if (i == 0) {
+        lo = min;
+        hi = (w2 ? mASSplitter[1]->y() : H) - min;
+    } else {
+        lo = (w1 ? Window(1)->y() : 0) + min;
+        hi = H - min;
+    }
+    y = std::clamp(y, lo, std::max(lo, hi));
+    if (i == 0) {
+        const int bottom = w2 ? mASSplitter[1]->y() : H;
+        mHeights[0] = static_cast<double>(bottom - (y + kSplitter)) / H;
+    } else {
+        // The neighbours are window 1 above and window 2 below.
+        mHeights[1] = static_cast<double>(H - (y + kSplitter)) / H;
+        if (w1) mHeights[0] = static_cast<double>(y - Window(1)->y()) / H;
+    }
+    mLayoutWindows();
+    if (FHeightsChanged) FHeightsChanged(mHeights[0], mHeights[1]);
 }

@@ -116,6 +116,20 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     TASGraphCoord CoordProperty() const { return mCoordProperty; }
     void SetHideInd(bool hide);
 
+    // ---- Window heights ----
+    // Heights of assistant windows 1 and 2 as fractions of the centre (0.2 each by default);
+    // FHeightsChanged hears the new fractions when a splitter was dragged.
+    void SetHeights(double f1, double f2);
+    std::array<double, 2> Heights() const { return mHeights; }
+    std::function<void(double f1, double f2)> FHeightsChanged;
+    QWidget* Splitter(int i) const { return mASSplitter[static_cast<size_t>(i)]; }
+    // Moves splitter i to y (centre coordinates) as a drag would, then lets go.
+    void mDragSplitter(int i, int y);
+
+    // ---- Moving the view ----
+    // One bar towards older (dir < 0) or newer (dir > 0) bars, as the time axis drag does.
+    void mMoveView(int dir);
+
     // ---- Indicators ----
     // The button row from the "CommIndex" entries, selected by what the windows show.
     void mSetCommIndex(std::vector<TCommIndexEntry> entries);
@@ -276,4 +290,7 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     bool mbShowLines = false;
     int mSelectBeginIndex = 0, mSelectEndIndex = 0;
     std::array<double, 2> mHeights{0.2, 0.2};  // assistant windows, fractions of the centre
+    int mDragSplit = -1;                       // splitter being dragged
+    bool mbLeftMouseDown = false;              // dragging the time axis
+    int mnStartX = 0;
 };

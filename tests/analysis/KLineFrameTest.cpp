@@ -201,4 +201,36 @@ TEST_F(KLineFrameTest, OlderBarsAreAskedAndTheirAnswerRepositionsTheViewAndGives
     EXPECT_GE(c->KLineDrawedIndex[7], 0);
 }
 
+TEST_F(KLineFrameTest,
+       SplittersResizeTheirNeighboursWithinATenthEachAndHeightsThatDoNotFitFallBack) {
+    Show(market.Stock());
+    const int H = frame.CentrePanel()->height();
+    ASSERT_GT(H, 300);
+    const auto height = [&](int w) { return frame.Window(w)->height(); };
+    EXPECT_EQ(height(1), static_cast<int>(0.2 * H));
+    EXPECT_EQ(height(2), static_cast<int>(0.2 * H));
+    EXPECT_EQ(height(0) + height(1) + height(2) + 2 * TKLineGraphicsFrame::kSplitter, H);
+    std::pair<double, double> saved{0, 0};
+    frame.FHeightsChanged = [&](double a, double b) { saved = {a, b}; };
+
+    // The lower splitter up by 40: window 1 gives, window 2 takes, the price window stays.
+    const int price = height(0), w1 = height(1), w2 = height(2);
+    frame.mDragSplitter(1, frame.Splitter(1)->y() - 40);
+    EXPECT_NEAR(height(2), w2 + 40, 1);
+    EXPECT_NEAR(height(1), w1 - 40, 1);
+    EXPECT_NEAR(height(0), price, 1);
+    EXPECT_NEAR(saved.second, static_cast<double>(height(2)) / H, 0.01);
+    // Dragged far up, window 1 keeps a tenth of the centre.
+    frame.mDragSplitter(1, 0);
+    EXPECT_GE(height(1), H / 10 - TKLineGraphicsFrame::kSplitter);
+    // The upper splitter dragged to the top: the price window keeps a tenth.
+    frame.mDragSplitter(0, 0);
+    EXPECT_GE(height(0), H / 10);
+
+    // Saved heights that no longer fit with their splitters: a fifth each.
+    frame.SetHeights(0.6, 0.6);
+    EXPECT_EQ(height(1), static_cast<int>(0.2 * H));
+    EXPECT_EQ(height(2), static_cast<int>(0.2 * H));
+}
+
 }  // namespace
