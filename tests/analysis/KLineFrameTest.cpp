@@ -233,4 +233,63 @@ TEST_F(KLineFrameTest,
     EXPECT_EQ(height(2), static_cast<int>(0.2 * H));
 }
 
+TEST_F(KLineFrameTest, ZoomToASelectedRangeShowsItsBarsWithAFloorOf24) {
+    TCommodity* c = market.Stock();
+    Show(c);
+    struct Case {
+        int begin, end, visible;
+    };
+    for (const Case k : {Case{5, 35, 30}, Case{2, 12, 24}}) {
+        Show(c);
+        const int first = c->KLineDrawedIndex[7];
+        frame.mZoomToSelection(k.begin, k.end);
+        EXPECT_EQ(frame.Viewport().VisibleBars(), k.visible) << k.begin << ".." << k.end;
+        EXPECT_EQ(c->KLineDrawedIndex[7], first + k.begin);
+        EXPECT_EQ(frame.mViewport().miCouldDrawedBars,
+                  std::min(k.visible, static_cast<int>(frame.Bars().size()) - first - k.begin));
+    }
+    // A selection whose ends coincide changes nothing.
+    Show(c);
+    const int visible = frame.Viewport().VisibleBars();
+    frame.mZoomToSelection(7, 7);
+    EXPECT_EQ(frame.Viewport().VisibleBars(), visible);
+}
+
+TEST_F(KLineFrameTest, AdjustmentAndCoordinateModesChangeTheBarsAndTheReadOut) {
+    TCommodity* c = market.Stock();
+    Show(c);
+    const auto raw = std::vector<TKLineInfo>(frame.Bars().begin(), frame.Bars().end());
+    const size_t before = TKLineMarket::kEventBar - 1;
+    int key = Qt::Key_V;
+    frame.mFormKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(frame.mCQTag(), TCQType::ctFront);
+    // Forward adjustment lowers the bars before the ex-date, leaves the later ones.
+    EXPECT_LT(frame.Bars()[before].msClose, raw[before].msClose);
+    EXPECT_FLOAT_EQ(frame.Bars().back().msClose, raw.back().msClose);
+    key = Qt::Key_B;
+    frame.mFormKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(frame.mCQTag(), TCQType::ctBack);
+    EXPECT_FLOAT_EQ(frame.Bars()[before].msClose, raw[before].msClose);
+    EXPECT_GT(frame.Bars().back().msClose, raw.back().msClose);
+    EXPECT_EQ(frame.mSettings().cqTag, 2);
+
+    // The price read-out: the security's decimals, or a percentage in percentage mode.
+    frame.SetCQTag(TCQType::ctNone);
+    key = Qt::Key_End;
+    frame.mFormKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(frame.LeftReadOut(), QString::number(frame.Bars().back().msClose, 'f', 2));
+    frame.SetCoordProperty(cordPercent);
+    frame.mShowCursorAt(frame.BarIndex());
+    EXPECT_TRUE(frame.LeftReadOut().endsWith(u'%')) << frame.LeftReadOut().toStdString();
+    EXPECT_EQ(frame.mSettings().coordProperty, 1);
+    // Escape hides the cursor; again it changes nothing.
+    key = Qt::Key_Escape;
+    frame.mFormKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_FALSE(frame.mShowLines());
+    key = Qt::Key_Escape;
+    frame.mFormKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, Qt::Key_Escape) << "a second Escape is left to the main window";
+}
+
 }  // namespace

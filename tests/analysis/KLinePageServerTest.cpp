@@ -14,6 +14,7 @@
 #include "ModalCatcher.h"
 #include "ShellTestEnv.h"
 #include "TestViews.h"
+#include "analysis/ASButtons.h"
 #include "analysis/ASEngine.h"
 #include "analysis/ASFram.h"
 #include "analysis/ASTimeGraphics.h"
@@ -24,8 +25,10 @@
 #include "analysis/ZBInterface.h"
 #include "analysis/ZtoIndDrawer.h"
 #include "core/Commodity.h"
+#include "core/ConfigStore.h"
 #include "core/DataService.h"
 #include "core/QuoteFeed.h"
+#include "core/XmlDocument.h"
 #include "lists/ListViews.h"
 
 namespace {
@@ -274,7 +277,7 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
     EXPECT_GE(spdb->KLineDrawedIndex[7], 0);
 }
 
-TEST_F(KLinePageTest, DrawnLineIsThereAfterARestartAndAbsentFromTheWeeklyChart) {
+TEST_F(KLinePageTest, DrawingsAndSettingsSurviveARestartAndTheLineIsAbsentFromTheWeeklyChart) {
     Start();
     OpenSpdb();
     TKLineGraphicsFrame* view = View();
@@ -288,10 +291,31 @@ TEST_F(KLinePageTest, DrawnLineIsThereAfterARestartAndAbsentFromTheWeeklyChart) 
     TDODoc* store = Page()->Drawings();
     ASSERT_NE(store->mFindDrawingDoc("SH600000", 7), nullptr) << "the line was not kept";
     EXPECT_EQ(store->mFindDrawingDoc("SH600000", 7)->Count(), 1);
-    // Leaving the view saves the drawings.
+    SetCurrentDrawTool(tdtSelect);
+    // KDJ below, front adjustment.
+    ASSERT_TRUE(view->mChooseIndicator("KDJ"));
+    int key = Qt::Key_V;
+    view->mFormKeyDown(key, Qt::ControlModifier);
+    // Leaving the view saves the drawings and puts the settings into "custom.xml", which
+    // the exit saves.
     Key(Qt::Key_F5);
     const QByteArray saved = t_->Folder().Read(u"CFG/ztocfg.dat"_s);
     ASSERT_GT(saved.size(), 16) << "nothing was saved on leaving the view";
+    ASSERT_TRUE(t_->DS().Config().mSaveCustomXML().ok());
+    TXmlDocument custom;
+    ASSERT_TRUE(
+        custom.LoadText(t_->Folder().Read(u"custom.xml"_s).toStdString(), "custom.xml").ok());
+    TASSettings settings;
+    ASSERT_TRUE(ReadASSettings(custom, &settings));
+    EXPECT_EQ(settings.windows[2].inds.at(0).name, "KDJ");
+    EXPECT_EQ(settings.cqTag, 1);
+    // A page made from these settings shows them.
+    {
+        TASFrame again(nullptr, Main()->Nav());
+        EXPECT_EQ(IndName(again.KLineFrame()->Window(2), 0), "KDJ");
+        EXPECT_EQ(again.KLineFrame()->mCQTag(), TCQType::ctFront);
+        EXPECT_TRUE(again.KLineFrame()->Buttons()->mGetButtonState("KDJ"));
+    }
     t_.reset();
 
     Start(saved);
