@@ -187,11 +187,21 @@ void TASFrame::mShowIndicator(const QString& name) {
 }
 
 void TASFrame::mSelect() {
-    if (TCommodity* c = Commodity()) {
-        // The bars may have changed while the view was off screen.
-        mKLineFrame->mRefreshAll(true);
-        (void)c;
+    if (Commodity() == nullptr) return;
+    // A market loaded anew while the page was off screen freed the securities it held: show
+    // the security again by its code.
+    TCommodity* live = mLiveCommodity();
+    if (live == nullptr) {
+        mKLineFrame->SetCommodity(nullptr);
+        SetCommodity(nullptr);
+        return;
     }
+    if (live != Commodity()) {
+        mSetComm(live, SetIndex(), -1, SortType(), SortField(), mwTotal, mwPos);
+        return;
+    }
+    // The bars may have changed while the view was off screen.
+    mKLineFrame->mRefreshAll(true);
 }
 
 void TASFrame::mUnSelect() {

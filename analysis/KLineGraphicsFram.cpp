@@ -78,6 +78,17 @@ QLabel* ReadOut(QWidget* parent) {
 
 }  // namespace
 
+QString TKLineGraphicsFrame::TimeText(TDateTime t, int slot) {
+    if (t <= 0) return u"--:--"_s;
+    int a = 0, b = 0, c = 0;
+    if (slot < 7) {
+        DecodeTime(t, &a, &b, &c);
+        return QString::asprintf("%2.2d:%2.2d", a, b);
+    }
+    DecodeDate(t, &a, &b, &c);
+    return QString::asprintf("%2.2d/%2.2d", b, c);
+}
+
 TKLineGraphicsFrame::TKLineGraphicsFrame(QWidget* parent, TZBInterface* engine, TDODoc* drawings,
                                          TListenerRegistry* hooks)
     : QWidget(parent), mEngine(engine), mDrawings(drawings), mHooks(hooks) {
@@ -725,27 +736,21 @@ void TKLineGraphicsFrame::mShowCursorAt(int k) {
     const int y = g->mCenterRect().top() + static_cast<int>(std::lround(g->mLPtoDP(b.msClose)));
     mPlaceCursorLines(0, y);
     // Time read-out under the vertical line.
-    int hh = 0, mm = 0, ss = 0;
-    int yy = 0, mo = 0, dd = 0;
-    QString t;
-    if (b.mTime <= 0) {
-        t = u"--:--"_s;
-    } else if (mKLineType_ < 7) {
-        DecodeTime(b.mTime, &hh, &mm, &ss);
-        t = QString::asprintf("%2.2d:%2.2d", hh, mm);
-    } else {
-        DecodeDate(b.mTime, &yy, &mo, &dd);
-        t = QString::asprintf("%2.2d/%2.2d", mo, dd);
-    }
-    lblBottom->setText(t);
+    const QString t = TimeText(b.mTime, mKLineType_);
+    mPlaceTimeReadOut(x, t);
+    for (TAnalysisGraphics* w : mASGraphics) w->mRefreshTitle();
+    mCursorMoved();
+}
+
+void TKLineGraphicsFrame::mPlaceTimeReadOut(int x, const QString& text) {
+    lblBottom->setText(text);
     const int bw = 44;
-    int bx = x - bw / 2;
+    // Flipped to the left of the line near the right edge.
+    int bx = x + bw > pnlTime->width() ? x - bw : x - bw / 2;
     bx = std::clamp(bx, 0, std::max(0, pnlTime->width() - bw));
     lblBottom->setGeometry(bx, 0, bw, TASTimeGraphics::kHeight);
     lblBottom->show();
     lblBottom->raise();
-    for (TAnalysisGraphics* w : mASGraphics) w->mRefreshTitle();
-    mCursorMoved();
 }
 
 void TKLineGraphicsFrame::mPlaceCursorLines(int w, int y) {
@@ -994,9 +999,18 @@ void TKLineGraphicsFrame::mMouseMoveIn(int w, QPoint pt) {
     TAnalysisGraphics* g = Window(w);
     const QRect c = g->mCenterRect();
     if (pt.y() < c.top() || pt.y() > c.bottom()) return;
-    // The horizontal line and the value read-out follow the pointer.
+    // The horizontal line and the value read-out follow the pointer; without a fixed bar
+    // the time read-out names the bar under it.
     mPlaceCursorLines(w, pt.y());
-    if (!mbShowLines) shpV->hide();
+    if (mbShowLines) return;
+    shpV->hide();
+    int idx = 0;
+    g->mX2Idx(&idx, pt.x() - c.left());
+    if (idx >= 0 && idx < Held()) {
+        const int k = idx - FirstDrawn();
+        mPlaceTimeReadOut(g->mCenterRect().left() + g->mIdx2X(k),
+                          TimeText(mCQKLDataAry[static_cast<size_t>(idx)].mTime, mKLineType_));
+    }
 }
 
 void TKLineGraphicsFrame::mDoubleClickIn(int w, QPoint pt) {

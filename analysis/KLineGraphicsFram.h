@@ -108,6 +108,9 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     void mShowCursorAt(int k);
     int BarIndex() const { return miBarIndex; }
     QString LeftReadOut() const;
+    // The time read-out of a bar: "hh:mm" for minute periods, "mm/dd" for the others,
+    // "--:--" for a time that cannot be read.
+    static QString TimeText(TDateTime t, int slot);
     QString BottomReadOut() const;
 
     // ---- Modes ----
@@ -222,6 +225,7 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     void mCursorMoved();
     void mRaiseCM();
     void mPlaceCursorLines(int w, int y);
+    void mPlaceTimeReadOut(int x, const QString& text);
     void mSetLeftReadOut(int w, float y);
     void mScrollLeft();
     void mScrollRight();

@@ -9,6 +9,7 @@
 #include "KLineFixture.h"
 #include "ModalCatcher.h"
 #include "analysis/ASButtons.h"
+#include "analysis/ASFram.h"
 #include "analysis/KLineGraphicsFram.h"
 #include "core/XmlDocument.h"
 
@@ -290,6 +291,32 @@ TEST_F(KLineFrameTest, AdjustmentAndCoordinateModesChangeTheBarsAndTheReadOut) {
     key = Qt::Key_Escape;
     frame.mFormKeyDown(key, Qt::NoModifier);
     EXPECT_EQ(key, Qt::Key_Escape) << "a second Escape is left to the main window";
+}
+
+TEST(KLinePeriods, SlotsNavigationPeriodsAndTimeReadOuts) {
+    // The 240-minute slot needs the exchange's 240-minute bars.
+    TKLineMarket market;
+    TCommodity* c = market.Stock();
+    EXPECT_EQ(TKLineGraphicsFrame::SlotFor(c, 5), c->Has240Min() ? 5 : 7);
+    market.sh.mwMarketAttr |= 0x400;
+    EXPECT_EQ(TKLineGraphicsFrame::SlotFor(c, 5), 5);
+    EXPECT_EQ(TKLineGraphicsFrame::SlotFor(c, 6), 7) << "slot 6 is not a period";
+    EXPECT_EQ(TKLineGraphicsFrame::SlotFor(c, 12), 7);
+    // Navigation periods 0-8 and back; anything else is the one-minute slot.
+    struct Case {
+        int nav, slot;
+    };
+    for (const Case k :
+         {Case{0, 0}, Case{5, 5}, Case{6, 7}, Case{7, 8}, Case{8, 9}, Case{9, 0}, Case{-3, 0}}) {
+        EXPECT_EQ(TASFrame::SlotOfNavPeriod(k.nav), k.slot) << k.nav;
+        if (k.nav >= 0 && k.nav <= 8) {
+            EXPECT_EQ(TASFrame::NavPeriodOfSlot(k.slot), k.nav);
+        }
+    }
+    EXPECT_EQ(TKLineGraphicsFrame::TimeText(EncodeDate(2026, 3, 5), 7), u"03/05"_s);
+    EXPECT_EQ(TKLineGraphicsFrame::TimeText(EncodeDate(2026, 3, 5) + 9.0 / 24 + 35.0 / 1440, 1),
+              u"09:35"_s);
+    EXPECT_EQ(TKLineGraphicsFrame::TimeText(0, 7), u"--:--"_s);
 }
 
 }  // namespace
