@@ -556,7 +556,6 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) {
         return;
     }
     mCalcCQKLData();
-    const int held = Held(), vis = mView.VisibleBars();
     switch (kind) {
         case krtBlock:
             return;
@@ -567,12 +566,10 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) {
             mHoldKeys(false);
             mShowNewest();
             break;
-        case krtDynaAdd: {
-            // A new bar: the view follows it unless the user scrolled back.
-            const int first = FirstDrawn();
-            if (first + mView.vp.miCouldDrawedBars >= held - 1 || vis >= held) mShowNewest();
+        case krtDynaAdd:
+            // A bar was added: the newest bars show (the cursor is drawn again at its bar).
+            mShowNewest();
             break;
-        }
         case krtDynaOver:
             break;
         case krtTypeChange:

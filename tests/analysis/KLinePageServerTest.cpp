@@ -1,8 +1,9 @@
 // The K-line page in a guest terminal against a real zentaro-server: typing 600000 and Enter
 // shows the security's daily chart with MA over VOL and MACD (the engine's figures); F5 goes
 // to the intraday page and back; an index's chart follows the live quote; the period bar changes
-// the bars; keys move the cursor and zoom, loading older bars; a trend line drawn on the daily
-// chart is there after a restart and absent from the weekly chart.
+// the bars; keys move the cursor and zoom, loading older bars; the view's settings go into
+// "custom.xml"; a trend line drawn on the daily chart is there after a restart and absent
+// from the weekly chart.
 #include <gtest/gtest.h>
 
 #include <QFile>
