@@ -83,6 +83,16 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
         a.period = days;
         Host().mGoTo(a);
     };
+    f.FAddOverlyCommodityEvent = [this](int slot) { mOnOverlayAdded(slot); };
+    if (f.HasWindows() && s.isOverly) {
+        // The overlays of the last run, as far as this market still has them.
+        for (int slot = 0; slot < kOverlaySlots; ++slot) {
+            const TASOverlySlot& o = s.overly[static_cast<size_t>(slot)];
+            if (!o.active || o.id < 0 || o.id > 0xFFFF) continue;
+            f.mRestoreOverlay(slot,
+                              DS().mGetCommByExcAndID(o.exchange, static_cast<uint16_t>(o.id)));
+        }
+    }
     f.FCallCalcCMAnalysisEvent = [this](int bars, float price) {
         if (FCMAnalysisHook) FCMAnalysisHook(mKLineFrame, bars, price);
     };
@@ -120,13 +130,79 @@ void TASFrame::mSetComm(TCommodity* security, int32_t setIndex, int32_t period, 
     security->mKLineType = static_cast<uint8_t>(slot);
     mKLineFrame->SetCommodity(security);
     const std::string code = security->mstrFullCode();
-    // The page's quotes, pushed: the last bar follows them.
-    DS().mAskDynaInfo(utKLine, code, true);
+    mAskQuotes();
     if (security->meCommType() == ctSTOCK) {
         DS().Series().mAskCurMine(code);
         DS().Series().mAskHistoryMine(code);
     }
+    mAskOverlays();
     mAskBars(security, krtCmdtChange);
+}
+
+void TASFrame::mAskQuotes() {
+    // The page's quotes, pushed: the last bars follow them.
+    std::vector<std::string> codes;
+    if (Commodity() != nullptr) codes.push_back(Commodity()->mstrFullCode());
+    for (int slot = 0; slot < kOverlaySlots; ++slot) {
+        if (const TCommodity* o = mKLineFrame->mOverlyCommodity(slot))
+            codes.push_back(o->mstrFullCode());
+    }
+    if (!codes.empty()) DS().mAskDynaInfo(utKLine, codes, true);
+}
+
+void TASFrame::mAskOverlays() {
+    const int slot = mKLineFrame->mKLineType();
+    for (int s = 0; s < kOverlaySlots; ++s) {
+        TCommodity* o = mKLineFrame->mOverlyCommodity(s);
+        if (o == nullptr || o == Commodity()) continue;
+        o->mKLineType = static_cast<uint8_t>(slot);
+        const auto& bars = o->mpKLineArys[static_cast<size_t>(slot)];
+        if (bars.empty()) {
+            o->KLineDrawedIndex[static_cast<size_t>(slot)] = 0;
+            DS().Series().mAskKLineInfo(o->mstrFullCode(), slot, 0, krtOverly,
+                                        -mKLineFrame->Viewport().VisibleBars(), kNoStart);
+        } else if (slot < 6) {
+            DS().Series().mAskKLineInfo(o->mstrFullCode(), slot, 0, krtOverly, kSinceLast,
+                                        DateTimeToWireTime(bars.back().mTime));
+        }
+    }
+}
+
+void TASFrame::mOnOverlayAdded(int added) {
+    // The quote subscription now names every overlay. Bar answers carry the subscription's
+    // tag, so those of overlays asked under the one it replaced are dropped: every overlay
+    // still short of bars is asked again, not only the new one.
+    mAskQuotes();
+    TCommodity* c = Commodity();
+    if (c == nullptr) return;
+    const int slot = mKLineFrame->mKLineType();
+    const auto shown = static_cast<int32_t>(c->mpKLineArys[static_cast<size_t>(slot)].size());
+    for (int s = 0; s < kOverlaySlots; ++s) {
+        TCommodity* o = mKLineFrame->mOverlyCommodity(s);
+        if (o == nullptr) continue;
+        if (o == c) {
+            mKLineFrame->mDispKLineInfo(c, krtOverly);
+            continue;
+        }
+        o->mKLineType = static_cast<uint8_t>(slot);
+        const auto& bars = o->mpKLineArys[static_cast<size_t>(slot)];
+        const std::string code = o->mstrFullCode();
+        if (bars.empty()) {
+            DS().Series().mAskKLineInfo(code, slot, 0, krtOverly, -std::max(shown, 1), kNoStart);
+            continue;
+        }
+        const auto held = static_cast<int32_t>(bars.size());
+        if (o->KLineReqFinished[static_cast<size_t>(slot)] || held >= shown) {
+            if (s == added) mKLineFrame->mDispKLineInfo(o, krtOverly);
+        } else {
+            // As far back as the shown security's bars.
+            DS().Series().mAskKLineInfo(code, slot, 0, krtOverly, held - shown,
+                                        DateTimeToWireTime(bars.front().mTime));
+        }
+        if (slot < 6 && s == added)
+            DS().Series().mAskKLineInfo(code, slot, 0, krtOverly, kSinceLast,
+                                        DateTimeToWireTime(bars.back().mTime));
+    }
 }
 
 void TASFrame::mAskBars(TCommodity* c, TKLineReqTpye kind) {
@@ -154,6 +230,7 @@ void TASFrame::mOnPeriodChanged(int slot) {
     c->mKLineType = static_cast<uint8_t>(slot);
     miPeriod = NavPeriodOfSlot(slot);
     mKLineFrame->SetCommodity(c);
+    mAskOverlays();
     mAskBars(c, krtTypeChange);
     mWriteSettings();
 }
@@ -222,7 +299,18 @@ void TASFrame::mDispDynaInfo(TCommodity* security, const TSavedCmdtRecord& /*bef
 }
 
 void TASFrame::mDispDynaInfo(TCommodity* security) {
-    if (security == nullptr || security != Commodity()) return;
+    if (security == nullptr) return;
+    if (security != Commodity()) {
+        // An overlay's last bar follows its quote too.
+        for (int s = 0; s < kOverlaySlots; ++s) {
+            if (mKLineFrame->mOverlyCommodity(s) != security) continue;
+            const int r = DS().Series().mKLineFollowQuote(security, mKLineFrame->mKLineType());
+            if (r == 3 || r == 4)
+                mKLineFrame->mDispKLineInfo(security, r == 3 ? krtDynaAdd : krtDynaOver);
+            break;
+        }
+        return;
+    }
     const int slot = mKLineFrame->mKLineType();
     // Adjusted weekly and monthly bars are built from the adjusted daily bars, so the daily
     // bar follows the quote too.

@@ -55,8 +55,16 @@ class TASFrame : public TCommFrame {
     static int SlotOfNavPeriod(int period);
     static int NavPeriodOfSlot(int slot) { return slot < 6 ? slot : slot - 1; }
 
+    // An overlay was put into `slot`: quotes of the shown security and the overlays, and the
+    // overlay's bars as far back as the shown security's.
+    void mOnOverlayAdded(int slot);
+
   private:
     void mOnPeriodChanged(int slot);
+    // The overlays follow the shown period: their bars are asked when they hold none (or
+    // the newest of a minute period).
+    void mAskOverlays();
+    void mAskQuotes();
     void mSendAsk(const TKLineAsk& a);
     void mWriteSettings();
 

@@ -333,6 +333,14 @@ bool TKLineGraphicsFrame::mApplySettings(const TASSettings& s, float referenceWi
 
 TASSettings TKLineGraphicsFrame::mSettings() const {
     TASSettings s = mSet;
+    s.isOverly = mbOverlying;
+    for (int slot = 0; slot < kOverlaySlots; ++slot) {
+        const TCommodity* c = mOverlyCommodities[static_cast<size_t>(slot)];
+        TASOverlySlot& o = s.overly[static_cast<size_t>(slot)];
+        o.active = mbOverlying && c != nullptr;
+        o.exchange = c != nullptr ? c->miExc() : 0;
+        o.id = c != nullptr ? c->mwID() : 0;
+    }
     s.coordProperty = static_cast<int>(mCoordProperty);
     s.cqTag = static_cast<int>(mCQTag_);
     s.isHideInd = mIsHideInd_;
@@ -548,8 +556,10 @@ void TKLineGraphicsFrame::mRefreshAll(bool rebuild) {
 void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) {
     if (c == nullptr || !mWindowsMade) return;
     if (c != FCommodity) {
-        // An overlay's bars.
-        if (kind == krtOverly && mbNeedRefreshOverly) {
+        // An overlay's bars: every answer is drawn, whichever overlay it is for.
+        const bool overlay = std::find(mOverlyCommodities.begin(), mOverlyCommodities.end(), c) !=
+                             mOverlyCommodities.end();
+        if (overlay && (kind == krtOverly || kind == krtDynaAdd || kind == krtDynaOver)) {
             mbNeedRefreshOverly = false;
             mRefreshAll(true);
         }
@@ -577,7 +587,7 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* c, TKLineReqTpye kind) {
             mShowNewest();
             break;
         case krtOverly:
-            if (!mbNeedRefreshOverly) return;
+            // The shown security overlaid on itself: drawn at once.
             mbNeedRefreshOverly = false;
             break;
     }
@@ -860,6 +870,13 @@ void TKLineGraphicsFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
                 break;
             }
             if (!mWindowsMade) return;
+            if (const int slot = Window(0)->mRmvOverlyBySelected(); slot >= 0) {
+                mOverlyCommodities[static_cast<size_t>(slot)] = nullptr;
+                mOverlyCQKLDataAry[static_cast<size_t>(slot)].clear();
+                if (OverlayCount() == 0) mbOverlying = false;
+                Window(0)->mRefresh(true);
+                break;
+            }
             bool removed = false;
             for (int w = 0; w < 3 && !removed; ++w) {
                 std::string name;
@@ -880,6 +897,10 @@ void TKLineGraphicsFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
         case Qt::Key_V:
             if (!ctrl) return;
             SetCQTag(key == Qt::Key_B ? TCQType::ctBack : TCQType::ctFront);
+            break;
+        case Qt::Key_G:
+            if (!ctrl || !mbOverlying) return;
+            mDelOverlays();
             break;
         case Qt::Key_Q:
             if (!ctrl) return;
@@ -1292,4 +1313,57 @@ void TKLineGraphicsFrame::mDragSplitter(int i, int y) {
     }
     mLayoutWindows();
     if (FHeightsChanged) FHeightsChanged(mHeights[0], mHeights[1]);
+}
+
+// ---- Overlays ----
+
+int TKLineGraphicsFrame::OverlayCount() const {
+    int n = 0;
+    for (int s = 0; s < kOverlaySlots; ++s)
+        n += mOverlyCommodities[static_cast<size_t>(s)] != nullptr;
+    return n;
+}
+
+int TKLineGraphicsFrame::mAddOverlay(TCommodity* c) {
+    if (c == nullptr || !mWindowsMade) return -1;
+    int slot = -1;
+    for (int s = 0; s < kOverlaySlots; ++s) {
+        TCommodity* held = mOverlyCommodities[static_cast<size_t>(s)];
+        if (held == c) {
+            slot = s;
+            break;
+        }
+        if (held == nullptr && slot < 0) slot = s;
+    }
+    if (slot < 0) {
+        mShowMessage(this, u"目前已有三个商品叠加，请删除一个后再叠加！"_s, u"指数叠加"_s);
+        return -1;
+    }
+    mOverlyCommodities[static_cast<size_t>(slot)] = c;
+    Window(0)->mAddOverlyKLine(slot);
+    mbOverlying = true;
+    mbNeedRefreshOverly = true;
+    SetCoordProperty(cordPercent);
+    mCalcCQKLData();
+    if (FAddOverlyCommodityEvent) FAddOverlyCommodityEvent(slot);
+    return slot;
+}
+
+void TKLineGraphicsFrame::mRestoreOverlay(int slot, TCommodity* c) {
+    if (slot < 0 || slot >= kOverlaySlots || c == nullptr || !mWindowsMade) return;
+    mOverlyCommodities[static_cast<size_t>(slot)] = c;
+    Window(0)->mAddOverlyKLine(slot);
+    mbOverlying = true;
+}
+
+void TKLineGraphicsFrame::mDelOverlays() {
+    if (!mWindowsMade) return;
+    mbOverlying = false;
+    mbNeedRefreshOverly = false;
+    for (int s = 0; s < kOverlaySlots; ++s) {
+        mOverlyCommodities[static_cast<size_t>(s)] = nullptr;
+        mOverlyCQKLDataAry[static_cast<size_t>(s)].clear();
+    }
+    Window(0)->mDelAllOverlyKLine();
+    Window(0)->mRefresh(true);
 }

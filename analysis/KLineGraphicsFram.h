@@ -146,6 +146,17 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // Names shown by the visible windows, in window and slot order (the candles excluded).
     std::vector<std::string> ShownIndicators() const;
 
+    // ---- Overlays ----
+    // Puts `c` into the first free overlay slot (or the slot that holds it already), turns
+    // overlay and the percentage scale on and raises FAddOverlyCommodityEvent; answers the
+    // slot. With three slots taken the hint "目前已有三个商品叠加，请删除一个后再叠加！" and -1.
+    int mAddOverlay(TCommodity* c);
+    // The slot filled from the saved settings, without asking anything.
+    void mRestoreOverlay(int slot, TCommodity* c);
+    // "删除叠加" (Ctrl+G): every slot emptied; the coordinate mode stays.
+    void mDelOverlays();
+    int OverlayCount() const;
+
     // ---- Keys (from the host) ----
     // Escape, Home, End, arrows, Delete and the Ctrl short-cuts; `key` set to 0 when used.
     void mFormKeyDown(int& key, Qt::KeyboardModifiers shift);

@@ -278,6 +278,44 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
     EXPECT_GE(spdb->KLineDrawedIndex[7], 0);
 }
 
+TEST_F(KLinePageTest, ThreeOverlaysGetTheirBarsAndTheFourthIsRefused) {
+    Start();
+    OpenSpdb();
+    TKLineGraphicsFrame* view = View();
+    std::vector<TCommodity*> overlays;
+    for (const char* code : {"SH000001", "SZ399001", "SZ399006", "SZ399005"}) {
+        TCommodity* c = t_->DS().mGetCommByCode(code);
+        ASSERT_NE(c, nullptr) << code;
+        overlays.push_back(c);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(view->mAddOverlay(overlays[static_cast<size_t>(i)]), i);
+    EXPECT_EQ(view->mAddOverlay(overlays[1]), 1) << "a security already overlaid keeps its slot";
+    {
+        TModalCatcher catcher;
+        EXPECT_EQ(view->mAddOverlay(overlays[3]), -1);
+        EXPECT_EQ(catcher.Messages(), QStringList{u"目前已有三个商品叠加，请删除一个后再叠加！"_s});
+    }
+    EXPECT_TRUE(view->mOverlying());
+    EXPECT_EQ(view->CoordProperty(), cordPercent);
+    // Every overlay's answer is drawn, not only the first.
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] {
+        for (int s = 0; s < 3; ++s)
+            if (view->mOverlyCQKLData(s).empty()) return false;
+        return true;
+    })) << "an overlay's bars did not arrive";
+    for (int s = 0; s < 3; ++s) EXPECT_NE(view->Window(0)->OverlyDrawer(s), nullptr) << s;
+    const TASSettings s = view->mSettings();
+    EXPECT_TRUE(s.isOverly);
+    EXPECT_EQ(s.overly[2].exchange, overlays[2]->miExc());
+    EXPECT_EQ(s.overly[2].id, overlays[2]->mwID());
+    // Ctrl+G: all gone, the percentage scale stays.
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(view->mOverlying());
+    EXPECT_EQ(view->OverlayCount(), 0);
+    EXPECT_EQ(view->Window(0)->OverlyDrawer(0), nullptr);
+    EXPECT_EQ(view->CoordProperty(), cordPercent);
+}
+
 TEST_F(KLinePageTest, DrawingsAndSettingsSurviveARestartAndTheLineIsAbsentFromTheWeeklyChart) {
     Start();
     OpenSpdb();
