@@ -149,7 +149,7 @@ void TKLineGraphicsFrame::mBuildControls() {
     lblFQ = new TClickLabel(u"复权"_s, pnlTop, [this] {
         if (popCQMenu != nullptr) popCQMenu->popup(lblFQ->mapToGlobal(QPoint(0, lblFQ->height())));
     });
-    lblOverlap = new TClickLabel(u"叠加"_s, pnlTop, [] {});
+    lblOverlap = new TClickLabel(u"叠加"_s, pnlTop, [this] { mOverlyExecute(); });
     lblDraw = new TClickLabel(u"画线"_s, pnlTop, [this] { mOpenDrawTools(); });
     lblHide = new TClickLabel(u"隐藏指标线"_s, pnlTop, [this] { SetHideInd(!mIsHideInd_); });
     for (QLabel* l : {lblFQ, lblOverlap, lblDraw, lblHide}) l->setStyleSheet(labelStyle);
@@ -275,6 +275,16 @@ void TKLineGraphicsFrame::mBuildMenus() {
     connect(mark, &QAction::triggered, this, [this] {
         if (FDoQuickMenuEvent) FDoQuickMenuEvent(2);
     });
+    mActOverlay = popRightMenu->addAction(u"指数叠加"_s);
+    mActOverlay->setShortcut(QKeySequence(u"Ctrl+O"_s));
+    connect(mActOverlay, &QAction::triggered, this, [this] { mOverlyExecute(); });
+    mActDelOverlay = popRightMenu->addAction(u"删除叠加"_s);
+    mActDelOverlay->setShortcut(QKeySequence(u"Ctrl+G"_s));
+    connect(mActDelOverlay, &QAction::triggered, this, [this] {
+        if (mbOverlying) mDelOverlays();
+    });
+    mActOverlay->setVisible(false);
+    mActDelOverlay->setVisible(false);
     QAction* draw = popRightMenu->addAction(u"画线工具"_s);
     draw->setShortcut(QKeySequence(u"Ctrl+2"_s));
     connect(draw, &QAction::triggered, this, [this] { mOpenDrawTools(); });
@@ -902,6 +912,10 @@ void TKLineGraphicsFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             if (!ctrl || !mbOverlying) return;
             mDelOverlays();
             break;
+        case Qt::Key_O:
+            if (!ctrl || !FPickOverlay) return;
+            mOverlyExecute();
+            break;
         case Qt::Key_Q:
             if (!ctrl) return;
             if (FDoQuickMenuEvent) FDoQuickMenuEvent(2);
@@ -1366,4 +1380,22 @@ void TKLineGraphicsFrame::mDelOverlays() {
     }
     Window(0)->mDelAllOverlyKLine();
     Window(0)->mRefresh(true);
+}
+
+void TKLineGraphicsFrame::SetOverlayPicker(std::function<TCommodity*()> picker) {
+    FPickOverlay = std::move(picker);
+    const bool on = static_cast<bool>(FPickOverlay);
+    lblOverlap->setVisible(on);
+    mActOverlay->setVisible(on);
+    mActDelOverlay->setVisible(on);
+    resizeEvent(nullptr);
+}
+
+void TKLineGraphicsFrame::mOverlyExecute() {
+    if (!FPickOverlay || !mWindowsMade) return;
+    if (OverlayCount() >= kOverlaySlots) {
+        mShowMessage(this, u"目前已有三个商品叠加，请删除一个后再叠加！"_s, u"指数叠加"_s);
+        return;
+    }
+    if (TCommodity* c = FPickOverlay()) (void)mAddOverlay(c);
 }

@@ -156,6 +156,11 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // "删除叠加" (Ctrl+G): every slot emptied; the coordinate mode stays.
     void mDelOverlays();
     int OverlayCount() const;
+    // The security picker of "指数叠加" (Ctrl+O, the "叠加" label): set by the host; the
+    // overlay entries are offered only while it is set. Answers the chosen security or nullptr.
+    void SetOverlayPicker(std::function<TCommodity*()> picker);
+    // "指数叠加": refused with the hint when three slots are taken, else the picker.
+    void mOverlyExecute();
 
     // ---- Keys (from the host) ----
     // Escape, Home, End, arrows, Delete and the Ctrl short-cuts; `key` set to 0 when used.
@@ -283,6 +288,9 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     QTimer* mKeyTimer = nullptr;
     std::vector<std::pair<QAction*, std::string>> mMainIndActions, mAssIndActions;
     std::vector<TCommIndexEntry> mCommIndex;
+    std::function<TCommodity*()> FPickOverlay;
+    QAction* mActOverlay = nullptr;
+    QAction* mActDelOverlay = nullptr;
 
     std::array<TAnalysisGraphics*, 3> mASGraphics{};
     TASTimeGraphics* mASTimeGraphics = nullptr;

@@ -293,6 +293,32 @@ TEST_F(KLineFrameTest, AdjustmentAndCoordinateModesChangeTheBarsAndTheReadOut) {
     EXPECT_EQ(key, Qt::Key_Escape) << "a second Escape is left to the main window";
 }
 
+TEST_F(KLineFrameTest, OverlayEntriesComeWithThePickerAndCtrlOAddsTheChosenSecurity) {
+    Show(market.Stock());
+    const auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : frame.RightMenu()->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    ASSERT_NE(entry(u"指数叠加"_s), nullptr);
+    EXPECT_FALSE(entry(u"指数叠加"_s)->isVisible()) << "offered without a picker";
+    int key = Qt::Key_O;
+    frame.mFormKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, Qt::Key_O);
+
+    TCommodity* index = market.Index();
+    std::vector<int> added;
+    frame.FAddOverlyCommodityEvent = [&](int slot) { added.push_back(slot); };
+    frame.SetOverlayPicker([&] { return index; });
+    EXPECT_TRUE(entry(u"指数叠加"_s)->isVisible());
+    frame.mFormKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(added, std::vector<int>{0});
+    EXPECT_EQ(frame.mOverlyCommodity(0), index);
+    EXPECT_EQ(frame.CoordProperty(), cordPercent);
+    EXPECT_EQ(frame.mOverlyCQKLData(0).size(), index->mpKLineArys[7].size());
+}
+
 TEST(KLinePeriods, SlotsNavigationPeriodsAndTimeReadOuts) {
     // The 240-minute slot needs the exchange's 240-minute bars.
     TKLineMarket market;
