@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <cmath>
 
 #include "KLineFixture.h"
 #include "ModalCatcher.h"
@@ -317,6 +320,47 @@ TEST_F(KLineFrameTest, OverlayEntriesComeWithThePickerAndCtrlOAddsTheChosenSecur
     EXPECT_EQ(frame.mOverlyCommodity(0), index);
     EXPECT_EQ(frame.CoordProperty(), cordPercent);
     EXPECT_EQ(frame.mOverlyCQKLData(0).size(), index->mpKLineArys[7].size());
+}
+
+TEST_F(KLineFrameTest, DraggingTheTimeAxisMovesTheViewABarPerGapAndAsksOlderBarsNearTheStart) {
+    TCommodity* c = market.Stock();
+    std::vector<TKLineAsk> asks;
+    frame.FAskKLine = [&](const TKLineAsk& a) { asks.push_back(a); };
+    Show(c);
+    for (int i = 0; i < 3; ++i) {
+        int key = Qt::Key_Up;  // wide bars: fewer drawn than held
+        frame.mFormKeyDown(key, Qt::NoModifier);
+    }
+    const int first = c->KLineDrawedIndex[7];
+    ASSERT_GT(first, 2);
+    QWidget* axis = frame.TimeAxis();
+    const float gap = frame.mViewport().msBarOffset;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(x, 5), axis->mapToGlobal(QPointF(x, 5)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(axis, &e);
+    };
+    const int x0 = 400, step = static_cast<int>(std::ceil(gap));
+    send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
+    send(QEvent::MouseMove, x0 + step, Qt::LeftButton);      // right: an older bar
+    send(QEvent::MouseMove, x0 + step + 1, Qt::LeftButton);  // less than a gap: nothing
+    EXPECT_EQ(c->KLineDrawedIndex[7], first - 1);
+    send(QEvent::MouseMove, x0 + 1 - step, Qt::LeftButton);  // left: newer again
+    EXPECT_EQ(c->KLineDrawedIndex[7], first);
+    send(QEvent::MouseButtonRelease, x0, Qt::NoButton);
+    send(QEvent::MouseMove, x0 + 5 * step, Qt::NoButton);  // released: nothing
+    EXPECT_EQ(c->KLineDrawedIndex[7], first);
+
+    // Near the first held bar with more history on the server: older bars are asked once.
+    c->KLineReqFinished[7] = false;
+    send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
+    for (int i = 1; i <= first + 3; ++i) send(QEvent::MouseMove, x0 + i * step, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, x0, Qt::NoButton);
+    EXPECT_EQ(c->KLineDrawedIndex[7], 0);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].kind, krtMove);
+    EXPECT_EQ(asks[0].bars, -255);
 }
 
 TEST(KLinePeriods, SlotsNavigationPeriodsAndTimeReadOuts) {
