@@ -1,0 +1,73 @@
+// TASFrame: the K-line page. A security page (TCommFrame) whose content is the K-line view
+// (TKLineGraphicsFrame). It turns the view's events into bar requests and navigation, lets
+// the last bar follow every quote of the shown security, keeps the user's drawings for the
+// run (read after start-up, saved when the view is left and at exit) and reads and writes
+// the view's settings ("AS", "Overly" in "custom.xml").
+//
+// Registered for ctKLine; the navigator makes one and keeps it for the run. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "KLineGraphicsFram.h"
+#include "lists/CommFram.h"
+
+class TCMSource;
+class TDODoc;
+
+class TASFrame : public TCommFrame {
+    Q_OBJECT
+  public:
+    TASFrame(QWidget* parent, TViewHost& host);
+    ~TASFrame() override;
+
+    TKLineGraphicsFrame* KLineFrame() const { return mKLineFrame; }
+    TDODoc* Drawings() const { return mDrawings.get(); }
+
+    // The chip distribution of the information panel follows the cursor bar: `source` is the
+    // K-line view, `bars` the bars up to and including the cursor's, `price` its close. The
+    // panel connects here (nothing happens while no one is connected).
+    std::function<void(TCMSource* source, int bars, float price)> FCMAnalysisHook;
+
+    // ---- TCommFrame ----
+    void mSetComm(TCommodity* security, int32_t setIndex, int32_t period, TSortType sortType,
+                  TFieldID sortField, uint16_t total, uint16_t position) override;
+    void mFormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    bool mClaimsKey(int key, Qt::KeyboardModifiers shift) const override;
+    // The navigation period shown: 0-5 the minute periods, 6 daily, 7 weekly, 8 monthly.
+    int32_t mPeriod() const override;
+    // A formula chosen in the keyboard wizard.
+    void mShowIndicator(const QString& name) override;
+    void mSelect() override;
+    void mUnSelect() override;
+    void mStopData() override;
+
+    // ---- The data service ----
+    void mDispKLineInfo(TCommodity* security, TKLineReqTpye kind) override;
+    // The page's quotes come with the record before them; the last bar follows each.
+    void mDispDynaInfo(TCommodity* security) override;
+    void mDispDynaInfo(TCommodity* security, const TSavedCmdtRecord& before) override;
+
+    // The bar requests of a security on entering a period (also used for a period change).
+    void mAskBars(TCommodity* c, TKLineReqTpye kind);
+
+    static int SlotOfNavPeriod(int period);
+    static int NavPeriodOfSlot(int slot) { return slot < 6 ? slot : slot - 1; }
+
+    // An overlay was put into `slot`: quotes of the shown security and the overlays, and the
+    // overlay's bars as far back as the shown security's.
+    void mOnOverlayAdded(int slot);
+
+  private:
+    void mOnPeriodChanged(int slot);
+    // The overlays follow the shown period: their bars are asked when they hold none (or
+    // the newest of a minute period).
+    void mAskOverlays();
+    void mAskQuotes();
+    void mSendAsk(const TKLineAsk& a);
+    void mWriteSettings();
+
+    std::unique_ptr<TDODoc> mDrawings;
+    TKLineGraphicsFrame* mKLineFrame = nullptr;
+};
