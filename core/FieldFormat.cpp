@@ -459,8 +459,8 @@ void FormatField(TFieldID id, const TCommodity& c, const TFieldContext& ctx, TFi
 
 size_t FormatFixed(char* buf, size_t cap, double v, int decimals) {
     if (cap == 0) return 0;
-    // The shortest exact conversion gives printf's digits at a fraction of its cost; a board
-    // formats thousands of figures per paint.
+    // An exact conversion (std::to_chars) gives printf's digits at a fraction of its cost; a
+    // board formats thousands of figures per paint.
     int n = -1;
     const auto r = decimals >= 0 ? std::to_chars(buf, buf + cap - 1, v, std::chars_format::fixed,
                                                  decimals)

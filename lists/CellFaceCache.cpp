@@ -68,7 +68,7 @@ void TFaceTarget::Copy(const QImage& image, const QRect& src, const QPoint& at) 
 
 void TCellFaceCache::Draw(QPainter& p, const QRect& cell, int right, int baseline,
                           const QString& text, const QColor& pen, const QColor& back,
-                          const TFaceTarget* target) {
+                          const TFaceTarget* target, int fit) {
     std::optional<TFaceTarget> own;
     if (target == nullptr) target = &own.emplace(p, cell);
     const qreal dpr = target->Dpr();
@@ -80,16 +80,19 @@ void TCellFaceCache::Draw(QPainter& p, const QRect& cell, int right, int baselin
     }
     const QRgb penRgb = pen.rgba();
     const QRgb backRgb = back.rgba();
-    TFace& face = faces_[qHashMulti(0, text, penRgb, backRgb, cell.height(), baseline)];
+    TFace& face = faces_[qHashMulti(0, text, penRgb, backRgb, cell.height(), baseline, fit)];
     if (face.image.isNull() || face.pen != penRgb || face.back != backRgb ||
-        face.height != cell.height() || face.baseline != baseline || face.text != text) {
+        face.height != cell.height() || face.baseline != baseline || face.fit != fit ||
+        face.text != text) {
+        const QString shown = fit >= 0 ? font_.Fit(text, fit) : text;
         // Only the band the glyphs can reach, inside the cell: every pixel copied is memory
         // written, and most of a cell is its background, which is filled already.
         const QFontMetrics& fm = font_.Metrics();
         const int top = std::max(0, baseline - fm.ascent() - kMargin);
         const int bottom = std::min(cell.height(), baseline + fm.descent() + kMargin);
-        const int width = font_.Width(text) + 2 * kMargin;
+        const int width = font_.Width(shown) + 2 * kMargin;
         face.text = text;
+        face.fit = fit;
         face.pen = penRgb;
         face.back = backRgb;
         face.height = cell.height();
@@ -102,7 +105,7 @@ void TCellFaceCache::Draw(QPainter& p, const QRect& cell, int right, int baselin
         QPainter ip(&face.image);
         ip.setFont(font_.Font());
         ip.setPen(pen);
-        font_.DrawRightAligned(ip, width - kMargin, baseline - top, text);
+        font_.DrawRightAligned(ip, width - kMargin, baseline - top, shown);
         ip.end();
     }
     // The face is opaque: copied, not blended, and cut at the cell's edges.

@@ -54,9 +54,11 @@ class TCellFaceCache {
     // below the cell's top, over the cell's background `back`: the picture is opaque and
     // covers the band of the cell the glyphs reach, so the cell must already be filled with
     // `back`. Nothing is drawn outside the cell. `target` is the paint's target, made from
-    // the same painter; without one, the painter draws the face.
+    // the same painter; without one, the painter draws the face. With `fit` at 0 or more the
+    // face shows the text cut to that width (TGridFont::Fit), worked out once per face.
     void Draw(QPainter& p, const QRect& cell, int right, int baseline, const QString& text,
-              const QColor& pen, const QColor& back, const TFaceTarget* target = nullptr);
+              const QColor& pen, const QColor& back, const TFaceTarget* target = nullptr,
+              int fit = -1);
     int Count() const { return static_cast<int>(faces_.size()); }
 
   private:
@@ -66,6 +68,7 @@ class TCellFaceCache {
         QRgb back = 0;
         int height = 0;
         int baseline = 0;
+        int fit = -1;
         QImage image;
         int left = 0;  // x of the picture's left edge from the text's right end
         int top = 0;   // y of its top edge in the cell

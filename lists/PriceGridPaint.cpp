@@ -244,8 +244,7 @@ void TPriceGrid::PaintCell(QPainter& p, const TFaceTarget& target, const TVisibl
     // A name or code too long for its cell shows its beginning and an ellipsis ("*ST" and
     // the first characters stay readable); figures are never cut.
     const int room = right - (cell.left() + kTextPad);
-    faces_[static_cast<size_t>(v.col)]->Draw(p, cell, right, baseline,
-                                             textual ? font.Fit(face.text, room) : face.text,
-                                             face.color, back, &target);
+    faces_[static_cast<size_t>(v.col)]->Draw(p, cell, right, baseline, face.text, face.color,
+                                             back, &target, textual ? std::max(0, room) : -1);
     if (icon) drawIcon(cell.right() - kTextPad - icon->width() + 1);
 }

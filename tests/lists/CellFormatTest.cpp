@@ -352,6 +352,26 @@ TEST(GridFontTest, CachedFacesDrawTheSamePixels) {
         }
     }
     EXPECT_EQ(faces.Count(), 6);
+
+    // A name cut to its room: one face per room, each the cut text's pixels.
+    const QRect cell(10, 25, 90, 25);
+    const QString name = u"芯片ETF汇添富"_s;
+    for (const int room : {40, 60, 40}) {
+        QImage direct(120, 75, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        QPainter d(&direct);
+        d.setFont(font.Font());
+        d.setPen(pen);
+        font.DrawRightAligned(d, cell.right() - 3, cell.top() + baseline, font.Fit(name, room));
+        d.end();
+        QImage cached(120, 75, QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::black);
+        QPainter c(&cached);
+        faces.Draw(c, cell, cell.right() - 3, baseline, name, pen, Qt::black, nullptr, room);
+        c.end();
+        EXPECT_EQ(cached, direct) << room;
+    }
+    EXPECT_EQ(faces.Count(), 8);
 }
 
 }  // namespace
