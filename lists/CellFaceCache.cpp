@@ -45,6 +45,7 @@ TFaceTarget::TFaceTarget(QPainter& p, const QRect& clip) {
     if (p.hasClipping()) region &= p.clipRegion().translated(offset_);
     const QRegion system = engine->systemClip();
     if (!system.isEmpty()) region &= system;
+    clipped_ = p.hasClipping() || !system.isEmpty();
     clip_.assign(region.begin(), region.end());
     // The painter's own pixels: the image is not detached, the painter draws into these.
     bits_ = const_cast<uchar*>(image->constBits());
@@ -62,6 +63,23 @@ void TFaceTarget::Copy(const QImage& image, const QRect& src, const QPoint& at) 
         for (int y = 0; y < r.height(); ++y) {
             std::memcpy(bits_ + (r.y() + y) * stride_ + r.x() * 4,
                         image.constScanLine(sy + y) + sx * 4, bytes);
+        }
+    }
+}
+
+void TFaceTarget::Fill(QPainter& p, const QRect& rect, const QColor& color) const {
+    if (!Direct() || !clipped_ || color.alpha() != 255) {
+        p.fillRect(rect, color);
+        return;
+    }
+    const quint32 pixel = color.rgba();  // opaque: the same in both formats
+    const QRect dst = rect.translated(offset_);
+    for (const QRect& c : clip_) {
+        const QRect r = dst & c;
+        if (r.isEmpty()) continue;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(bits_ + y * stride_) + r.x();
+            std::fill_n(row, r.width(), pixel);
         }
     }
 }

@@ -34,6 +34,10 @@ class TFaceTarget {
     // Copies the part `src` (in `image`'s pixels) of `image` to `at` in painter coordinates,
     // inside the clip. Direct() only.
     void Copy(const QImage& image, const QRect& src, const QPoint& at) const;
+    // Fills `rect` (painter coordinates) inside the clip with an opaque colour: straight into
+    // the image when Direct() and the painter clips (a clip of many rectangles, such as a
+    // push's changed cells, makes the painter's fills slow), else through the painter.
+    void Fill(QPainter& p, const QRect& rect, const QColor& color) const;
 
   private:
     qreal dpr_ = 1;
@@ -41,6 +45,7 @@ class TFaceTarget {
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     QPoint offset_;            // painter coordinates to image pixels
+    bool clipped_ = false;     // the painter clips, or the window system does
     std::vector<QRect> clip_;  // in image pixels
 };
 

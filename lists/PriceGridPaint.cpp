@@ -158,7 +158,7 @@ void TPriceGrid::mPaint(QPainter& p, const QRect& clip) const {
     int groundFrom = kHeaderHeight;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = kHeaderHeight + (row - top_) * kRowHeight;
-        p.fillRect(clip & QRect(0, y, width(), kRowHeight), kGround);
+        target.Fill(p, clip & QRect(0, y, width(), kRowHeight), kGround);
         groundFrom = y + kRowHeight;
         for (const TVisibleCol& v : cols) {
             if (v.x + v.width <= clip.left() || v.x > clip.right()) continue;
@@ -166,7 +166,7 @@ void TPriceGrid::mPaint(QPainter& p, const QRect& clip) const {
         }
     }
     const QRect rest = clip & QRect(0, groundFrom, width(), height() - groundFrom);
-    if (!rest.isEmpty()) p.fillRect(rest, kGround);
+    if (!rest.isEmpty()) target.Fill(p, rest, kGround);
     if (fixed_ > 0 && fixed_ < ColCount()) {
         int x = 0;
         for (int c = 0; c < fixed_; ++c) x += ColWidth(c);
@@ -220,7 +220,7 @@ void TPriceGrid::PaintCell(QPainter& p, const TFaceTarget& target, const TVisibl
     if (rows_[static_cast<size_t>(row)].comm == nullptr) return;  // an empty row keeps the ground
     const QRect cell = CellRect(v, row);
     const QColor back = QColor::fromRgba(painted.back);
-    if (back != kGround) p.fillRect(cell, back);
+    if (back != kGround) target.Fill(p, cell, back);
     const QPixmap* icon = face.icon != ciNone ? source_->mIconPixmap(face) : nullptr;
     // An icon stays inside its cell, as every cell's drawing does.
     const auto drawIcon = [&](int x) {

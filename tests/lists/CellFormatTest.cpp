@@ -374,4 +374,28 @@ TEST(GridFontTest, CachedFacesDrawTheSamePixels) {
     EXPECT_EQ(faces.Count(), 8);
 }
 
+// A fill through the paint's target touches what the painter's fill does: inside the paint's
+// clip and the painter's, under its translation.
+TEST(GridFontTest, TargetFillsAsThePainterDoes) {
+    const QRect fill(5, 5, 80, 40);
+    QImage painted(120, 75, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    QPainter d(&painted);
+    d.translate(7, 3);
+    d.setClipRegion(QRegion(0, 0, 30, 30) + QRegion(50, 20, 30, 30));
+    d.setClipRect(QRect(10, 0, 100, 100), Qt::IntersectClip);
+    d.fillRect(fill, QColor(96, 96, 96));
+    d.end();
+    QImage direct(120, 75, QImage::Format_RGB32);
+    direct.fill(Qt::black);
+    QPainter c(&direct);
+    c.translate(7, 3);
+    c.setClipRegion(QRegion(0, 0, 30, 30) + QRegion(50, 20, 30, 30));
+    const TFaceTarget target(c, QRect(10, 0, 100, 100));
+    ASSERT_TRUE(target.Direct());
+    target.Fill(c, fill, QColor(96, 96, 96));
+    c.end();
+    EXPECT_EQ(direct, painted);
+}
+
 }  // namespace
