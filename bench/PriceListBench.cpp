@@ -147,6 +147,19 @@ void BM_PaintFullPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFullPage)->Unit(benchmark::kMillisecond);
 
+// The floor of a full paint: the page's ground alone, filled into the same image.
+void BM_FillPageGround(benchmark::State& state) {
+    TBoard& b = Board();
+    TPriceGrid* grid = b.frame->Grid();
+    QImage image(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(grid->rect(), Qt::black);
+    }
+    state.counters["pixels"] = static_cast<double>(grid->width()) * grid->height();
+}
+BENCHMARK(BM_FillPageGround)->Unit(benchmark::kMillisecond);
+
 // A pushed page: every row's price is new, so every row is checked and lights up.
 void BM_FillPushedPage(benchmark::State& state) {
     TBoard& b = Board();

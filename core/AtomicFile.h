@@ -32,6 +32,23 @@ inline TStatus WriteFileAtomic(const std::string& path, const std::vector<uint8_
     return WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
+// As WriteFileAtomic, with the flush to disk and the rename done on a worker thread: for
+// the start-up's cache files, whose flushes would hold up the main thread for milliseconds
+// each. The temporary file is written before the call returns, so a killed program leaves
+// either the old file or the new one; writes land in the order they were made. Reading a
+// file (the functions here) first waits for the writes still under way. An error after the
+// call returned (a failed flush or rename) leaves the old file in place and is logged to
+// stderr.
+TStatus WriteFileAtomicBehind(const std::string& path, const void* data, size_t size);
+inline TStatus WriteFileAtomicBehind(const std::string& path, std::string_view bytes) {
+    return WriteFileAtomicBehind(path, bytes.data(), bytes.size());
+}
+inline TStatus WriteFileAtomicBehind(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return WriteFileAtomicBehind(path, bytes.data(), bytes.size());
+}
+// Waits until every write made by WriteFileAtomicBehind is on disk and in place.
+void FlushWritesBehind();
+
 bool FileExists(const std::string& path);
 
 // Creates the folder and its missing parents; OK when it already exists.

@@ -25,35 +25,43 @@ uint64_t TextHead(const std::string& s) {
     return v;
 }
 
-struct TTextKey {
-    uint64_t head;
-    const std::string* text;
+// A sort key and the position of its security in the list; ties keep their positions.
+struct TKey {
+    uint64_t key;
     uint32_t pos;
 };
 
-struct TNumberKey {
-    double value;
-    uint32_t pos;
-};
-
-// -1, 0 or 1 as the comparer orders the two texts.
-inline int CompareText(const TTextKey& a, const TTextKey& b) {
-    if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    // Equal heads of texts no longer than eight bytes are equal texts (keys hold no zero
-    // bytes).
-    if (a.text->size() <= 8 && b.text->size() <= 8) return 0;
-    const int r = a.text->compare(*b.text);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+// The bits of a double as a number that orders as the values do (every zero as +0).
+uint64_t NumberKey(double v) {
+    if (v == 0) v = 0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & (uint64_t{1} << 63)) != 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// Sorts the keys by value in the direction asked, equal ones by their position: the order
-// of a stable sort, reached with an unstable one.
-template <class Key, class Cmp>
-void SortKeys(std::vector<Key>* keys, bool descending, Cmp cmp) {
-    std::sort(keys->begin(), keys->end(), [&](const Key& a, const Key& b) {
-        const int r = descending ? -cmp(a, b) : cmp(a, b);
-        return r != 0 ? r < 0 : a.pos < b.pos;
-    });
+// Stable least-significant-digit radix sort on the keys, a byte a pass, skipping the bytes
+// every key shares (prices and names share most of theirs): a few linear passes in place of
+// some sixty thousand comparisons for a list of five thousand.
+void RadixSort(std::vector<TKey>* keys) {
+    std::vector<TKey>& a = *keys;
+    if (a.size() < 2) return;
+    uint64_t differ = 0;
+    for (const TKey& k : a) differ |= k.key ^ a[0].key;
+    if (differ == 0) return;
+    std::vector<TKey> b(a.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xFF) == 0) continue;
+        uint32_t start[256] = {};
+        for (const TKey& k : a) ++start[(k.key >> shift) & 0xFF];
+        uint32_t sum = 0;
+        for (uint32_t& s : start) {
+            const uint32_t count = s;
+            s = sum;
+            sum += count;
+        }
+        for (const TKey& k : a) b[start[(k.key >> shift) & 0xFF]++] = k;
+        a.swap(b);
+    }
 }
 
 }  // namespace
@@ -199,35 +207,54 @@ int TCommComparer::Compare(const TCommodity* a, const TCommodity* b) const {
 void SortCommodities(std::vector<TCommodity*>* list, TFieldID field, TSortType sort) {
     std::vector<TCommodity*>& v = *list;
     // A missing security sorts after every real one, whatever the field and direction.
-    const auto real_end =
-        std::stable_partition(v.begin(), v.end(), [](const TCommodity* c) { return c != nullptr; });
+    auto real_end = v.end();
+    if (std::find(v.begin(), v.end(), nullptr) != v.end()) {
+        real_end = std::stable_partition(v.begin(), v.end(),
+                                         [](const TCommodity* c) { return c != nullptr; });
+    }
     const auto n = static_cast<uint32_t>(real_end - v.begin());
     if (field == fidXH || field > fidTag || n < 2) return;
     const bool descending = sort == stDescend;
-    std::vector<TCommodity*> sorted(n);
-    if (field == fidName || field == fidSSHY || field == fidCode) {
-        std::vector<TTextKey> keys(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            const TCommodity& c = *v[i];
-            const std::string& text = field == fidName   ? c.NameInitials()
-                                      : field == fidSSHY ? IndustryKey(c)
-                                                         : c.mstrCode();
-            keys[i] = TTextKey{TextHead(text), &text, i};
-        }
-        SortKeys(&keys, descending,
-                 [](const TTextKey& a, const TTextKey& b) { return CompareText(a, b); });
-        for (uint32_t i = 0; i < n; ++i) sorted[i] = v[keys[i].pos];
-    } else {
-        std::vector<TNumberKey> keys(n);
-        for (uint32_t i = 0; i < n; ++i) {
+    // Descending reverses the keys, not the sort, so equal keys keep their order either way.
+    const uint64_t flip = descending ? ~uint64_t{0} : 0;
+    std::vector<TKey> keys(n);
+    const bool textual = field == fidName || field == fidSSHY || field == fidCode;
+    std::vector<const std::string*> texts(textual ? n : 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const TCommodity& c = *v[i];
+        if (textual) {
+            texts[i] = field == fidName   ? &c.NameInitials()
+                       : field == fidSSHY ? &IndustryKey(c)
+                                          : &c.mstrCode();
+            keys[i] = TKey{TextHead(*texts[i]) ^ flip, i};
+        } else {
             // A value that is not a number sorts as the lowest, so the order stays strict.
-            const double value = FieldSortValue(*v[i], field);
-            keys[i] = TNumberKey{std::isnan(value) ? -HUGE_VAL : value, i};
+            const double value = FieldSortValue(c, field);
+            keys[i] = TKey{NumberKey(std::isnan(value) ? -HUGE_VAL : value) ^ flip, i};
         }
-        SortKeys(&keys, descending, [](const TNumberKey& a, const TNumberKey& b) {
-            return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
-        });
-        for (uint32_t i = 0; i < n; ++i) sorted[i] = v[keys[i].pos];
     }
+    RadixSort(&keys);
+    if (textual) {
+        // Texts longer than eight bytes that share their first eight are ordered by the rest,
+        // run by run; equal texts keep their order.
+        for (uint32_t first = 0; first < n;) {
+            uint32_t last = first + 1;
+            bool longer = texts[keys[first].pos]->size() > 8;
+            while (last < n && keys[last].key == keys[first].key) {
+                longer = longer || texts[keys[last].pos]->size() > 8;
+                ++last;
+            }
+            if (longer && last - first > 1) {
+                std::stable_sort(keys.begin() + first, keys.begin() + last,
+                                 [&](const TKey& a, const TKey& b) {
+                                     const int r = texts[a.pos]->compare(*texts[b.pos]);
+                                     return descending ? r > 0 : r < 0;
+                                 });
+            }
+            first = last;
+        }
+    }
+    std::vector<TCommodity*> sorted(n);
+    for (uint32_t i = 0; i < n; ++i) sorted[i] = v[keys[i].pos];
     std::copy(sorted.begin(), sorted.end(), v.begin());
 }

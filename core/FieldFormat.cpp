@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -417,8 +418,9 @@ void TFieldFace::SetFixed(double v, int decimals) {
 void TFieldFace::SetInt(int64_t v) {
     ext_ = nullptr;
     utf8_ = false;
-    const int n = std::snprintf(buf_, sizeof buf_, "%lld", static_cast<long long>(v));
-    len_ = n > 0 ? static_cast<size_t>(n) : 0;
+    const auto r = std::to_chars(buf_, buf_ + sizeof buf_ - 1, v);
+    len_ = r.ec == std::errc{} ? static_cast<size_t>(r.ptr - buf_) : 0;
+    buf_[len_] = '\0';
 }
 
 void FormatField(TFieldID id, const TCommodity& c, const TFieldContext& ctx, TFieldFace* out) {
@@ -457,7 +459,18 @@ void FormatField(TFieldID id, const TCommodity& c, const TFieldContext& ctx, TFi
 
 size_t FormatFixed(char* buf, size_t cap, double v, int decimals) {
     if (cap == 0) return 0;
-    const int n = std::snprintf(buf, cap, "%.*f", decimals, v);
+    // An exact conversion (std::to_chars) gives printf's digits at a fraction of its cost; a
+    // board formats thousands of figures per paint.
+    int n = -1;
+    const auto r = decimals >= 0 ? std::to_chars(buf, buf + cap - 1, v, std::chars_format::fixed,
+                                                 decimals)
+                                 : std::to_chars_result{buf, std::errc::invalid_argument};
+    if (r.ec == std::errc{}) {
+        n = static_cast<int>(r.ptr - buf);
+        *r.ptr = '\0';
+    } else {
+        n = std::snprintf(buf, cap, "%.*f", decimals, v);
+    }
     if (n <= 0) {
         buf[0] = '\0';
         return 0;

@@ -173,7 +173,7 @@ bool TMarketCaches::mStoreFile(TDataUtilType kind, const TFileAnswer& answer) {
                                             : marks.roll;
     if (!answer.hasHead || answer.mark == mark) return false;
     TStatus s = CheckDownloadSize(f.file, answer.contentLength, f.limit);
-    if (s.ok()) s = WriteFileAtomic(ctx_.mPath(f.file), answer.content, answer.contentLength);
+    if (s.ok()) s = WriteFileAtomicBehind(ctx_.mPath(f.file), answer.content, answer.contentLength);
     if (s.ok()) return true;
     const std::string text = s.ToString();
     ctx_.Notify([&](TDataNotify& n) { n.mRaiseError(text); });

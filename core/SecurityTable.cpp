@@ -268,7 +268,7 @@ TSecurityTable::TTableResult TSecurityTable::mApplyCodeTable(uint32_t tag,
     }
     if (!ok) return TTableResult::Incomplete;
     const TStatus s =
-        WriteFileAtomic(ctx_.mPath(CodeTableFileName(exc->mwPrefix)), EncodeCodeTableFile(items));
+        WriteFileAtomicBehind(ctx_.mPath(CodeTableFileName(exc->mwPrefix)), EncodeCodeTableFile(items));
     if (!s.ok()) {
         const std::string text = s.ToString();
         ctx_.Notify([&](TDataNotify& n) { n.mRaiseError(text); });

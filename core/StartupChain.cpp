@@ -117,7 +117,7 @@ void TStartupChain::mHandleTypeXML(const TTypeXmlAnswer& answer) {
                                     answer.documentLength);
         TStatus s = CheckDownloadSize(kTypeXmlFile, text.size(), kMaxTypeXmlBytes);
         if (s.ok()) s = check.LoadText(text, kTypeXmlFile);
-        if (s.ok()) s = WriteFileAtomic(ctx_.mPath(kTypeXmlFile), text);
+        if (s.ok()) s = WriteFileAtomicBehind(ctx_.mPath(kTypeXmlFile), text);
         if (s.ok()) {
             marks.typeXml = answer.mark;
             f_.config.mStoreMark16("TypeXmlCRC", marks.typeXml);
@@ -140,7 +140,8 @@ void TStartupChain::mHandleMarketInfo(const TMarketBaseAnswer& answer) {
         TStatus s = CheckDownloadSize(kMarketBaseFile, answer.contentLength, kMaxMarketBaseBytes);
         if (s.ok()) s = DecodeMarketBase(answer.content, answer.contentLength, &check);
         if (s.ok()) {
-            s = WriteFileAtomic(ctx_.mPath(kMarketBaseFile), answer.content, answer.contentLength);
+            s = WriteFileAtomicBehind(ctx_.mPath(kMarketBaseFile), answer.content,
+                                      answer.contentLength);
         }
         if (s.ok()) {
             marks.marketBase = answer.mark;

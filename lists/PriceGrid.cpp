@@ -44,7 +44,7 @@ void TPriceGrid::mSetColumns(std::vector<TGridColumn> columns, int fixedCols) {
     fixed_ = std::clamp(fixedCols, 0, ColCount());
     faces_.clear();
     fonts_.clear();
-    painted_.clear();
+    ForgetPainted();
     fonts_.reserve(cols_.size());
     faces_.reserve(cols_.size());
     for (const TGridColumn& c : cols_) {
@@ -125,7 +125,7 @@ void TPriceGrid::SetTopRow(int row) {
     const int top = std::clamp(row, 1, MaxTopRow());
     if (top == top_) return;
     top_ = top;
-    painted_.clear();
+    ForgetPainted();
     update();
     emit topLeftChanged();
 }
@@ -134,7 +134,7 @@ void TPriceGrid::SetLeftCol(int col) {
     const int left = ColCount() > fixed_ ? std::clamp(col, fixed_, ColCount() - 1) : fixed_;
     if (left == left_) return;
     left_ = left;
-    painted_.clear();
+    ForgetPainted();
     update();
     emit topLeftChanged();
 }

@@ -33,6 +33,11 @@ class TPriceGridSource {
                            QColor* back) const = 0;
     // The picture of a cell icon; null when there is none.
     virtual const QPixmap* mIconPixmap(const TCellFace& face) const = 0;
+    // The background of the data cell (col, row) alone, as mCellFace gives it.
+    virtual QColor mCellBackground(int col, int row) const = 0;
+    // What a row's faces depend on beyond its security's own data (its marks, memberships
+    // and the like), as a value that changes when they do.
+    virtual uint64_t mRowContext(int row, const TCommodity& c) const = 0;
     // Runs before the grid paints: rows whose securities are gone must be emptied here.
     virtual void mBeforePaint() {}
 };
@@ -107,7 +112,9 @@ class TPriceGrid : public QWidget {
     void mUpdateCell(int col, int row);
     void mUpdateRow(int row);
     // Repaints the cells on screen whose face (text, colours, icon) differs from the one
-    // last painted there, after a push or a highlight step; returns what it repaints.
+    // last painted there, after a push or a highlight step; returns what it repaints. Only
+    // the rows whose security's data moved since they were painted are formatted again; the
+    // other cells compare their backgrounds.
     QRegion mUpdateChangedCells();
 
     // Paints the whole view into `p` (the widget's paint event and off-screen pictures).
@@ -146,26 +153,57 @@ class TPriceGrid : public QWidget {
         int width;
     };
 
-    // What a cell showed when it was painted.
+    // What a cell showed when it was painted, and under which of its row's inputs.
     struct TPainted {
-        QRect rect;
         QString text;
         QRgb color = 0;
         QRgb back = qRgb(0, 0, 0);
         int icon = 0;
         int iconNumber = 0;
-        bool operator==(const TPainted&) const = default;
+        uint32_t inputs = 0;  // TRowInputs::serial of its row when painted; 0 never painted
+        bool SameFace(const TPainted& o) const {
+            return text == o.text && color == o.color && back == o.back && icon == o.icon &&
+                   iconNumber == o.iconNumber;
+        }
     };
-    static quint64 PaintedKey(int col, int row) {
-        return (quint64{static_cast<quint32>(col)} << 32) | static_cast<quint32>(row);
-    }
+    // Everything of a row's security its cells are formatted from: a cell painted under the
+    // same inputs shows the same face, whatever it shows.
+    struct TRowInputs {
+        const TCommodity* comm = nullptr;
+        uint64_t context = 0;
+        TDynamicInfo dynamic;
+        TSTKDayStat today;
+        std::string name;
+        int64_t newVol = 0, totalIssued = 0, floatIssued = 0;
+        const void* finance = nullptr;
+        const TCommodity* industry = nullptr;
+        std::string leader;
+        size_t financeCount = 0;
+        float lastClose = 0;
+        int32_t tag = 0;
+        uint16_t members = 0, ups = 0, downs = 0;
+        bool quoteSeen = false, checked = false, hasToday = false;
+        uint32_t serial = 0;  // which inputs these are; 0 none yet
+        // Takes the row's inputs now; false when they equal those held.
+        bool Take(const TCommodity* c, uint64_t ctx);
+    };
 
     std::vector<TVisibleCol> VisibleColumns() const;
+    QRect CellRect(const TVisibleCol& v, int row) const {
+        return QRect(v.x, kHeaderHeight + (row - top_) * kRowHeight, v.width, kRowHeight);
+    }
     // The face a visible cell shows now (`face` is scratch space).
     TPainted FaceNow(const TVisibleCol& v, int row, TCellFace& face) const;
+    // The record of a visible cell, kept while the view stays where it is.
+    TPainted& Painted(int col, int row) const;
+    // The row's inputs as of now, renumbered when they moved; rows painted are brought up to
+    // date first.
+    const TRowInputs& RowInputs(int row) const;
+    // Forgets what the cells showed (the view moved).
+    void ForgetPainted();
     void PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) const;
-    void PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, int lastRow,
-                     TCellFace& face) const;
+    void PaintCell(QPainter& p, const TFaceTarget& target, const TVisibleCol& v, int row,
+                   TCellFace& face) const;
     // Column whose right border is under x in the header, or -1.
     int ResizeHandleAt(const QPoint& pos) const;
     int MaxTopRow() const;
@@ -175,8 +213,11 @@ class TPriceGrid : public QWidget {
     std::vector<std::unique_ptr<TGridFont>> fonts_;  // cell font per column
     // Drawn faces per column; painting fills them, hence mutable.
     mutable std::vector<std::unique_ptr<TCellFaceCache>> faces_;
-    // The cells on screen as last painted, by PaintedKey.
-    mutable QHash<quint64, TPainted> painted_;
+    // The cells on screen as last painted: row by row from the top row, each column by its
+    // number; and the inputs of those rows.
+    mutable std::vector<TPainted> painted_;
+    mutable std::vector<TRowInputs> inputs_;
+    mutable uint32_t serial_ = 0;
     QFont headerFont_;
     int fixed_ = 0;
     std::vector<TRow> rows_;

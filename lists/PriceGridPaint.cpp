@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <cstring>
+
+#include "core/Commodity.h"
 
 #include "PriceGrid.h"
 #include "shell/StartTrace.h"
@@ -31,9 +34,71 @@ void TPriceGrid::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) mPaint(p, r);
 }
 
+bool TPriceGrid::TRowInputs::Take(const TCommodity* c, uint64_t ctx) {
+    const bool had = serial != 0 && comm == c && context == ctx;
+    comm = c;
+    context = ctx;
+    if (c == nullptr) return !had;
+    const TBasicInfo& b = c->mBasicInfo;
+    const TSTKDayStat* day = c->mGetDayStat(0);
+    const auto& finance = c->CommFin()->mpFinance;
+    const TCommodity* board = c->mPlanks.empty() ? nullptr : c->mPlanks.front();
+    const bool same =
+        had && std::memcmp(&dynamic, &b.mDynamic, sizeof dynamic) == 0 &&
+        newVol == c->mi64ManualNewVol && quoteSeen == c->mbQuoteSeen &&
+        lastClose == b.mStatic.msLastClose && totalIssued == b.mStatic.mi64TotalIssued &&
+        floatIssued == b.mStatic.mi64FloatIssued && hasToday == (day != nullptr) &&
+        (day == nullptr || std::memcmp(&today, day, sizeof today) == 0) &&
+        finance.data() == this->finance && finance.size() == financeCount && tag == c->miTag &&
+        checked == c->mbChecked && members == c->mwMemberCnt && ups == c->mwUpCnt &&
+        downs == c->mwDownCnt && industry == board && name == b.mStatic.mstrName &&
+        leader == c->mstrLeader;
+    if (same) return false;
+    std::memcpy(&dynamic, &b.mDynamic, sizeof dynamic);
+    newVol = c->mi64ManualNewVol;
+    quoteSeen = c->mbQuoteSeen;
+    lastClose = b.mStatic.msLastClose;
+    totalIssued = b.mStatic.mi64TotalIssued;
+    floatIssued = b.mStatic.mi64FloatIssued;
+    hasToday = day != nullptr;
+    if (day != nullptr) std::memcpy(&today, day, sizeof today);
+    this->finance = finance.data();
+    financeCount = finance.size();
+    tag = c->miTag;
+    checked = c->mbChecked;
+    members = c->mwMemberCnt;
+    ups = c->mwUpCnt;
+    downs = c->mwDownCnt;
+    industry = board;
+    name = b.mStatic.mstrName;
+    leader = c->mstrLeader;
+    return true;
+}
+
+TPriceGrid::TPainted& TPriceGrid::Painted(int col, int row) const {
+    const size_t at = static_cast<size_t>(row - top_) * cols_.size() + static_cast<size_t>(col);
+    if (at >= painted_.size()) painted_.resize(at + 1);
+    return painted_[at];
+}
+
+const TPriceGrid::TRowInputs& TPriceGrid::RowInputs(int row) const {
+    const size_t at = static_cast<size_t>(row - top_);
+    if (at >= inputs_.size()) inputs_.resize(at + 1);
+    TRowInputs& in = inputs_[at];
+    const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
+    if (in.Take(c, c != nullptr ? source_->mRowContext(row, *c) : 0)) {
+        in.serial = ++serial_ != 0 ? serial_ : ++serial_;
+    }
+    return in;
+}
+
+void TPriceGrid::ForgetPainted() {
+    painted_.clear();
+    inputs_.clear();
+}
+
 TPriceGrid::TPainted TPriceGrid::FaceNow(const TVisibleCol& v, int row, TCellFace& face) const {
     TPainted now;
-    now.rect = QRect(v.x, kHeaderHeight + (row - top_) * kRowHeight, v.width, kRowHeight);
     const TCommodity* c = rows_[static_cast<size_t>(row)].comm;
     if (c == nullptr) return now;  // an empty row keeps the ground
     QColor back = kGround;
@@ -48,14 +113,26 @@ TPriceGrid::TPainted TPriceGrid::FaceNow(const TVisibleCol& v, int row, TCellFac
 
 QRegion TPriceGrid::mUpdateChangedCells() {
     const int lastRow = std::min(RowCount() - 1, top_ + VisibleRows() - 1);
+    const std::vector<TVisibleCol> cols = VisibleColumns();
     QRegion dirty;
     TCellFace face;
-    for (const TVisibleCol& v : VisibleColumns()) {
-        for (int row = top_; row <= lastRow; ++row) {
-            const TPainted now = FaceNow(v, row, face);
-            const auto it = painted_.find(PaintedKey(v.col, row));
-            if (it != painted_.end() && *it == now) continue;
-            dirty += now.rect;
+    for (int row = top_; row <= lastRow; ++row) {
+        const TRowInputs& in = RowInputs(row);
+        for (const TVisibleCol& v : cols) {
+            TPainted& was = Painted(v.col, row);
+            if (was.inputs == 0) {
+                dirty += CellRect(v, row);  // never painted
+            } else if (was.inputs == in.serial) {
+                // Same inputs, same text and colours: only a highlight or the selection can
+                // have moved.
+                const QRgb back =
+                    in.comm != nullptr ? source_->mCellBackground(v.col, row).rgba() : kGround.rgba();
+                if (back != was.back) dirty += CellRect(v, row);
+            } else if (FaceNow(v, row, face).SameFace(was)) {
+                was.inputs = in.serial;  // the new inputs show the same face
+            } else {
+                dirty += CellRect(v, row);
+            }
         }
     }
     if (!dirty.isEmpty()) update(dirty);
@@ -63,25 +140,40 @@ QRegion TPriceGrid::mUpdateChangedCells() {
 }
 
 void TPriceGrid::mPaint(QPainter& p, const QRect& clip) const {
-    p.fillRect(clip, kGround);
     const std::vector<TVisibleCol> cols = VisibleColumns();
-    if (clip.top() < kHeaderHeight) PaintHeader(p, cols);
-
+    if (clip.top() < kHeaderHeight) {
+        p.fillRect(clip & QRect(0, 0, width(), kHeaderHeight), kGround);
+        PaintHeader(p, cols);
+    }
     const int firstRow = top_ + std::max(0, clip.top() - kHeaderHeight) / kRowHeight;
     // Only whole rows: a row cut by the bottom edge would look hidden behind what is below.
     const int lastRow = std::min({RowCount() - 1, top_ + VisibleRows() - 1,
                                   top_ + std::max(0, clip.bottom() - kHeaderHeight) / kRowHeight});
-    // Column by column, so that each column's font is set once.
+    // The rows' inputs as the cells are painted from them.
+    for (int row = firstRow; row <= lastRow; ++row) RowInputs(row);
+    // Row by row: each row's band is filled and its cells drawn while the band is still in
+    // the processor's cache.
+    const TFaceTarget target(p, clip);
     TCellFace face;
-    for (const TVisibleCol& v : cols) {
-        if (v.x + v.width <= clip.left() || v.x > clip.right()) continue;
-        PaintColumn(p, v, firstRow, lastRow, face);
+    int groundFrom = kHeaderHeight;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int y = kHeaderHeight + (row - top_) * kRowHeight;
+        target.Fill(p, clip & QRect(0, y, width(), kRowHeight), kGround);
+        groundFrom = y + kRowHeight;
+        for (const TVisibleCol& v : cols) {
+            if (v.x + v.width <= clip.left() || v.x > clip.right()) continue;
+            PaintCell(p, target, v, row, face);
+        }
     }
+    const QRect rest = clip & QRect(0, groundFrom, width(), height() - groundFrom);
+    if (!rest.isEmpty()) target.Fill(p, rest, kGround);
     if (fixed_ > 0 && fixed_ < ColCount()) {
         int x = 0;
         for (int c = 0; c < fixed_; ++c) x += ColWidth(c);
-        p.setPen(kFixedLine);
-        p.drawLine(x - 1, kHeaderHeight, x - 1, height());
+        // As a fill inside the clip: a line through a clip of scattered cells is clipped
+        // against every one of them.
+        const QRect line = clip & QRect(x - 1, kHeaderHeight, 1, height() - kHeaderHeight);
+        if (!line.isEmpty()) p.fillRect(line, kFixedLine);
     }
 }
 
@@ -120,45 +212,39 @@ void TPriceGrid::PaintHeader(QPainter& p, const std::vector<TVisibleCol>& cols) 
     p.drawLine(0, kHeaderHeight - 1, width(), kHeaderHeight - 1);
 }
 
-void TPriceGrid::PaintColumn(QPainter& p, const TVisibleCol& v, int firstRow, int lastRow,
-                             TCellFace& face) const {
-    if (firstRow > lastRow) return;
+void TPriceGrid::PaintCell(QPainter& p, const TFaceTarget& target, const TVisibleCol& v, int row,
+                           TCellFace& face) const {
+    TPainted& painted = Painted(v.col, row);
+    painted = FaceNow(v, row, face);
+    painted.inputs = inputs_[static_cast<size_t>(row - top_)].serial;
+    if (rows_[static_cast<size_t>(row)].comm == nullptr) return;  // an empty row keeps the ground
+    const QRect cell = CellRect(v, row);
+    const QColor back = QColor::fromRgba(painted.back);
+    if (back != kGround) target.Fill(p, cell, back);
+    const QPixmap* icon = face.icon != ciNone ? source_->mIconPixmap(face) : nullptr;
+    // An icon stays inside its cell, as every cell's drawing does.
+    const auto drawIcon = [&](int x) {
+        p.save();
+        p.setClipRect(cell, Qt::IntersectClip);
+        p.drawPixmap(x, cell.center().y() - icon->height() / 2 + 1, *icon);
+        p.restore();
+    };
+    if (face.text.isEmpty()) {
+        if (icon) drawIcon(cell.center().x() - icon->width() / 2 + 1);
+        return;
+    }
     const TGridFont& font = *fonts_[static_cast<size_t>(v.col)];
     const QFontMetrics& fm = font.Metrics();
-    p.save();
-    p.setClipRect(QRect(v.x, kHeaderHeight, v.width, height() - kHeaderHeight));
     const int baseline = (kRowHeight + fm.ascent() - fm.descent()) / 2;
     const TFieldID id = Column(v.col).field.meID;
     const bool textual = id == fidName || id == fidSSHY || id == fidLZG || id == fidCode;
-    TCellFaceCache& faces = *faces_[static_cast<size_t>(v.col)];
-    for (int row = firstRow; row <= lastRow; ++row) {
-        TPainted now = FaceNow(v, row, face);
-        const QRect cell = now.rect;
-        const bool empty = rows_[static_cast<size_t>(row)].comm == nullptr;
-        const QColor back = QColor::fromRgba(now.back);
-        painted_.insert(PaintedKey(v.col, row), std::move(now));
-        if (empty) continue;
-        if (back != kGround) p.fillRect(cell, back);
-        const QPixmap* icon = face.icon != ciNone ? source_->mIconPixmap(face) : nullptr;
-        if (face.text.isEmpty()) {
-            if (icon) {
-                p.drawPixmap(cell.center().x() - icon->width() / 2 + 1,
-                             cell.center().y() - icon->height() / 2 + 1, *icon);
-            }
-            continue;
-        }
-        const int iconW = icon ? icon->width() + kIconGap : 0;
-        // Right-aligned: the text ends at the padding (before the icon).
-        const int right = cell.right() + 1 - kTextPad - iconW;
-        // A name or code too long for its cell shows its beginning and an ellipsis ("*ST"
-        // and the first characters stay readable); figures are never cut.
-        const int room = right - (cell.left() + kTextPad);
-        faces.Draw(p, cell, right, baseline, textual ? font.Fit(face.text, room) : face.text,
-                   face.color, back);
-        if (icon) {
-            p.drawPixmap(cell.right() - kTextPad - icon->width() + 1,
-                         cell.center().y() - icon->height() / 2 + 1, *icon);
-        }
-    }
-    p.restore();
+    const int iconW = icon ? icon->width() + kIconGap : 0;
+    // Right-aligned: the text ends at the padding (before the icon).
+    const int right = cell.right() + 1 - kTextPad - iconW;
+    // A name or code too long for its cell shows its beginning and an ellipsis ("*ST" and
+    // the first characters stay readable); figures are never cut.
+    const int room = right - (cell.left() + kTextPad);
+    faces_[static_cast<size_t>(v.col)]->Draw(p, cell, right, baseline, face.text, face.color,
+                                             back, &target, textual ? std::max(0, room) : -1);
+    if (icon) drawIcon(cell.right() - kTextPad - icon->width() + 1);
 }

@@ -182,6 +182,15 @@ void TPriceListFrame::mCellFace(int col, int row, const TCommodity& c, TCellFace
     *back = CellBackground(col, row);
 }
 
+uint64_t TPriceListFrame::mRowContext(int /*row*/, const TCommodity& c) const {
+    // The name's colour marks watchlist members; the alert column shows a set alert.
+    uint64_t ctx = FWatchComms.count(&c) != 0 ? 1 : 0;
+    if (FAlertLookup && Grid_->mColumnOf(fidPreAlert) >= 0 && FAlertLookup(c.mstrFullCode())) {
+        ctx |= 2;
+    }
+    return ctx;
+}
+
 QColor TPriceListFrame::CellBackground(int col, int row) const {
     switch (mLights.mLevel(col, row)) {
         case THighLights::hlHigh:

@@ -176,6 +176,8 @@ class TPriceListFrame : public TZtoBaseFrame, protected TPriceGridSource {
     void mCellFace(int col, int row, const TCommodity& c, TCellFace* face,
                    QColor* back) const override;
     const QPixmap* mIconPixmap(const TCellFace& face) const override;
+    QColor mCellBackground(int col, int row) const override { return CellBackground(col, row); }
+    uint64_t mRowContext(int row, const TCommodity& c) const override;
     void mBeforePaint() override { mDropStaleRows(); }
 
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ServiceFakes.h"
@@ -33,6 +35,31 @@ TEST(AtomicFileTest, ReadsWholeFilesAndHeads) {
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(ReadFileHead(dir.File("missing"), 8, &none, &total).kind(), TStatus::Kind::NotFound);
     EXPECT_EQ(total, 0u);
+}
+
+// Writes put in place on the worker: a read sees the last of several writes to one file,
+// in the order they were made, also after a plain atomic write of it; nothing temporary is
+// left; a folder that cannot be written fails at once and leaves the old file.
+TEST(AtomicFileTest, WritesBehindLandInOrderBeforeAnyRead) {
+    TTempProgramDir dir(false);
+    const std::string path = dir.File("f.bin");
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(WriteFileAtomicBehind(path, std::string(1000 + round, 'a')).ok());
+        ASSERT_TRUE(WriteFileAtomicBehind(path, std::string(10 + round, 'b')).ok());
+        if (round % 2 == 1) {
+            ASSERT_TRUE(WriteFileAtomic(path, std::string(3, 'c')).ok());
+        }
+        std::vector<uint8_t> read;
+        ASSERT_TRUE(ReadWholeFile(path, &read).ok());
+        EXPECT_EQ(std::string(read.begin(), read.end()),
+                  round % 2 == 1 ? std::string(3, 'c') : std::string(10 + round, 'b'))
+            << round;
+    }
+    FlushWritesBehind();
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1u);
+    EXPECT_FALSE(WriteFileAtomicBehind(dir.File("no/such/folder/f.bin"), "x").ok());
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/AtomicFile.h"
 #include "core/MarketFiles.h"
 #include "core/Protocol.h"
 
 namespace {
 
 std::string ReadText(const std::string& path) {
+    FlushWritesBehind();  // cached files are put in place on a worker thread
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();

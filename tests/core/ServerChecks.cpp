@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "../server/TestClient.h"
+#include "core/AtomicFile.h"
 #include "core/MarketFiles.h"
 #include "core/ProtoAccount.h"
 #include "core/ProtoStartup.h"
@@ -179,6 +180,7 @@ std::set<std::string> ListFiles(const std::string& dir) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
+    FlushWritesBehind();  // cached files are put in place on a worker thread
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>());

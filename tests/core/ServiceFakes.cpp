@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/AtomicFile.h"
 #include "core/MarketFiles.h"
 
 struct TManualHost::Timer : TServiceTimer {
@@ -209,6 +210,7 @@ void TTempProgramDir::Write(const std::string& rel, const std::vector<uint8_t>& 
 }
 
 std::string TTempProgramDir::Read(const std::string& rel) const {
+    FlushWritesBehind();  // cached files are put in place on a worker thread
     std::ifstream in(File(rel), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -216,6 +218,7 @@ std::string TTempProgramDir::Read(const std::string& rel) const {
 }
 
 bool TTempProgramDir::Exists(const std::string& rel) const {
+    FlushWritesBehind();
     return std::filesystem::exists(File(rel));
 }
 

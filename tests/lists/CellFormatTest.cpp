@@ -296,37 +296,106 @@ TEST(GridFontTest, TextTooWideForItsCellEndsInAnEllipsis) {
 }
 
 // A cell drawn from the face cache, first drawn or copied, has the pixels of the text drawn
-// straight onto its background: figures, a name, on the ground and on a lit background.
+// straight onto its background: figures, a name, on the ground and on a lit background;
+// through the painter and copied into the image, also under a translated painter whose clip
+// cuts the cell and with a text wider than its cell, which is cut at the cell's edges.
 TEST(GridFontTest, CachedFacesDrawTheSamePixels) {
     QFont f(QStringLiteral("System"));
     f.setPixelSize(13);
     const TGridFont font(f);
     TCellFaceCache faces(font);
-    const QRect cell(10, 25, 90, 25);
-    const int right = cell.right() + 1 - 4;
+    const QColor pen(255, 85, 85);
     const int baseline = 17;
-    for (const QString& text : {u"1701.50"_s, u"-2.35%"_s, u"浦发银行"_s}) {
-        for (const QColor& back : {QColor(0, 0, 0), QColor(96, 96, 96)}) {
-            QImage direct(120, 75, QImage::Format_ARGB32_Premultiplied);
-            direct.fill(Qt::black);
-            QPainter d(&direct);
-            d.fillRect(cell, back);
-            d.setFont(font.Font());
-            d.setPen(QColor(255, 85, 85));
-            font.DrawRightAligned(d, right, cell.top() + baseline, text);
-            d.end();
-            for (int pass = 0; pass < 2; ++pass) {
-                QImage cached(120, 75, QImage::Format_ARGB32_Premultiplied);
-                cached.fill(Qt::black);
-                QPainter c(&cached);
-                c.fillRect(cell, back);
-                faces.Draw(c, cell, right, baseline, text, QColor(255, 85, 85), back);
-                c.end();
-                EXPECT_EQ(cached, direct) << text.toStdString() << " pass " << pass;
+    struct TCase {
+        QRect cell;
+        QPoint shift;  // the painter's translation
+        QRect clip;    // the painter's clip in its coordinates; none when empty
+    };
+    const TCase cases[] = {
+        {QRect(10, 25, 90, 25), {}, {}},
+        {QRect(10, 25, 90, 25), QPoint(7, 3), QRect(40, 30, 100, 12)},
+        {QRect(10, 25, 30, 25), {}, {}},
+    };
+    for (const TCase& k : cases) {
+        const QRect& cell = k.cell;
+        const int right = cell.right() + 1 - 4;
+        for (const QString& text : {u"1701.50"_s, u"-2.35%"_s, u"浦发银行"_s}) {
+            for (const QColor& back : {QColor(0, 0, 0), QColor(96, 96, 96)}) {
+                QImage direct(120, 75, QImage::Format_ARGB32_Premultiplied);
+                direct.fill(Qt::black);
+                QPainter d(&direct);
+                d.translate(k.shift);
+                if (!k.clip.isEmpty()) d.setClipRect(k.clip);
+                d.fillRect(cell, back);
+                d.setClipRect(cell, k.clip.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
+                d.setFont(font.Font());
+                d.setPen(pen);
+                font.DrawRightAligned(d, right, cell.top() + baseline, text);
+                d.end();
+                for (int pass = 0; pass < 3; ++pass) {
+                    QImage cached(120, 75, QImage::Format_ARGB32_Premultiplied);
+                    cached.fill(Qt::black);
+                    QPainter c(&cached);
+                    c.translate(k.shift);
+                    if (!k.clip.isEmpty()) c.setClipRect(k.clip);
+                    c.fillRect(cell, back);
+                    // Pass 2 copies the face into the image for a whole paint's clip.
+                    const TFaceTarget target(c, QRect(0, 0, 120, 75));
+                    faces.Draw(c, cell, right, baseline, text, pen, back,
+                               pass == 2 ? &target : nullptr);
+                    c.end();
+                    EXPECT_EQ(cached, direct)
+                        << text.toStdString() << " pass " << pass << " cell " << cell.width()
+                        << " shift " << k.shift.x();
+                }
             }
         }
     }
     EXPECT_EQ(faces.Count(), 6);
+
+    // A name cut to its room: one face per room, each the cut text's pixels.
+    const QRect cell(10, 25, 90, 25);
+    const QString name = u"芯片ETF汇添富"_s;
+    for (const int room : {40, 60, 40}) {
+        QImage direct(120, 75, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        QPainter d(&direct);
+        d.setFont(font.Font());
+        d.setPen(pen);
+        font.DrawRightAligned(d, cell.right() - 3, cell.top() + baseline, font.Fit(name, room));
+        d.end();
+        QImage cached(120, 75, QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::black);
+        QPainter c(&cached);
+        faces.Draw(c, cell, cell.right() - 3, baseline, name, pen, Qt::black, nullptr, room);
+        c.end();
+        EXPECT_EQ(cached, direct) << room;
+    }
+    EXPECT_EQ(faces.Count(), 8);
+}
+
+// A fill through the paint's target touches what the painter's fill does: inside the paint's
+// clip and the painter's, under its translation.
+TEST(GridFontTest, TargetFillsAsThePainterDoes) {
+    const QRect fill(5, 5, 80, 40);
+    QImage painted(120, 75, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    QPainter d(&painted);
+    d.translate(7, 3);
+    d.setClipRegion(QRegion(0, 0, 30, 30) + QRegion(50, 20, 30, 30));
+    d.setClipRect(QRect(10, 0, 100, 100), Qt::IntersectClip);
+    d.fillRect(fill, QColor(96, 96, 96));
+    d.end();
+    QImage direct(120, 75, QImage::Format_RGB32);
+    direct.fill(Qt::black);
+    QPainter c(&direct);
+    c.translate(7, 3);
+    c.setClipRegion(QRegion(0, 0, 30, 30) + QRegion(50, 20, 30, 30));
+    const TFaceTarget target(c, QRect(10, 0, 100, 100));
+    ASSERT_TRUE(target.Direct());
+    target.Fill(c, fill, QColor(96, 96, 96));
+    c.end();
+    EXPECT_EQ(direct, painted);
 }
 
 }  // namespace

@@ -386,6 +386,17 @@ TEST_F(PriceListFramTest, APushRepaintsOnlyTheCellsThatChanged) {
     EXPECT_EQ(screen, full);
     EXPECT_TRUE(grid->mUpdateChangedCells().isEmpty());
 
+    // What a row shows beside its quote (here the name) repaints its cells too.
+    const int nameCol = grid->mColumnOf(fidName);
+    ASSERT_GE(nameCol, 0);
+    payh->SetmstrName("平安");
+    const QRegion renamed = grid->mUpdateChangedCells();
+    EXPECT_TRUE(renamed.contains(grid->mCellRect(nameCol, 3)));
+    EXPECT_FALSE(renamed.intersects(grid->mCellRect(nameCol, 1)));
+    paint(&screen, renamed);
+    paint(&full, grid->rect());
+    EXPECT_EQ(screen, full);
+
     // The highlight's fading steps repaint the lit cell.
     frame_->mFadeHighlights();
     EXPECT_TRUE(grid->mUpdateChangedCells().contains(grid->mCellRect(PriceCol(), 2)));
