@@ -8,11 +8,13 @@
 #include "ASEngine.h"
 #include "DrawingDoc.h"
 #include "MarkFrm.h"
+#include "charts/CommSelFrm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
 #include "core/ProtoSeries.h"
 #include "core/SeriesStore.h"
+#include "lists/StockInfoFram.h"
 #include "shell/ProgramFolder.h"
 #include "shell/ZtoHintDialogFrm.h"
 
@@ -93,9 +95,18 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
                               DS().mGetCommByExcAndID(o.exchange, static_cast<uint16_t>(o.id)));
         }
     }
+    // The chip tab of the information panel follows the cursor bar.
+    FCMAnalysisHook = [this](TCMSource* source, int bars, float price) {
+        if (TStockInfoFrame* panel = StockInfoFrame()) panel->mSetLinkFrame(source, bars, price);
+    };
     f.FCallCalcCMAnalysisEvent = [this](int bars, float price) {
         if (FCMAnalysisHook) FCMAnalysisHook(mKLineFrame, bars, price);
     };
+    f.SetOverlayPicker([this]() -> TCommodity* {
+        TCommSelForm picker(this, DS(), DS().Commands(), false, u"指数叠加"_s);
+        if (picker.exec() != QDialog::Accepted) return nullptr;
+        return picker.mCommodity;
+    });
 }
 
 TASFrame::~TASFrame() {

@@ -31,10 +31,14 @@ constexpr int kListRowHeight = 32;
 
 QString ExchangeName(int32_t exchange) {
     switch (exchange) {
-        case 0: return u"上海"_s;
-        case 1: return u"深圳"_s;
-        case 2: return u"板块指数"_s;
-        default: return QString();
+        case 0:
+            return u"上海"_s;
+        case 1:
+            return u"深圳"_s;
+        case 2:
+            return u"板块指数"_s;
+        default:
+            return QString();
     }
 }
 
@@ -246,8 +250,10 @@ void TCommSelForm::mRefreshGrid() {
         mGrid->setItem(static_cast<int>(r), kDelColumn, mark);
     }
     miAllRowHeight_ = static_cast<int>(mRows.size()) * kRowHeight;
-    if (!mRows.empty()) mGrid->selectRow(0);
-    else mGrid->clearSelection();
+    if (!mRows.empty())
+        mGrid->selectRow(0);
+    else
+        mGrid->clearSelection();
 }
 
 void TCommSelForm::mOKClick() {
@@ -289,7 +295,8 @@ bool TCommSelForm::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             auto* me = static_cast<QMouseEvent*>(event);
             const QPoint pos = me->position().toPoint();
-            const bool overDel = mGrid->columnAt(pos.x()) == kDelColumn && pos.y() < miAllRowHeight_;
+            const bool overDel =
+                mGrid->columnAt(pos.x()) == kDelColumn && pos.y() < miAllRowHeight_;
             mGrid->viewport()->setCursor(overDel ? Qt::PointingHandCursor : Qt::ArrowCursor);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);

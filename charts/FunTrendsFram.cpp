@@ -112,7 +112,8 @@ void TFunTrendsFrame::paintEvent(QPaintEvent*) {
         const QRect r = LabelRect(i);
         p.setPen(i == miPeriod ? kOrange : panelcolor::kLabel);
         DrawTextBox(p, r, Qt::AlignCenter, kPeriodNames[i]);
-        if (i == miPeriod) p.fillRect(QRect(r.left() + 5, r.bottom() - 1, r.width() - 10, 2), kOrange);
+        if (i == miPeriod)
+            p.fillRect(QRect(r.left() + 5, r.bottom() - 1, r.width() - 10, 2), kOrange);
     }
 }
 

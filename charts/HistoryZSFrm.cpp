@@ -59,8 +59,8 @@ THistoryZSForm::~THistoryZSForm() {
     mTrendGphFrame->SetCommodity(nullptr);
 }
 
-void THistoryZSForm::SetDay(TCommodity* security, int day, const TKLineInfo& bar,
-                            float lastClose, bool canAsk) {
+void THistoryZSForm::SetDay(TCommodity* security, int day, const TKLineInfo& bar, float lastClose,
+                            bool canAsk) {
     mCommodity = security;
     miDay = day;
     mKLineInfo = bar;
@@ -123,8 +123,8 @@ void THistoryZSForm::mDispDynaInfo(TCommodity* live) {
     if (ds_.Series().mTrendFollowQuote(history)) {
         mKLineInfo.msClose = live->msNew();
         mKLineInfo.msHigh = std::max(mKLineInfo.msHigh, live->msNew());
-        mKLineInfo.msLow = mKLineInfo.msLow > 0 ? std::min(mKLineInfo.msLow, live->msNew())
-                                                : live->msNew();
+        mKLineInfo.msLow =
+            mKLineInfo.msLow > 0 ? std::min(mKLineInfo.msLow, live->msNew()) : live->msNew();
         mShowHistory(history);
     }
 }

@@ -31,8 +31,7 @@ class THistoryZSForm : public TZtoBaseDialogForm {
     THistoryZSForm(QWidget* owner, TViewHost& host);
     ~THistoryZSForm() override;
 
-    void SetDay(TCommodity* security, int day, const TKLineInfo& bar, float lastClose,
-                bool canAsk);
+    void SetDay(TCommodity* security, int day, const TKLineInfo& bar, float lastClose, bool canAsk);
     // Asks the day's minutes when asking is allowed.
     void mDoAskHistory();
 

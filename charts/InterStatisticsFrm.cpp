@@ -23,7 +23,8 @@ const QColor kGreyText = QColor::fromRgba(0xFF5B5B5B);
 // The paint box of the results.
 class TInfoBox : public QWidget {
   public:
-    explicit TInfoBox(QWidget* parent, const QImage& picture) : QWidget(parent), picture_(picture) {}
+    explicit TInfoBox(QWidget* parent, const QImage& picture)
+        : QWidget(parent), picture_(picture) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -133,7 +134,8 @@ void TInterStatisticsGraphic::DrawContent() {
           v.hasHY && !adjusted ? SignColor(v.hyRatio) : kGreyText}},
         {{u"总手"_s, InterVolumeText(v.volume), kGreyText},
          {u"金额"_s, InterAmountText(v.amount), kGreyText}},
-        {{u"换手"_s, QString::asprintf("%.2f%%", v.turnover), kGreyText}, {QString(), QString(), kGreyText}},
+        {{u"换手"_s, QString::asprintf("%.2f%%", v.turnover), kGreyText},
+         {QString(), QString(), kGreyText}},
     };
     const int rowH = std::max(1, r.height() / 7);
     const int colW = std::max(1, (r.width() - 40) / 4);
@@ -249,18 +251,19 @@ void TInterStatisticsForm::mCalcValues() {
     const int first = mSource->mISFirstDrawn();
     const int begin = first + mnSelectBeginIndex, end = first + mnSelectEndIndex;
     if (begin < 0 || end >= static_cast<int>(bars.size()) || begin > end) return;
-    mValues = InterStatValues(bars, begin, end, mCommodity != nullptr ? mCommodity->mi64TotalIssued() : 0);
+    mValues = InterStatValues(bars, begin, end,
+                              mCommodity != nullptr ? mCommodity->mi64TotalIssued() : 0);
     if (!Compared()) return;
     const int period = mSource->mISPeriod();
     const TDateTime d0 = bars[static_cast<size_t>(begin)].mTime;
     const TDateTime d1 = bars[static_cast<size_t>(end)].mTime;
     if (mDPCommodity != nullptr && period >= 0 && period < kKLinePeriods) {
-        mValues.hasDP = InterCompareRatio(mDPCommodity->mpKLineArys[static_cast<size_t>(period)], d0,
-                                          d1, &mValues.dpRatio);
+        mValues.hasDP = InterCompareRatio(mDPCommodity->mpKLineArys[static_cast<size_t>(period)],
+                                          d0, d1, &mValues.dpRatio);
     }
     if (mHYCommodity != nullptr && period >= 0 && period < kKLinePeriods) {
-        mValues.hasHY = InterCompareRatio(mHYCommodity->mpKLineArys[static_cast<size_t>(period)], d0,
-                                          d1, &mValues.hyRatio);
+        mValues.hasHY = InterCompareRatio(mHYCommodity->mpKLineArys[static_cast<size_t>(period)],
+                                          d0, d1, &mValues.hyRatio);
     }
 }
 

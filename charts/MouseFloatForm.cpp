@@ -11,7 +11,7 @@ namespace {
 
 QPointer<TMouseFloatFrm> gHint;
 
-constexpr int kTail = 6;      // the bubble's pointer under the text
+constexpr int kTail = 6;  // the bubble's pointer under the text
 constexpr int kPadding = 6;
 
 QFont TitleFont() {

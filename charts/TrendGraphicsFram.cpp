@@ -28,9 +28,9 @@ namespace {
 const QStringList kDayCaptions = {u"分时"_s, u"2日"_s, u"3日"_s, u"4日"_s,
                                   u"5日"_s,  u"6日"_s, u"7日"_s, u"8日"_s};
 // The period labels of the bar; the last two ("季线", "年线") never react.
-const QStringList kPeriodCaptions = {u"1分钟"_s, u"5分钟"_s,  u"15分钟"_s, u"30分钟"_s,
+const QStringList kPeriodCaptions = {u"1分钟"_s,  u"5分钟"_s,   u"15分钟"_s, u"30分钟"_s,
                                      u"60分钟"_s, u"240分钟"_s, u"日线"_s,   u"周线"_s,
-                                     u"月线"_s,  u"季线"_s,   u"年线"_s};
+                                     u"月线"_s,   u"季线"_s,    u"年线"_s};
 // The K-line period slot of each reacting label.
 constexpr int kPeriodSlots[9] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 constexpr int kLabelWidth = 60;
@@ -302,13 +302,15 @@ void TTrendGraphicsFrame::mReadSettings() {
     // A damaged element would otherwise stop the frame at every start: it gets its
     // defaults back, and the trace says so.
     if (!zs.Valid()) {
-        qWarning("zentaro: \"ZS\" of custom.xml is missing or damaged; the chart's defaults "
-                 "are used");
+        qWarning(
+            "zentaro: \"ZS\" of custom.xml is missing or damaged; the chart's defaults "
+            "are used");
         zs.Reset();
     }
     if (!overly.Valid()) {
-        qWarning("zentaro: \"Overly\" of custom.xml is missing or damaged; overlays are "
-                 "cleared");
+        qWarning(
+            "zentaro: \"Overly\" of custom.xml is missing or damaged; overlays are "
+            "cleared");
         overly.Reset();
     }
     mbOverlying = overly.IsOverly();
@@ -726,10 +728,20 @@ void TTrendGraphicsFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     const Qt::KeyboardModifiers mods = shift & (Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ControlModifier) {
         switch (key) {
-            case Qt::Key_Q: emit doQuickMenu(2); key = 0; return;
-            case Qt::Key_O: mAddOverlay(); key = 0; return;
-            case Qt::Key_G: mDelOverlay(); key = 0; return;
-            default: return;
+            case Qt::Key_Q:
+                emit doQuickMenu(2);
+                key = 0;
+                return;
+            case Qt::Key_O:
+                mAddOverlay();
+                key = 0;
+                return;
+            case Qt::Key_G:
+                mDelOverlay();
+                key = 0;
+                return;
+            default:
+                return;
         }
     }
     if (mods == Qt::AltModifier) {

@@ -127,9 +127,7 @@ class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     QMenu* popSelectDay() const { return mDayMenu; }
     QMenu* popOverlyMenu() const { return mOverlyMenu; }
     QAction* DayAction(int days) const { return mDayActions[static_cast<size_t>(days - 1)]; }
-    QAction* CoordAction(TZSGraphCoord c) const {
-        return mCoordActions[static_cast<size_t>(c)];
-    }
+    QAction* CoordAction(TZSGraphCoord c) const { return mCoordActions[static_cast<size_t>(c)]; }
     QAction* actShowAuction() const { return mActAuction; }
     QAction* actAddZX() const { return mActAddZX; }
     QAction* actDelZX() const { return mActDelZX; }

@@ -34,8 +34,7 @@ bool HasMinuteData(const TCommodity& c, int index) {
 }
 
 int TZtoStkTrendInfoGraphic::BoxHeight() const {
-    return mDrawModeType == TInfoDrawMode::Metal || mDrawModeType == TInfoDrawMode::Oil ? 160
-                                                                                       : 250;
+    return mDrawModeType == TInfoDrawMode::Metal || mDrawModeType == TInfoDrawMode::Oil ? 160 : 250;
 }
 
 QStringList TZtoStkTrendInfoGraphic::Labels() const {
@@ -105,17 +104,27 @@ void TZtoStkTrendInfoGraphic::DrawContent() {
         QColor colour = chartcolor::kText;
         if (m != nullptr) {
             switch (i) {
-                case 0: colour = chartcolor::kPanelText; break;
-                case 1: colour = UpDownColor(close, m->msPrice); break;
+                case 0:
+                    colour = chartcolor::kPanelText;
+                    break;
+                case 1:
+                    colour = UpDownColor(close, m->msPrice);
+                    break;
                 case 2:
-                case 3: colour = UpDownColor(close, m->msPrice); break;
-                case 4: colour = UpDownColor(close, m->msAvgPrice); break;
+                case 3:
+                    colour = UpDownColor(close, m->msPrice);
+                    break;
+                case 4:
+                    colour = UpDownColor(close, m->msAvgPrice);
+                    break;
                 case 7:
                     colour = mDrawModeType == TInfoDrawMode::Futures
                                  ? SignColor(m->miNewOpenInterest)
                                  : kVolumeColour;
                     break;
-                default: colour = kVolumeColour; break;
+                default:
+                    colour = kVolumeColour;
+                    break;
             }
         }
         p.setPen(colour);
@@ -160,8 +169,7 @@ TTrendHint VolumeHint(const TCommodity& c, int index, uint16_t clock) {
     h.title = QString::fromStdString(c.mstrName());
     const bool has = HasMinuteData(c, index);
     h.lines << (has ? ClockText(clock) : MissingText());
-    h.lines << u"成交量："_s +
-                   (has ? BigNumberText(c.MinAry[static_cast<size_t>(index)].mcNewVol)
-                        : MissingText());
+    h.lines << u"成交量："_s + (has ? BigNumberText(c.MinAry[static_cast<size_t>(index)].mcNewVol)
+                                    : MissingText());
     return h;
 }

@@ -20,8 +20,9 @@ void TTrendSettings::SetDay(int days) {
 
 TZSGraphCoord TTrendSettings::CoordProperty() const {
     const int64_t v = ReadInt("CoordProperty", 0);
-    return v == 1 ? TZSGraphCoord::cordOcc
-                  : v == 2 ? TZSGraphCoord::cordLimit : TZSGraphCoord::cordPrice;
+    return v == 1   ? TZSGraphCoord::cordOcc
+           : v == 2 ? TZSGraphCoord::cordLimit
+                    : TZSGraphCoord::cordPrice;
 }
 
 void TTrendSettings::SetCoordProperty(TZSGraphCoord coord) {

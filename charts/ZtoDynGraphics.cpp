@@ -154,8 +154,7 @@ void TZtoDynGraphic::DrawContent() {
     const auto column = [&](const std::vector<QString>& labels, int x, int top) {
         for (size_t i = 0; i < labels.size(); ++i) {
             const TPanelCell cell = DynCellOf(c, labels[i]);
-            const QRect box(x + 2, top + static_cast<int>(i) * kCellHeight, half - 4,
-                            kCellHeight);
+            const QRect box(x + 2, top + static_cast<int>(i) * kCellHeight, half - 4, kCellHeight);
             g.setFont(label);
             g.setPen(panelcolor::kLabel);
             DrawTextBox(g, box, Qt::AlignLeft | Qt::AlignVCenter, cell.label);

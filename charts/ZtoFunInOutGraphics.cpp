@@ -73,7 +73,9 @@ void TZtoFunInOutGraphic::DrawContent() {
     const int slot = area / 4;
     const int base = std::min(r.height() - 16, 14 + kMaxBar);
     for (int i = 0; i < 4; ++i) {
-        const int h = largest > 0 ? static_cast<int>(std::lround(std::fabs(values[i]) / largest * kMaxBar)) : 0;
+        const int h = largest > 0
+                          ? static_cast<int>(std::lround(std::fabs(values[i]) / largest * kMaxBar))
+                          : 0;
         const int x = kListWidth + i * slot + slot / 4;
         const QRect bar(x, base - h, slot / 2, h);
         const bool in = values[i] >= 0;

@@ -70,7 +70,8 @@ void TZtoFunStraddleGraphic::DrawContent() {
         const double sweep = s.buy[i] / total * 360;
         g.setPen(QColor::fromRgba(buyColors[i]));
         g.setBrush(QColor::fromRgba(buyColors[i]));
-        g.drawPie(pie, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(sweep * 16)));
+        g.drawPie(pie, static_cast<int>(std::lround(start * 16)),
+                  static_cast<int>(std::lround(sweep * 16)));
         start += sweep;
     }
     start = 90;
@@ -79,7 +80,8 @@ void TZtoFunStraddleGraphic::DrawContent() {
         const double sweep = s.sell[i] / total * 360;
         g.setPen(QColor::fromRgba(sellColors[i]));
         g.setBrush(QColor::fromRgba(sellColors[i]));
-        g.drawPie(pie, static_cast<int>(std::lround(start * 16)), -static_cast<int>(std::lround(sweep * 16)));
+        g.drawPie(pie, static_cast<int>(std::lround(start * 16)),
+                  -static_cast<int>(std::lround(sweep * 16)));
         start -= sweep;
     }
     g.setRenderHint(QPainter::Antialiasing, false);

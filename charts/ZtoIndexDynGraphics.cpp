@@ -33,18 +33,18 @@ std::vector<TPanelCell> IndexDynRows(const TCommodity& c, bool mainIndex) {
     price(u" 最新指数"_s, c.msNew());
     rows.push_back(priced ? Row(u" 指数涨跌"_s, PriceText(c.msRise(), prec), SignColor(c.msRise()))
                           : Row(u" 指数涨跌"_s, MissingText(), chartcolor::kUnchanged));
-    rows.push_back(priced ? Row(u" 指数涨幅"_s, PercentText(c.msRisePercent()),
-                                SignColor(c.msRisePercent()))
-                          : Row(u" 指数涨幅"_s, MissingText(), chartcolor::kUnchanged));
+    rows.push_back(
+        priced ? Row(u" 指数涨幅"_s, PercentText(c.msRisePercent()), SignColor(c.msRisePercent()))
+               : Row(u" 指数涨幅"_s, MissingText(), chartcolor::kUnchanged));
     price(u" 今日开盘"_s, c.msOpen());
     price(u" 今日最高"_s, c.msHigh());
     price(u" 今日最低"_s, c.msLow());
     big(u" 成交总手"_s, c.mi64Volume(), panelcolor::kAmount);
     big(u" 成交总额"_s, c.mi64Amount(), panelcolor::kAmount);
-    rows.push_back(c.msTurnover() >= 0
-                       ? Row(u" 今日换手"_s, PanelFormat("%0.2f%%", c.msTurnover()),
-                             chartcolor::kUnchanged)
-                       : Row(u" 今日换手"_s, MissingText(), chartcolor::kUnchanged));
+    rows.push_back(
+        c.msTurnover() >= 0
+            ? Row(u" 今日换手"_s, PanelFormat("%0.2f%%", c.msTurnover()), chartcolor::kUnchanged)
+            : Row(u" 今日换手"_s, MissingText(), chartcolor::kUnchanged));
     const double up = c.mGetUp(0), same = c.mGetPlane(0), down = c.mGetDown(0);
     double all = up + same + down;
     if (all == 0) all = 1;
@@ -61,10 +61,9 @@ std::vector<TPanelCell> IndexDynRows(const TCommodity& c, bool mainIndex) {
         big(u" 总市值"_s, c.mi64TotalValue(), chartcolor::kUnchanged);
         big(u" 流通市值"_s, c.mi64FloatValue(), chartcolor::kUnchanged);
     }
-    rows.push_back(Row(u" 市盈（动）"_s, PanelFormat("%0.2f", c.msMarketPE()),
-                       chartcolor::kUnchanged));
-    rows.push_back(Row(u" 市净率"_s, PanelFormat("%0.2f", c.msMarketPB()),
-                       chartcolor::kUnchanged));
+    rows.push_back(
+        Row(u" 市盈（动）"_s, PanelFormat("%0.2f", c.msMarketPE()), chartcolor::kUnchanged));
+    rows.push_back(Row(u" 市净率"_s, PanelFormat("%0.2f", c.msMarketPB()), chartcolor::kUnchanged));
     return rows;
 }
 

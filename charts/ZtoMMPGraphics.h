@@ -23,8 +23,8 @@ struct TMMPRow {
 };
 
 struct TMMPBook {
-    TPanelCell ratio;  // " 委比"
-    TPanelCell diff;   // " 委差"
+    TPanelCell ratio;           // " 委比"
+    TPanelCell diff;            // " 委差"
     std::vector<TMMPRow> rows;  // asks (deepest first), then bids (best first)
 };
 

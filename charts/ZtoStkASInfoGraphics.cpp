@@ -23,20 +23,20 @@ std::vector<TPanelCell> KLineInfoRows(const TCommodity& c, const TKLineInfo* bar
     std::vector<const char16_t*> labels;
     switch (mode) {
         case dmtFurtrue:
-            labels = {u"时间", u"开盘", u"最高", u"最低", u"收盘",  u"涨跌",
+            labels = {u"时间",   u"开盘",   u"最高", u"最低", u"收盘",  u"涨跌",
                       u"涨跌幅", u"成交量", u"金额", u"持仓", u"结算价"};
             break;
         case dmtMetal:
             labels = {u"时间", u"开盘", u"最高", u"最低", u"收盘", u"均价", u"涨跌", u"涨跌幅"};
             break;
         case dmtOil:
-            labels = {u"时间", u"开盘", u"最高", u"最低", u"收盘",
+            labels = {u"时间", u"开盘",   u"最高",   u"最低", u"收盘",
                       u"涨跌", u"涨跌幅", u"成交量", u"金额", u"结算价"};
             break;
         case dmtStock:
         case dmtHK:
         case dmtUSA:
-            labels = {u"时间", u"开盘", u"最高", u"最低", u"收盘",  u"涨跌",
+            labels = {u"时间",   u"开盘",   u"最高", u"最低", u"收盘",  u"涨跌",
                       u"涨跌幅", u"成交量", u"金额", u"振幅", u"换手率"};
             break;
         default:
@@ -89,12 +89,12 @@ std::vector<TPanelCell> KLineInfoRows(const TCommodity& c, const TKLineInfo* bar
                 cell.color = panelcolor::kAmount;
             } else if (L == u"振幅"_s) {
                 if (yesClose > 0 && bar->msHigh > 0)
-                    cell.text = PanelFormat("%.2f%%", (bar->msHigh - bar->msLow) * 100.0 / yesClose);
+                    cell.text =
+                        PanelFormat("%.2f%%", (bar->msHigh - bar->msLow) * 100.0 / yesClose);
             } else if (L == u"换手率"_s) {
                 if (c.mi64FloatIssued() > 0)
-                    cell.text = PanelFormat(
-                        "%.2f%%", static_cast<double>(bar->mi64Volume) * 100.0 /
-                                      static_cast<double>(c.mi64FloatIssued()));
+                    cell.text = PanelFormat("%.2f%%", static_cast<double>(bar->mi64Volume) * 100.0 /
+                                                          static_cast<double>(c.mi64FloatIssued()));
             } else if (L == u"持仓"_s) {
                 if (bar->mcOpenInterest != 0) cell.text = BigNumberText(bar->mcOpenInterest);
                 cell.color = panelcolor::kAmount;
@@ -169,7 +169,8 @@ QStringList TZtoStkASInfoGraphicMA::Lines() const {
         const bool held = miBar >= 0 && miBar < static_cast<int>(l.values->size()) &&
                           std::isfinite((*l.values)[static_cast<size_t>(miBar)]);
         out << l.name + u"："_s +
-                   (held ? PriceText((*l.values)[static_cast<size_t>(miBar)], prec) : MissingText());
+                   (held ? PriceText((*l.values)[static_cast<size_t>(miBar)], prec)
+                         : MissingText());
     }
     return out;
 }

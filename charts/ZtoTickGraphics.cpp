@@ -37,8 +37,8 @@ void TZtoTickGraphic::DrawContent() {
     const QFont text = ChartFont(TChartFace::Text, TChartSize::Pt11);
     const QFont figure = ChartFont(TChartFace::Figure, TChartSize::Pt11, true);
     const bool future = mDrawModeType == dmtFurtrue;
-    const bool seconds = mDrawModeType == dmtFurtrue || mDrawModeType == dmtMetal ||
-                         mDrawModeType == dmtOil;
+    const bool seconds =
+        mDrawModeType == dmtFurtrue || mDrawModeType == dmtMetal || mDrawModeType == dmtOil;
     if (mDrawModeType == dmtNone || mDrawModeType == dmtIndex) return;
     int top = 0;
     const int w = r.width();
@@ -58,8 +58,9 @@ void TZtoTickGraphic::DrawContent() {
         const TCJMXInfo& t = c.CJMXAry[static_cast<size_t>(first + i)];
         const int y = top + i * kRowHeight;
         const QColor priceColor = UpDownColor(c.msLastClose(), t.msPrice);
-        const QColor volColor =
-            t.miTag == 1 ? chartcolor::kUp : (t.miTag == -1 ? chartcolor::kDown : chartcolor::kUnchanged);
+        const QColor volColor = t.miTag == 1
+                                    ? chartcolor::kUp
+                                    : (t.miTag == -1 ? chartcolor::kDown : chartcolor::kUnchanged);
         g.setFont(figure);
         g.setPen(panelcolor::kTickTime);
         if (future) {

@@ -462,9 +462,9 @@ size_t FormatFixed(char* buf, size_t cap, double v, int decimals) {
     // An exact conversion (std::to_chars) gives printf's digits at a fraction of its cost; a
     // board formats thousands of figures per paint.
     int n = -1;
-    const auto r = decimals >= 0 ? std::to_chars(buf, buf + cap - 1, v, std::chars_format::fixed,
-                                                 decimals)
-                                 : std::to_chars_result{buf, std::errc::invalid_argument};
+    const auto r = decimals >= 0
+                       ? std::to_chars(buf, buf + cap - 1, v, std::chars_format::fixed, decimals)
+                       : std::to_chars_result{buf, std::errc::invalid_argument};
     if (r.ec == std::errc{}) {
         n = static_cast<int>(r.ptr - buf);
         *r.ptr = '\0';

@@ -267,8 +267,8 @@ TSecurityTable::TTableResult TSecurityTable::mApplyCodeTable(uint32_t tag,
         fields.push_back(std::move(f));
     }
     if (!ok) return TTableResult::Incomplete;
-    const TStatus s =
-        WriteFileAtomicBehind(ctx_.mPath(CodeTableFileName(exc->mwPrefix)), EncodeCodeTableFile(items));
+    const TStatus s = WriteFileAtomicBehind(ctx_.mPath(CodeTableFileName(exc->mwPrefix)),
+                                            EncodeCodeTableFile(items));
     if (!s.ok()) {
         const std::string text = s.ToString();
         ctx_.Notify([&](TDataNotify& n) { n.mRaiseError(text); });

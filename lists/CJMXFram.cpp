@@ -52,7 +52,8 @@ void TCJMXView::paintEvent(QPaintEvent*) {
         const int parts = future ? 4 : 3;
         const int pw = colW / parts;
         DrawTextBox(p, QRect(x, top - 18, pw, 18), Qt::AlignCenter, u"时间"_s);
-        DrawTextBox(p, QRect(x + pw, top - 18, pw, 18), Qt::AlignRight | Qt::AlignVCenter, u"价格"_s);
+        DrawTextBox(p, QRect(x + pw, top - 18, pw, 18), Qt::AlignRight | Qt::AlignVCenter,
+                    u"价格"_s);
         DrawTextBox(p, QRect(x + 2 * pw, top - 18, pw, 18), Qt::AlignRight | Qt::AlignVCenter,
                     u"现手"_s);
         if (future) DrawTextBox(p, QRect(x + 3 * pw, top - 18, pw, 18), Qt::AlignCenter, u"性质"_s);
@@ -63,7 +64,8 @@ void TCJMXView::paintEvent(QPaintEvent*) {
             if (i >= page_.mShowedItemIndex + page_.mShowedItemCount) break;
             const TCJMXInfo& t = c->CJMXAry[static_cast<size_t>(i)];
             const int y = top + r * rh;
-            if (i == page_.miSelected) p.fillRect(QRect(x + 1, y, colW - 2, rh), QColor(0x30, 0x30, 0x60));
+            if (i == page_.miSelected)
+                p.fillRect(QRect(x + 1, y, colW - 2, rh), QColor(0x30, 0x30, 0x60));
             p.setFont(figure);
             p.setPen(panelcolor::kTickTime);
             DrawTextBox(p, QRect(x, y, pw, rh), Qt::AlignCenter, TickTimeText(t.m_time, true));
@@ -148,7 +150,9 @@ void TCJMXFrame::mMoveSelection(int step) {
     TCommodity* c = Commodity();
     const int n = c != nullptr ? c->miCJMXNum() : 0;
     if (n == 0) return;
-    if (miSelected < 0) miSelected = step < 0 ? std::min(n, mShowedItemIndex + mShowedItemCount) : mShowedItemIndex - 1;
+    if (miSelected < 0)
+        miSelected =
+            step < 0 ? std::min(n, mShowedItemIndex + mShowedItemCount) : mShowedItemIndex - 1;
     miSelected = std::clamp(miSelected + step, 0, n - 1);
     const int group = miSelected / GroupSize();
     mbLastShowed = group == LastGroup();
@@ -165,10 +169,10 @@ void TCJMXFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
 }
 
 void TCJMXFrame::mMouseDown(Qt::MouseButton /*button*/, const QPoint& pos) {
-    FClickPosition = PanelArea()->isVisible() &&
-                             PanelArea()->rect().contains(PanelArea()->mapFromGlobal(pos))
-                         ? 1
-                         : 0;
+    FClickPosition =
+        PanelArea()->isVisible() && PanelArea()->rect().contains(PanelArea()->mapFromGlobal(pos))
+            ? 1
+            : 0;
 }
 
 void TCJMXFrame::mMouseWheel(int delta, const QPoint& pos, Qt::KeyboardModifiers shift) {

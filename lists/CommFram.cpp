@@ -137,8 +137,9 @@ void TCommFrame::hideEvent(QHideEvent* e) {
 void TCommFrame::mOpen(const TGoToArgs& args) {
     if (args.commodity == nullptr) return;
     const auto total = static_cast<uint16_t>(std::clamp(args.total, 0, 65535));
-    const uint16_t pos =
-        args.position < 0 ? 0 : static_cast<uint16_t>(std::min(args.position, 65534));
+    const uint16_t pos = args.position >= kUnknownListPosition
+                             ? kNoPosition
+                             : static_cast<uint16_t>(std::max(args.position, 0));
     mSetComm(args.commodity, args.setIndex, args.period, args.sortType, args.sortField, total, pos);
 }
 
@@ -226,8 +227,7 @@ void TCommFrame::mAskIndexList() {
 void TCommFrame::mAskIndexOffer() {
     TCommodity* c = Commodity();
     if (c == nullptr) return;
-    DS().mAskMktIndexOfUp(c->mwExcPre(), c->miExc(),
-                          mStockInfoFrame->OfferSortType() == stDescend);
+    DS().mAskMktIndexOfUp(c->mwExcPre(), c->miExc(), mStockInfoFrame->OfferSortType() == stDescend);
 }
 
 void TCommFrame::mAskCJMXInfo() {
@@ -317,8 +317,8 @@ void TCommFrame::mAskPageOf(TCommodity* security) {
     AskTimer.start();
 }
 
-void TCommFrame::OnPriceList(const std::vector<TCommodity*>& list, uint16_t reqID,
-                             uint16_t total, uint16_t pos, int32_t setIndex) {
+void TCommFrame::OnPriceList(const std::vector<TCommodity*>& list, uint16_t reqID, uint16_t total,
+                             uint16_t pos, int32_t setIndex) {
     if (!mbPageAsked || reqID != mwReqID) return;
     mCodeList.clear();
     for (TCommodity* c : list) mCodeList.push_back(c != nullptr ? c->mstrFullCode() : "");

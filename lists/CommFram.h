@@ -36,9 +36,9 @@ class TCommFrame : public TZtoBaseFrame {
     static constexpr int kPanelWidth = 250;  // "PKWidth" when custom.xml has none
     static constexpr int kPanelMinWidth = 60;
     static constexpr uint16_t kNoPosition = 65535;
-    static constexpr int kWindowSize = 75;       // securities in a browsing window
-    static constexpr int kWindowBefore = 37;     // of them before the shown one
-    static constexpr int kAskInterval = 30000;   // ms between refreshes of the context
+    static constexpr int kWindowSize = 75;      // securities in a browsing window
+    static constexpr int kWindowBefore = 37;    // of them before the shown one
+    static constexpr int kAskInterval = 30000;  // ms between refreshes of the context
 
     TCommFrame(QWidget* parent, TChildType type, TViewHost& host);
     ~TCommFrame() override;
@@ -72,7 +72,8 @@ class TCommFrame : public TZtoBaseFrame {
 
     // ---- TZtoBaseFrame ----
     void mOpen(const TGoToArgs& args) override;
-    int32_t mListPos() const override { return mwPos == kNoPosition ? 0 : mwPos; }
+    // kUnknownListPosition while the security's place in its list is not known.
+    int32_t mListPos() const override { return mwPos; }
     void mFormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void mMouseWheel(int delta, const QPoint& pos, Qt::KeyboardModifiers shift) override;
     void mStopData() override;
@@ -138,8 +139,8 @@ class TCommFrame : public TZtoBaseFrame {
     TStockInfoFrame* mStockInfoFrame = nullptr;
     std::unique_ptr<TFeed> mFeed;
     TListenerToken mFeedToken;
-    uint16_t mwPageStart = 0;           // list position of mCodeList[0]
-    int64_t mi64TickedVol = -1;         // day volume the held ticks account for, -1 unknown
+    uint16_t mwPageStart = 0;    // list position of mCodeList[0]
+    int64_t mi64TickedVol = -1;  // day volume the held ticks account for, -1 unknown
     bool mbAsksPending = false;
     bool mbPageAsked = false;  // mwReqID names a page asked by this frame
 };

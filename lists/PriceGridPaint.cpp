@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Commodity.h"
-
 #include "PriceGrid.h"
+#include "core/Commodity.h"
 #include "shell/StartTrace.h"
 
 namespace {
@@ -43,16 +42,16 @@ bool TPriceGrid::TRowInputs::Take(const TCommodity* c, uint64_t ctx) {
     const TSTKDayStat* day = c->mGetDayStat(0);
     const auto& finance = c->CommFin()->mpFinance;
     const TCommodity* board = c->mPlanks.empty() ? nullptr : c->mPlanks.front();
-    const bool same =
-        had && std::memcmp(&dynamic, &b.mDynamic, sizeof dynamic) == 0 &&
-        newVol == c->mi64ManualNewVol && quoteSeen == c->mbQuoteSeen &&
-        lastClose == b.mStatic.msLastClose && totalIssued == b.mStatic.mi64TotalIssued &&
-        floatIssued == b.mStatic.mi64FloatIssued && hasToday == (day != nullptr) &&
-        (day == nullptr || std::memcmp(&today, day, sizeof today) == 0) &&
-        finance.data() == this->finance && finance.size() == financeCount && tag == c->miTag &&
-        checked == c->mbChecked && members == c->mwMemberCnt && ups == c->mwUpCnt &&
-        downs == c->mwDownCnt && industry == board && name == b.mStatic.mstrName &&
-        leader == c->mstrLeader;
+    const bool same = had && std::memcmp(&dynamic, &b.mDynamic, sizeof dynamic) == 0 &&
+                      newVol == c->mi64ManualNewVol && quoteSeen == c->mbQuoteSeen &&
+                      lastClose == b.mStatic.msLastClose &&
+                      totalIssued == b.mStatic.mi64TotalIssued &&
+                      floatIssued == b.mStatic.mi64FloatIssued && hasToday == (day != nullptr) &&
+                      (day == nullptr || std::memcmp(&today, day, sizeof today) == 0) &&
+                      finance.data() == this->finance && finance.size() == financeCount &&
+                      tag == c->miTag && checked == c->mbChecked && members == c->mwMemberCnt &&
+                      ups == c->mwUpCnt && downs == c->mwDownCnt && industry == board &&
+                      name == b.mStatic.mstrName && leader == c->mstrLeader;
     if (same) return false;
     std::memcpy(&dynamic, &b.mDynamic, sizeof dynamic);
     newVol = c->mi64ManualNewVol;
@@ -125,8 +124,8 @@ QRegion TPriceGrid::mUpdateChangedCells() {
             } else if (was.inputs == in.serial) {
                 // Same inputs, same text and colours: only a highlight or the selection can
                 // have moved.
-                const QRgb back =
-                    in.comm != nullptr ? source_->mCellBackground(v.col, row).rgba() : kGround.rgba();
+                const QRgb back = in.comm != nullptr ? source_->mCellBackground(v.col, row).rgba()
+                                                     : kGround.rgba();
                 if (back != was.back) dirty += CellRect(v, row);
             } else if (FaceNow(v, row, face).SameFace(was)) {
                 was.inputs = in.serial;  // the new inputs show the same face
@@ -244,7 +243,7 @@ void TPriceGrid::PaintCell(QPainter& p, const TFaceTarget& target, const TVisibl
     // A name or code too long for its cell shows its beginning and an ellipsis ("*ST" and
     // the first characters stay readable); figures are never cut.
     const int room = right - (cell.left() + kTextPad);
-    faces_[static_cast<size_t>(v.col)]->Draw(p, cell, right, baseline, face.text, face.color,
-                                             back, &target, textual ? std::max(0, room) : -1);
+    faces_[static_cast<size_t>(v.col)]->Draw(p, cell, right, baseline, face.text, face.color, back,
+                                             &target, textual ? std::max(0, room) : -1);
     if (icon) drawIcon(cell.right() - kTextPad - icon->width() + 1);
 }

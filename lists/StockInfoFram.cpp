@@ -47,6 +47,12 @@ class TPanelPaintBox : public QWidget {
 
 namespace {
 
+// What the mark button of every new panel opens (set once by the K-line folder).
+TStockInfoFrame::TMarkDialog& DefaultMarkHandler() {
+    static TStockInfoFrame::TMarkDialog dialog;
+    return dialog;
+}
+
 constexpr int kBookRowHeight = 18;
 constexpr int kIndexTimer = 5000;
 
@@ -123,9 +129,8 @@ TStockInfoFrame::TStockInfoFrame(QWidget* parent, TCommFrame& page, TViewHost& h
     row2->addWidget(btnHint, 1);
     row2->addWidget(btnZXG);
     hv->addLayout(row2, 1);
-    PaintBox1 = new TPanelPaintBox(header, [this](QPainter& p, const QRect& r) {
-        mPaintPriceLine(p, r);
-    });
+    PaintBox1 =
+        new TPanelPaintBox(header, [this](QPainter& p, const QRect& r) { mPaintPriceLine(p, r); });
     PaintBox1->setFixedHeight(kPriceLineHeight);
     hv->addWidget(PaintBox1);
     v->addWidget(header);
@@ -208,7 +213,12 @@ TStockInfoFrame::TStockInfoFrame(QWidget* parent, TCommFrame& page, TViewHost& h
     connect(btnZXG, &QToolButton::clicked, this, [this] { btnZXGClick(); });
     // Alerts are not part of this build: the button stays until they come.
     btnHint->setEnabled(false);
-    btnMark->setEnabled(false);
+    if (DefaultMarkHandler()) {
+        SetMarkHandler(
+            [this](TCommodity* c, const QPoint& at) { DefaultMarkHandler()(this, DS(), c, at); });
+    } else {
+        SetMarkHandler(nullptr);
+    }
 
     tmrZSList.setInterval(kIndexTimer);
     connect(&tmrZSList, &QTimer::timeout, this, [this] {
@@ -230,6 +240,10 @@ void TStockInfoFrame::SetCommodity(TCommodity* security) {
     mUpdateZXGButton();
     if (mTabType == tabZS || mTabType == tabGX) mShowList();
     mDraw();
+}
+
+void TStockInfoFrame::SetDefaultMarkHandler(TMarkDialog dialog) {
+    DefaultMarkHandler() = std::move(dialog);
 }
 
 void TStockInfoFrame::SetMarkHandler(std::function<void(TCommodity*, const QPoint&)> handler) {
@@ -311,8 +325,8 @@ void TStockInfoFrame::mPaintPriceLine(QPainter& p, const QRect& r) const {
     const int w = r.width() / 3;
     for (int i = 0; i < 3; ++i) {
         p.setPen(line[static_cast<size_t>(i)].color);
-        DrawTextBox(p, QRect(r.left() + i * w + 2, r.top(), w - 4, r.height()),
-                    Qt::AlignCenter, line[static_cast<size_t>(i)].text);
+        DrawTextBox(p, QRect(r.left() + i * w + 2, r.top(), w - 4, r.height()), Qt::AlignCenter,
+                    line[static_cast<size_t>(i)].text);
     }
 }
 
@@ -473,15 +487,16 @@ void TStockInfoFrame::mFillIndexList() {
         TCommodity* c = DS().mGetCommByCode(mMemList[i]);
         const int row = static_cast<int>(i);
         if (c == nullptr) {
-            mList->setItem(row, 0, Item(QString::fromStdString(mMemList[i]), chartcolor::kText,
-                                        Qt::AlignLeft));
+            mList->setItem(
+                row, 0,
+                Item(QString::fromStdString(mMemList[i]), chartcolor::kText, Qt::AlignLeft));
             mList->setItem(row, 1, Item(MissingText(), chartcolor::kText, Qt::AlignRight));
             mList->setItem(row, 2, Item(MissingText(), chartcolor::kText, Qt::AlignRight));
             continue;
         }
         const std::vector<TPanelCell> rows = IndexDynRows(*c, false);
-        mList->setItem(row, 0,
-                       Item(QString::fromStdString(c->mstrName()), chartcolor::kText, Qt::AlignLeft));
+        mList->setItem(
+            row, 0, Item(QString::fromStdString(c->mstrName()), chartcolor::kText, Qt::AlignLeft));
         mList->setItem(row, 1, Item(rows[0].text, rows[0].color, Qt::AlignRight));
         mList->setItem(row, 2, Item(rows[2].text, rows[2].color, Qt::AlignRight));
     }
@@ -497,12 +512,12 @@ void TStockInfoFrame::mFillOfferList() {
         mList->setItem(row, 0,
                        Item(c != nullptr ? QString::fromStdString(c->mstrName()) : MissingText(),
                             chartcolor::kText, Qt::AlignLeft));
-        mList->setItem(row, 1,
-                       Item(c != nullptr && c->msNew() > 0 ? PriceText(c->msNew(), c->mbyPrec())
-                                                           : MissingText(),
-                            c != nullptr ? UpDownColor(c->msLastClose(), c->msNew())
-                                         : chartcolor::kText,
-                            Qt::AlignRight));
+        mList->setItem(
+            row, 1,
+            Item(c != nullptr && c->msNew() > 0 ? PriceText(c->msNew(), c->mbyPrec())
+                                                : MissingText(),
+                 c != nullptr ? UpDownColor(c->msLastClose(), c->msNew()) : chartcolor::kText,
+                 Qt::AlignRight));
         mList->setItem(row, 2, Item(PriceText(points, 2), SignColor(points), Qt::AlignRight));
     }
 }

@@ -72,6 +72,10 @@ class TStockInfoFrame : public TZtoBaseFrame {
     // What the mark button opens (the mark dialog lives with the K-line page); without it
     // the button is disabled. Called with the security and the button's left edge on screen.
     void SetMarkHandler(std::function<void(TCommodity*, const QPoint&)> handler);
+    // The mark dialog every panel made afterwards opens (the K-line folder registers it with
+    // its views): called with the panel, the data service, the security and the point.
+    using TMarkDialog = std::function<void(QWidget*, TDataService&, TCommodity*, const QPoint&)>;
+    static void SetDefaultMarkHandler(TMarkDialog dialog);
     // What a double click on the tick rows runs (the host's tick page, say).
     void SetTickDoubleClick(std::function<void()> handler) { mMouseDblClick = std::move(handler); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StockInfoFram.h"
 #include "charts/TrendGraphicsFram.h"
 #include "core/Commodity.h"
 #include "core/DataService.h"
@@ -39,13 +40,19 @@ TZSFrame::TZSFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctTren
         mTrendGraphicsFrame->mDispTrendInfo(c);
         mAskAuction();
     });
-    connect(f, &TTrendGraphicsFrame::changeKLineType, this, [this](int period) { mGoKLine(period); });
+    connect(f, &TTrendGraphicsFrame::changeKLineType, this,
+            [this](int period) { mGoKLine(period); });
     connect(f, &TTrendGraphicsFrame::addOverlyCommodity, this, [this] { mAskTrend(false); });
     connect(f, &TTrendGraphicsFrame::auctionSwitched, this, [this] { mAskAuction(); });
     connect(f, &TTrendGraphicsFrame::imgVisibleClick, this,
             [this] { SetStockInfoFrameVisible(!StockInfoFrameVisible()); });
     connect(f, &TTrendGraphicsFrame::doQuickMenu, this, [this](int command) {
         TCommodity* c = Commodity();
+        if (command == 2) {
+            // The stock mark: the information panel's mark button.
+            if (StockInfoFrame() != nullptr) StockInfoFrame()->btnMarkClick();
+            return;
+        }
         if (c == nullptr || DS().ZXGs().empty()) return;
         const std::string code = c->mstrFullCode();
         if (command == 0) {
@@ -59,7 +66,6 @@ TZSFrame::TZSFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctTren
             for (const TCusPlank& l : DS().ZXGs()) lists.emplace_back(l.mbCloud, l.miID);
             for (const auto& [cloud, id] : lists) DS().mDelZXGNode(cloud, id, code);
         }
-        // 2 (the stock mark) is the information panel's command.
     });
 }
 
@@ -75,15 +81,14 @@ bool TZSFrame::mShows(const TCommodity* c) const {
     return false;
 }
 
-void TZSFrame::mSetComm(TCommodity* security, int32_t setIndex, int32_t period,
-                        TSortType sortType, TFieldID sortField, uint16_t total,
-                        uint16_t position) {
+void TZSFrame::mSetComm(TCommodity* security, int32_t setIndex, int32_t period, TSortType sortType,
+                        TFieldID sortField, uint16_t total, uint16_t position) {
     TCommFrame::mSetComm(security, setIndex, period, sortType, sortField, total, position);
-    Host().mSetViewCaption(*this, security ? QString::fromStdString(security->mstrName())
-                                           : QString());
+    Host().mSetViewCaption(*this,
+                           security ? QString::fromStdString(security->mstrName()) : QString());
     TTrendGraphicsFrame* f = mTrendGraphicsFrame;
-    mHasAuction = security != nullptr && security->BaseType() == cbtStock &&
-                  IsShanghaiOrShenzhen(*security);
+    mHasAuction =
+        security != nullptr && security->BaseType() == cbtStock && IsShanghaiOrShenzhen(*security);
     f->SetHasAuction(mHasAuction);
     if (period >= 1 && period <= 8) f->SetDaysCount(period);
     f->SetCommodity(security);

@@ -201,26 +201,18 @@ TCommodity* TNavigator::mCurrentSecurity() const {
 void TNavigator::mOpenChart(TChildType kind, const TCommodity* security, int32_t period) {
     if (security == nullptr) return;
     TGoToArgs a;
+    a.kind = kind;
+    a.period = period;
     a.exchange = security->miExc();
     a.security = security->mwID();
     if (mCurrChild_) {
         a.sortType = mCurrChild_->SortType();
         a.sortField = mCurrChild_->SortField();
-    }
-    if (mHasView(kind)) {
-        a.kind = kind;
-        a.period = period;
-        if (mCurrChild_) {
-            a.setIndex = mCurrChild_->SetIndex();
-            a.position = mCurrChild_->mListPos();
-        }
-    } else {
-        // Until the charts exist the security opens on the quote board: in the board's set
-        // when it lists the security, else in the first set that does (the server decides).
-        a.kind = ctPriceList;
-        if (mCurrChild_ && mCurrChild_->FrameType() == ctPriceList) {
-            a.setIndex = mCurrChild_->SetIndex();
-        }
+        a.setIndex = mCurrChild_->SetIndex();
+        // The same security keeps its place in the list; another one (from the wizard, a
+        // function key) is looked up in the list by the page.
+        a.position = mCurrChild_->mLiveCommodity() == security ? mCurrChild_->mListPos()
+                                                               : kUnknownListPosition;
     }
     mGoTo(a);
 }

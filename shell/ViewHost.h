@@ -16,6 +16,10 @@ class TDataService;
 class TZtoBaseFrame;
 
 // One navigation: which view, at which security, list, sort and position.
+// A security opened from outside its list (the wizard, a function key): the security page
+// asks the list's page that holds it.
+inline constexpr int32_t kUnknownListPosition = 65535;
+
 struct TGoToArgs {
     TGotoType direction = gtNormal;  // gtForward / gtBackward walk the history
     TChildType kind = ctHomePage;
@@ -25,7 +29,8 @@ struct TGoToArgs {
     TSortType sortType = stNoSort;
     TFieldID sortField = fidXH;
     int32_t total = 0;      // rows of the list the security came from
-    int32_t position = 0;   // list position (row - 1) to open at; -1 counts as 0
+    int32_t position = 0;   // list position (row - 1) to open at; -1 counts as 0;
+                            // kUnknownListPosition: the security's place is not known
     int32_t period = -1;    // K-line period slot, or days of the intraday chart; -1 the view's own
     int32_t tabIndex = -1;  // web views: the tab to reuse
     // Filled by mGoTo before it hands the arguments to the view: the security that

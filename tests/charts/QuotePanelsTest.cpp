@@ -11,9 +11,9 @@
 #include "charts/ZtoDynGraphics.h"
 #include "charts/ZtoFunInOutGraphics.h"
 #include "charts/ZtoFunStraddleGraphics.h"
-#include "charts/ZtoStkASInfoGraphics.h"
 #include "charts/ZtoIndexDynGraphics.h"
 #include "charts/ZtoMMPGraphics.h"
+#include "charts/ZtoStkASInfoGraphics.h"
 #include "charts/ZtoTickGraphics.h"
 #include "core/Commodity.h"
 
@@ -64,15 +64,15 @@ TEST_F(QuotePanelTest, DetailGridOfATradingStock) {
         const char16_t* label;
         const char* text;
     } cases[] = {
-        {u"现价", "10.20"},      {u"涨跌", "0.20"},     {u"涨幅", "2.00%"},
-        {u"今开", "10.10"},      {u"最高", "10.50"},    {u"最低", "9.80"},
-        {u"振幅", "7.00%"},      {u"量比", "1.50"},     {u"总手", "12.35万"},
-        {u"外盘", "6.35万"},     {u"内盘", "6.00万"},   {u"总额", "12.58亿"},
-        {u"换手", "24.69%"},     {u"涨停", "11.00"},    {u"跌停", "9.00"},
-        {u"股本", "1.00亿"},     {u"昨收", "10.00"},
+        {u"现价", "10.20"},   {u"涨跌", "0.20"},   {u"涨幅", "2.00%"},  {u"今开", "10.10"},
+        {u"最高", "10.50"},   {u"最低", "9.80"},   {u"振幅", "7.00%"},  {u"量比", "1.50"},
+        {u"总手", "12.35万"}, {u"外盘", "6.35万"}, {u"内盘", "6.00万"}, {u"总额", "12.58亿"},
+        {u"换手", "24.69%"},  {u"涨停", "11.00"},  {u"跌停", "9.00"},   {u"股本", "1.00亿"},
+        {u"昨收", "10.00"},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(Cell(k.label), QString::fromUtf8(k.text)) << QString::fromUtf16(k.label).toStdString();
+        EXPECT_EQ(Cell(k.label), QString::fromUtf8(k.text))
+            << QString::fromUtf16(k.label).toStdString();
     }
     EXPECT_EQ(DynCellOf(c, u"现价"_s).color, chartcolor::kUp);
     EXPECT_EQ(DynCellOf(c, u"外盘"_s).color, chartcolor::kUp);
@@ -265,7 +265,7 @@ TEST_F(QuotePanelTest, KLineInfoBoxOfABarAndOfNone) {
     bar.mi64Amount = 25000000;
     const std::vector<TPanelCell> rows = KLineInfoRows(c, &bar, 10.0f, dmtStock, false);
     ASSERT_EQ(rows.size(), 11u);
-    const char* expect[11] = {"2026-12-10", "10.10", "10.60", "9.90", "9.80", "-0.20",
+    const char* expect[11] = {"2026-12-10", "10.10",  "10.60",     "9.90",  "9.80", "-0.20",
                               "-2.00%",     "2.50万", "2500.00万", "7.00%", "5.00%"};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].text, QString::fromUtf8(expect[i])) << rows[i].label.toStdString();
@@ -316,7 +316,9 @@ std::vector<TKLineInfo> Bars(std::initializer_list<std::array<float, 4>> ohlc) {
 }
 
 TEST(InterStatistics, ValuesOverARange) {
-    const auto bars = Bars({{10, 11, 9, 10.5f}, {10.5f, 12, 10, 11}, {11, 11.5f, 10.2f, 11.2f},
+    const auto bars = Bars({{10, 11, 9, 10.5f},
+                            {10.5f, 12, 10, 11},
+                            {11, 11.5f, 10.2f, 11.2f},
                             {11.2f, 13, 11, 12.6f}});
     // From the second bar: the first bar's close is the start price.
     TInterStatValues v = InterStatValues(bars, 1, 3, 10000);
@@ -341,7 +343,7 @@ TEST(InterStatistics, ValuesOverARange) {
 
     float ratio = 0;
     ASSERT_TRUE(InterCompareRatio(bars, 46301, 46303, &ratio));
-    EXPECT_NEAR(ratio, 20, 1e-4);  // 12.6 against the open 10.5
+    EXPECT_NEAR(ratio, 20, 1e-4);                                 // 12.6 against the open 10.5
     EXPECT_FALSE(InterCompareRatio(bars, 46303, 46301, &ratio));  // the end before the start
     EXPECT_FALSE(InterCompareRatio(bars, 46299, 46303, &ratio));
 }

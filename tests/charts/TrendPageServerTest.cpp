@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDate>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QListWidget>
-#include <QDate>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -73,7 +73,8 @@ class TrendPageTest : public ::testing::Test {
         server_ = nullptr;
     }
     void SetUp() override {
-        if (server_ == nullptr || !server_->Available()) GTEST_SKIP() << "zentaro-server is not built";
+        if (server_ == nullptr || !server_->Available())
+            GTEST_SKIP() << "zentaro-server is not built";
         ASSERT_NE(term_, nullptr) << "the guest terminal did not start";
     }
     void TearDown() override {
@@ -174,8 +175,9 @@ TEST_F(TrendPageTest, StockShowsItsLiveDayAroundThePreviousClose) {
 TEST_F(TrendPageTest, HeadlineIndexShowsBreadthBars) {
     ASSERT_NE(Open("SH000001"), nullptr);
     const QRect trend = Rect(R::Trend);
-    EXPECT_GT(CountColour(Img(), trend, chartcolor::kUp) + CountColour(Img(), trend, chartcolor::kDown),
-              20);
+    EXPECT_GT(
+        CountColour(Img(), trend, chartcolor::kUp) + CountColour(Img(), trend, chartcolor::kDown),
+        20);
     // The info box of an index keeps the stock layout, with its leading line.
     const QStringList labels = Frame()->StkInfoGraphics().Labels();
     EXPECT_EQ(labels, (QStringList{u"时间"_s, u"价格"_s, u"涨跌"_s, u"涨跌幅"_s, u"领先"_s,
@@ -429,9 +431,9 @@ TEST_F(TrendPageTest, HoveringTheLinesFillsTheFloatingHint) {
     ASSERT_NE(TMouseFloatFrm::Instance(), nullptr);
     EXPECT_EQ(TMouseFloatFrm::Instance()->Content(), f->LastHint().lines);
     // The timer shows it at the mouse; the next security closes it.
-    ASSERT_TRUE(TModalCatcher::WaitFor([] {
-        return TMouseFloatFrm::Instance() && TMouseFloatFrm::Instance()->isVisible();
-    }, 3000));
+    ASSERT_TRUE(TModalCatcher::WaitFor(
+        [] { return TMouseFloatFrm::Instance() && TMouseFloatFrm::Instance()->isVisible(); },
+        3000));
     EXPECT_EQ(TMouseFloatFrm::Instance()->width(), TMouseFloatFrm::kWidth);
     ASSERT_NE(Open("SH000001"), nullptr);
     EXPECT_EQ(TMouseFloatFrm::Instance(), nullptr);
@@ -447,10 +449,13 @@ TEST_F(TrendPageTest, TypingACodeOpensItsChartAndTheCursorKeepsHomeAndEscape) {
     QWindow* w = term_->Main()->windowHandle();
     for (const char ch : std::string("600000")) QTest::keyClick(w, ch);
     QTest::keyClick(w, Qt::Key_Return);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] {
-        return Page() != nullptr && Page()->Commodity() != nullptr &&
-               Page()->Commodity()->mstrFullCode() == "SH600000" && Ready(Page()->Commodity(), 1);
-    }, 30000));
+    ASSERT_TRUE(TModalCatcher::WaitFor(
+        [&] {
+            return Page() != nullptr && Page()->Commodity() != nullptr &&
+                   Page()->Commodity()->mstrFullCode() == "SH600000" &&
+                   Ready(Page()->Commodity(), 1);
+        },
+        30000));
     QTest::keyClick(w, Qt::Key_Left);
     ASSERT_TRUE(Frame()->ShowLines());
     // Home moves the cursor instead of going to the home page; Escape hides it and leaves

@@ -12,10 +12,11 @@ namespace {
 // Fixed figures read as printf's "%.*f" does, halves rounded on the exact binary value, and
 // a negative figure that shows as zero loses its sign; a buffer too small keeps what fits.
 TEST(FieldFormatTest, FixedTextMatchesPrintf) {
-    const double values[] = {0,       -0.0,    2.675,      0.125,   -0.004,   -0.005,
-                             1.005,   9.995,   123456.785, 1e15,    -1e-300,  99.999999,
-                             -17.5,   0.5,        1.5,     2.5,      1234.5678,
-                             std::numeric_limits<double>::infinity(), std::nan("")};
+    const double values[] = {
+        0,           -0.0,  2.675,      0.125, -0.004,    -0.005,
+        1.005,       9.995, 123456.785, 1e15,  -1e-300,   99.999999,
+        -17.5,       0.5,   1.5,        2.5,   1234.5678, std::numeric_limits<double>::infinity(),
+        std::nan("")};
     for (const double v : values) {
         for (int decimals = 0; decimals <= 4; ++decimals) {
             char expected[512];

@@ -344,9 +344,8 @@ TEST(GridFontTest, CachedFacesDrawTheSamePixels) {
                     faces.Draw(c, cell, right, baseline, text, pen, back,
                                pass == 2 ? &target : nullptr);
                     c.end();
-                    EXPECT_EQ(cached, direct)
-                        << text.toStdString() << " pass " << pass << " cell " << cell.width()
-                        << " shift " << k.shift.x();
+                    EXPECT_EQ(cached, direct) << text.toStdString() << " pass " << pass << " cell "
+                                              << cell.width() << " shift " << k.shift.x();
                 }
             }
         }

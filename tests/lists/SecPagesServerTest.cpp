@@ -5,25 +5,25 @@
 // the pushes with one tick per trade that added volume.
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
+
 #include "../shell/ModalCatcher.h"
 #include "../shell/ShellTestEnv.h"
-#include "charts/ZtoCMGraphics.h"
 #include "charts/FunTrendsFram.h"
-#include "charts/QTrendGphGroups.h"
-#include "charts/TrendGraphics.h"
 #include "charts/HistoryZSFrm.h"
 #include "charts/InterStatisticsFrm.h"
+#include "charts/QTrendGphGroups.h"
+#include "charts/TrendGraphics.h"
+#include "charts/ZtoCMGraphics.h"
 #include "charts/ZtoDynGraphics.h"
+#include "core/DataService.h"
 #include "core/ProtoSeries.h"
 #include "core/XmlDocument.h"
-#include "core/DataService.h"
 #include "lists/CJMXFram.h"
 #include "lists/ClassTabBar.h"
 #include "lists/PriceListFram.h"
 #include "lists/StockInfoFram.h"
 #include "shell/ImageButton.h"
-
-#include <QTableWidget>
 
 namespace {
 
@@ -229,8 +229,8 @@ TEST_F(SecPagesServerTest, PageDownWalksTheSortedBoardAcrossItsWindow) {
     for (int i = 0; i < steps; ++i) {
         ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->ListIndex() >= 0; }));
         PageDown();
-        ASSERT_TRUE(TModalCatcher::WaitFor([&] { return page_->Commodity() != nullptr &&
-                                                        page_->ListIndex() >= 0; }));
+        ASSERT_TRUE(TModalCatcher::WaitFor(
+            [&] { return page_->Commodity() != nullptr && page_->ListIndex() >= 0; }));
         ASSERT_EQ(page_->Commodity()->mstrFullCode(), codes[static_cast<size_t>(21 + i)])
             << "step " << i;
     }
@@ -555,7 +555,8 @@ TEST_F(SecPagesServerTest, TickPageGroupsAndSelection) {
     ASSERT_GT(rows, 5);
     const int group = 3 * rows;
     c->CJMXAry.assign(static_cast<size_t>(2 * group), TCJMXInfo{});
-    for (size_t i = 0; i < c->CJMXAry.size(); ++i) c->CJMXAry[i].mcVolume = static_cast<uint32_t>(i + 1);
+    for (size_t i = 0; i < c->CJMXAry.size(); ++i)
+        c->CJMXAry[i].mcVolume = static_cast<uint32_t>(i + 1);
     Open(c);
     // A count that fills its groups shows the full last group, not an empty one.
     EXPECT_EQ(page_->ShowedGroupIndex(), 1);

@@ -75,11 +75,10 @@ bool TTestServer::Start(quint16 port) {
     // long; a small market with a short history and cheap hashing serve the same flows.
     // The clock is a fixed mid-morning at real speed: the default follows the wall clock,
     // and a test run during the call auction or the lunch break would see no trades.
-    process_->start(
-        QStringLiteral(ZT_SERVER_PATH),
-        {u"--port"_s, QString::number(port), u"--data"_s, data_->path(), u"--kdf-iterations"_s,
-         u"1000"_s, u"--universe"_s, u"100"_s, u"--history-start"_s, u"20261101"_s, u"--clock"_s,
-         clock_});
+    process_->start(QStringLiteral(ZT_SERVER_PATH),
+                    {u"--port"_s, QString::number(port), u"--data"_s, data_->path(),
+                     u"--kdf-iterations"_s, u"1000"_s, u"--universe"_s, u"100"_s,
+                     u"--history-start"_s, u"20261101"_s, u"--clock"_s, clock_});
     if (!process_->waitForStarted(10000)) return false;
     if (port != 0) {
         // A fixed port: the server is up once it accepts.
