@@ -5,11 +5,11 @@
 // loading or saving 10,000 objects 50 ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "BenchApp.h"
 #include "analysis/DrawingLayer.h"
 #include "core/AtomicFile.h"
 #include "shell/ZtTheme.h"
@@ -28,7 +28,6 @@ const TDOType kKinds[] = {tdtLine,       tdtRect,      tdtEllip,   tdtText,     
                           tdtStar,       tdtSXTD,      tdtHGTD};
 
 struct TDrawingBench {
-    std::unique_ptr<QApplication> app;  // first made, last gone
     TKLineMarket market;
     std::unique_ptr<TKLineChart> chart;
     TCommodity* stock = nullptr;
@@ -42,11 +41,7 @@ struct TDrawingBench {
     }
 
     TDrawingBench() {
-        static int argc = 1;
-        static char name[] = "zt_drawing_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+        BenchApp();
         TZtTheme::Install();
         std::vector<float> closes(kHeld);
         float price = 10;

@@ -8,12 +8,12 @@
 // the bars drawn: drawing must allocate nothing per bar.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
+#include "BenchApp.h"
 #include "analysis/ZBInterface.h"
 #include "shell/ZtTheme.h"
 #include "tests/analysis/KLineFixture.h"
@@ -50,17 +50,12 @@ namespace {
 using namespace fullscreen;
 
 struct TKLineBench {
-    std::unique_ptr<QApplication> app;  // first made, last gone
     TKLineMarket market;
     std::unique_ptr<TKLineChart> chart;
     TCommodity* stock = nullptr;
 
     TKLineBench() {
-        static int argc = 1;
-        static char name[] = "zt_kline_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+        BenchApp();
         TZtTheme::Install();
         // A random walk around 10.00 with a dividend every year.
         std::vector<float> closes(kHeld);

@@ -4,10 +4,10 @@
 // chart's one-bar scroll figure (2.1 ms); 2,000 older bars merged and redrawn within a frame.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <memory>
 
+#include "BenchApp.h"
 #include "analysis/KLineGraphicsFram.h"
 #include "analysis/ZBInterface.h"
 #include "core/SeriesMerge.h"
@@ -17,18 +17,13 @@
 namespace {
 
 struct TPageBench {
-    std::unique_ptr<QApplication> app;  // first made, last gone
     TKLineMarket market;
     std::unique_ptr<TKLineGraphicsFrame> frame;
     TCommodity* stock = nullptr;
     std::vector<TKLineInfo> all;
 
     TPageBench() {
-        static int argc = 1;
-        static char name[] = "zt_kline_page_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+        BenchApp();
         TZtTheme::Install();
         std::vector<float> closes(5000);
         uint32_t seed = 12345;

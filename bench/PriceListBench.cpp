@@ -3,7 +3,6 @@
 // The board is painted off screen into an image, as the window system would have it drawn.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchApp.h"
 #include "core/Commodity.h"
 #include "core/DataService.h"
 #include "lists/PriceListFram.h"
@@ -44,7 +44,6 @@ class TBenchViewHost : public TViewHost {
 // A board over the shipped column sets, sized for 60 rows and 25 columns, and a market of
 // stocks with full quotes.
 struct TBoard {
-    std::unique_ptr<QApplication> app;  // first made, last gone
     std::string dir;
     TIdleHost host;
     std::unique_ptr<TDataService> ds;
@@ -55,11 +54,7 @@ struct TBoard {
     std::vector<TCommodity*> page;
 
     TBoard() {
-        static int argc = 1;
-        static char name[] = "zt_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+        BenchApp();
 
         dir = (std::filesystem::temp_directory_path() / "zt_pricelist_bench").string();
         std::filesystem::remove_all(dir);

@@ -4,10 +4,10 @@
 // 10 ms and 2 ms, so that following the live market never holds up input.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <filesystem>
 #include <memory>
 
+#include "BenchApp.h"
 #include "charts/TrendGraphics.h"
 #include "charts/TrendGraphicsFram.h"
 #include "core/DataService.h"
@@ -19,7 +19,6 @@
 namespace {
 
 struct TTrendBench {
-    std::unique_ptr<QApplication> app;  // first made, last gone
     TTrendMarket market;
     TFakeTrendOwner owner;
     std::unique_ptr<TTrendGraphics> chart;
@@ -27,11 +26,7 @@ struct TTrendBench {
     TCommodity* eightDays = nullptr;
 
     TTrendBench() {
-        static int argc = 1;
-        static char name[] = "zt_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+        BenchApp();
         TZtTheme::Install();
         oneDay = market.Stock();
         FillMinutes(*oneDay, 1, 241);

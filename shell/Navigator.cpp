@@ -279,13 +279,12 @@ void TNavigator::mKBWizExec(const TKBWizEntry& entry) {
         case cdtCommodity: {
             const TCommodity* c = ds_.mGetCommByCode(item.mstrCode);
             if (c == nullptr) return;
-            // The security view on screen shows the new security; else its intraday chart,
-            // the page a typed code leads to.
+            // The security view on screen shows the new security; else the K-line chart.
             const TChildType kind =
                 cur && (cur->FrameType() == ctTrend || cur->FrameType() == ctKLine ||
                         cur->FrameType() == ctF10 || cur->FrameType() == ctCJMX)
                     ? cur->FrameType()
-                    : ctTrend;
+                    : ctKLine;
             if (kind == ctF10 || kind == ctCJMX) {
                 TGoToArgs a;
                 a.kind = kind;

@@ -17,9 +17,9 @@ struct TCommandHandlers {
     };
 
     static bool Has(const TNavigator& n, TChildType kind) { return n.mHasView(kind); }
-    static bool HasChartOrBoard(const TNavigator& n) {
-        return Has(n, ctTrend) || Has(n, ctKLine) || Has(n, ctPriceList);
-    }
+    static bool HasTrend(const TNavigator& n) { return Has(n, ctTrend); }
+    static bool HasKLine(const TNavigator& n) { return Has(n, ctKLine); }
+    static bool HasCharts(const TNavigator& n) { return Has(n, ctTrend) && Has(n, ctKLine); }
 
     // The arguments every command starts from: its own sort.
     static TGoToArgs Args(const TCommandWord& w) {
@@ -87,13 +87,13 @@ const H::TEntry kCommands[] = {
      [](TNavigator& n, const TCommandWord& w) { H::OpenList(n, w, ctPriceList); }},
     {TCommand::BoardAtSecurity, [](const TNavigator& n) { return H::Has(n, ctPriceList); },
      [](TNavigator& n, const TCommandWord& w) { H::OpenListAt(n, w, ctPriceList); }},
-    {TCommand::Trend, H::HasChartOrBoard,
+    {TCommand::Trend, H::HasTrend,
      [](TNavigator& n, const TCommandWord& w) { n.mOpenChart(ctTrend, H::Named(n, w), -1); }},
-    {TCommand::KLine, H::HasChartOrBoard,
+    {TCommand::KLine, H::HasKLine,
      [](TNavigator& n, const TCommandWord& w) { n.mOpenChart(ctKLine, H::Named(n, w), -1); }},
     {TCommand::CompanyInfo, [](const TNavigator& n) { return H::Has(n, ctF10); },
      [](TNavigator& n, const TCommandWord& w) { H::OpenSecurityPage(n, w, ctF10); }},
-    {TCommand::SwitchChart, H::HasChartOrBoard,
+    {TCommand::SwitchChart, H::HasCharts,
      [](TNavigator& n, const TCommandWord&) {
          const TZtoBaseFrame* cur = n.mCurrChild();
          n.mOpenChart(cur && cur->FrameType() == ctTrend ? ctKLine : ctTrend, n.mCurrentSecurity(),

@@ -57,7 +57,7 @@ class KLinePageTest : public ::testing::Test {
         t_.reset();
     }
 
-    // A guest terminal with the board, the K-line page and a stand-in intraday page;
+    // A guest terminal with the board and the intraday and K-line pages;
     // `drawings`: a drawing file to start with.
     void Start(const QByteArray& drawings = {}) {
         t_ = std::make_unique<TTerminal>(server_->Port(), QString(), &views_.factory);
@@ -119,7 +119,7 @@ class KLinePageTest : public ::testing::Test {
     }
 
     static TTestServer* server_;
-    TTestViews views_{ctTrend};
+    TTestViews views_{};
     std::unique_ptr<TTerminal> t_;
 };
 TTestServer* KLinePageTest::server_ = nullptr;
@@ -162,10 +162,10 @@ TEST_F(KLinePageTest, TypedCodeShowsTheLiveDailyChartAndF5SwitchesToIntraday) {
 
     // F5: the intraday page of the same security, and back.
     Key(Qt::Key_F5);
-    auto* trend = dynamic_cast<TTestView*>(Main()->Nav().mCurrChild());
+    TZtoBaseFrame* trend = Main()->Nav().mCurrChild();
     ASSERT_NE(trend, nullptr);
     EXPECT_EQ(trend->FrameType(), ctTrend);
-    EXPECT_EQ(trend->Last().commodity, spdb);
+    EXPECT_EQ(trend->Commodity(), spdb);
     Key(Qt::Key_F5);
     ASSERT_EQ(Page(), page);
     EXPECT_EQ(page->Commodity(), spdb);

@@ -439,13 +439,9 @@ TEST_F(TrendPageTest, HoveringTheLinesFillsTheFloatingHint) {
     EXPECT_EQ(TMouseFloatFrm::Instance(), nullptr);
 }
 
-TEST_F(TrendPageTest, TypingACodeOpensItsChartAndTheCursorKeepsHomeAndEscape) {
-    // From the quote board, as a new user starts.
-    TGoToArgs board;
-    board.kind = ctPriceList;
-    board.setIndex = DS().PLTabs()[0][0];
-    Nav().mGoTo(board);
-    ASSERT_EQ(Nav().mCurrChild()->FrameType(), ctPriceList);
+TEST_F(TrendPageTest, TypingACodeOnThePageShowsItsChartAndTheCursorKeepsHomeAndEscape) {
+    // A code typed on the intraday page shows that security's intraday chart.
+    ASSERT_NE(Open("SH000001"), nullptr);
     QWindow* w = term_->Main()->windowHandle();
     for (const char ch : std::string("600000")) QTest::keyClick(w, ch);
     QTest::keyClick(w, Qt::Key_Return);
