@@ -1127,6 +1127,11 @@ int TKLineGraphicsFrame::mCMMainHeight() const {
     return mWindowsMade ? Window(0)->mCenterRect().height() : 0;
 }
 
+std::optional<int> TKLineGraphicsFrame::mCMMainTopOnScreen() const {
+    if (!mWindowsMade || !Window(0)->isVisible()) return std::nullopt;
+    return Window(0)->mapToGlobal(QPoint(0, Window(0)->mCenterRect().top())).y();
+}
+
 void TKLineGraphicsFrame::mCMPriceRange(double* myMin, double* myMax) const {
     *myMin = mWindowsMade ? Window(0)->MyMin() : 0;
     *myMax = mWindowsMade ? Window(0)->MyMax() : 0;

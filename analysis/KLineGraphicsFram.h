@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -214,6 +215,7 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // ---- TCMSource ----
     const std::vector<TKLineInfo>* mCMBars() const override;
     int mCMMainHeight() const override;
+    std::optional<int> mCMMainTopOnScreen() const override;
     void mCMPriceRange(double* myMin, double* myMax) const override;
     bool mCMMinutePeriod() const override { return mKLineType_ < 7; }
 

@@ -90,7 +90,8 @@ void TZtoCMGraphic::mDrawHistogram(QPainter& p, const std::vector<TKLineInfo>& b
         end > 0 ? level(std::nearbyint((bars[end - 1].msClose - mCalc.msLow) / dp)) : 0;
     const int width = mRect.width() - 2;
     const auto yOf = [&](int level) {
-        return mRect.top() + kTop + miGphHeight - Nearest((level - e) * perLevel);
+        return miPriceTop.value_or(mRect.top() + kTop) + miGphHeight -
+               Nearest((level - e) * perLevel);
     };
     const auto line = [&](int level, int y) {
         const int x = Nearest(layer.mpaCB[level] / msMaxCB * width);

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class TCMSource {
     virtual void mCMPriceRange(double* myMin, double* myMax) const = 0;
     // True for the minute periods, whose bars are dated to the minute.
     virtual bool mCMMinutePeriod() const = 0;
+    // The main chart area's top on the screen, so a histogram drawn elsewhere lines up with
+    // its price axis; std::nullopt when the frame is not on screen.
+    virtual std::optional<int> mCMMainTopOnScreen() const { return std::nullopt; }
 };
 
 class TZtoCMGraphic {
@@ -46,6 +50,9 @@ class TZtoCMGraphic {
     // (0: the close of that bar).
     void mSetValue(TCMSource* parent, int index, float cur);
     void mSetRect(const QRect& rect) { mRect = rect; }
+    // Where, in the drawing's coordinates, the chart's price area starts; without it the
+    // area is taken to start kTop below the rectangle's top.
+    void mSetPriceTop(std::optional<int> y) { miPriceTop = y; }
     void SetCommodity(TCommodity* c) { mCommodity = c; }
     TCommodity* Commodity() const { return mCommodity; }
 
@@ -66,6 +73,7 @@ class TZtoCMGraphic {
     void mDrawStatistics(QPainter& p);
 
     TCMSource* mParent = nullptr;
+    std::optional<int> miPriceTop;
     TCommodity* mCommodity = nullptr;
     float msCur = 0;
     int miEnd = 0;

@@ -349,6 +349,13 @@ void TStockInfoFrame::mPaintArea(QPainter& p) {
     const int w = mBitmap.width(), h = mBitmap.height();
     if (mTabType == tabCM && c->meCommType() != ctINDEX) {
         mCMDrawer.mSetRect(QRect(0, 0, w, h));
+        // The histogram lines up with the chart's price axis wherever the panel sits.
+        std::optional<int> top;
+        if (mKLFrame != nullptr) {
+            if (const std::optional<int> screen = mKLFrame->mCMMainTopOnScreen())
+                top = pbPKInfo->mapFromGlobal(QPoint(0, *screen)).y();
+        }
+        mCMDrawer.mSetPriceTop(top);
         mCMDrawer.mDraw(p, mKLFrame == nullptr);
         return;
     }
