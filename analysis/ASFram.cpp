@@ -75,13 +75,9 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
     f.FChangeKLineTypeEvent = [this](int slot) { mOnPeriodChanged(slot); };
     f.FChangeTrendDaysEvent = [this](int days) {
         if (Commodity() == nullptr) return;
-        TGoToArgs a;
-        a.kind = ctTrend;
-        a.exchange = Commodity()->miExc();
-        a.security = Commodity()->mwID();
-        a.setIndex = SetIndex();
-        a.sortType = SortType();
-        a.sortField = SortField();
+        TGoToArgs a = mSecurityArgs(ctTrend, *Commodity());
+        a.total = mwTotal;
+        a.position = mwPos;
         a.period = days;
         Host().mGoTo(a);
     };

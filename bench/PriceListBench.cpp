@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchApp.h"
+#include "BenchViewHost.h"
 #include "core/Commodity.h"
 #include "core/DataService.h"
 #include "lists/PriceListFram.h"
@@ -23,23 +24,6 @@ namespace {
 
 constexpr int kRows = 60;
 constexpr int kCols = 25;
-
-class TBenchViewHost : public TViewHost {
-  public:
-    explicit TBenchViewHost(TDataService& ds) : ds_(ds) {}
-    TDataService& DataService() override { return ds_; }
-    void mGoTo(const TGoToArgs&) override {}
-    void mCmdExec(uint32_t) override {}
-    bool mHasView(TChildType) const override { return false; }
-    int32_t FXQSetIndex() const override { return -1; }
-    void SetFXQSetIndex(int32_t) override {}
-    void mFocusKBWizEdit() override {}
-    void mActiveKeyHook(bool) override {}
-    void mActiveMouseHook(bool) override {}
-
-  private:
-    TDataService& ds_;
-};
 
 // A board over the shipped column sets, sized for 60 rows and 25 columns, and a market of
 // stocks with full quotes.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BenchApp.h"
+#include "BenchViewHost.h"
 #include "charts/TrendGraphics.h"
 #include "charts/TrendGraphicsFram.h"
 #include "core/DataService.h"
@@ -93,30 +94,13 @@ void BM_TrendQuoteRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_TrendQuoteRedraw)->Unit(benchmark::kMillisecond);
 
-class TChartViewHost : public TViewHost {
-  public:
-    explicit TChartViewHost(TDataService& ds) : ds_(ds) {}
-    TDataService& DataService() override { return ds_; }
-    void mGoTo(const TGoToArgs&) override {}
-    void mCmdExec(uint32_t) override {}
-    bool mHasView(TChildType) const override { return false; }
-    int32_t FXQSetIndex() const override { return -1; }
-    void SetFXQSetIndex(int32_t) override {}
-    void mFocusKBWizEdit() override {}
-    void mActiveKeyHook(bool) override {}
-    void mActiveMouseHook(bool) override {}
-
-  private:
-    TDataService& ds_;
-};
-
 // The chart frame of the trend page at 1280 x 747 (the chart 1280 x 720 under the period
 // bar) over a program folder of its own, its cursor and info box showing.
 struct TFrameBench {
     std::string dir;
     TIdleHost host;
     std::unique_ptr<TDataService> ds;
-    std::unique_ptr<TChartViewHost> views;
+    std::unique_ptr<TBenchViewHost> views;
     std::unique_ptr<TTrendGraphicsFrame> frame;
 
     TFrameBench() {
@@ -131,7 +115,7 @@ struct TFrameBench {
         o.netAsk = [](const void*) { return 0; };
         if (!TDataService::Create(std::move(o), &ds).ok()) std::abort();
         ds->mInitial();
-        views = std::make_unique<TChartViewHost>(*ds);
+        views = std::make_unique<TBenchViewHost>(*ds);
         frame = std::make_unique<TTrendGraphicsFrame>(nullptr, *views, fsNormal);
         frame->resize(1280, 720 + TTrendGraphicsFrame::kTopHeight);
         frame->show();

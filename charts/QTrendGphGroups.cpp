@@ -135,14 +135,7 @@ void TTrendGphGroupsFrame::mMarketInitalHandledNotify(const std::vector<int32_t>
 bool TTrendGphGroupsFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mTrendGphFrame && event->type() == QEvent::MouseButtonPress &&
         mSelectCmdt != nullptr && Host().mHasView(ctTrend)) {
-        TGoToArgs a;
-        a.kind = ctTrend;
-        a.exchange = mSelectCmdt->miExc();
-        a.security = mSelectCmdt->mwID();
-        a.setIndex = SetIndex();
-        a.sortField = SortField();
-        a.sortType = SortType();
-        Host().mGoTo(a);
+        Host().mGoTo(mSecurityArgs(ctTrend, *mSelectCmdt));
         return true;
     }
     return TZtoBaseFrame::eventFilter(watched, event);

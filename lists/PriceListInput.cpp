@@ -93,13 +93,7 @@ void TPriceListFrame::OnRowDoubleClicked(int row) {
 void TPriceListFrame::mOpenCurrent(TChildType kind) {
     TCommodity* c = Commodity();
     if (c == nullptr || !Host().mHasView(kind)) return;
-    TGoToArgs a;
-    a.kind = kind;
-    a.exchange = c->miExc();
-    a.security = c->mwID();
-    a.setIndex = SetIndex();
-    a.sortField = SortField();
-    a.sortType = SortType();
+    TGoToArgs a = mSecurityArgs(kind, *c);
     a.total = Grid_->RowCount() - 1;
     a.position = std::max(0, Grid_->Row() - 1);
     Host().mGoTo(a);

@@ -175,15 +175,9 @@ void TZSFrame::mMarketInitalHandledNotify(const std::vector<int32_t>& exchanges)
 void TZSFrame::mGoKLine(int period) {
     TCommodity* c = mLiveCommodity();
     if (c == nullptr) return;
-    TGoToArgs a;
-    a.kind = ctKLine;
-    a.exchange = c->miExc();
-    a.security = c->mwID();
-    a.setIndex = SetIndex();
-    a.sortType = SortType();
-    a.sortField = SortField();
+    TGoToArgs a = mSecurityArgs(ctKLine, *c);
     a.total = mwTotal;
-    a.position = mwPos == kNoPosition ? 0 : mwPos;
+    a.position = mwPos;  // kUnknownListPosition stays unknown
     a.period = period;
     Host().mGoTo(a);
 }

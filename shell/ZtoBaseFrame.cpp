@@ -21,6 +21,17 @@ void TZtoBaseFrame::SetCommodity(TCommodity* security) {
     mstrCode = security ? security->mstrFullCode() : std::string();
 }
 
+TGoToArgs TZtoBaseFrame::mSecurityArgs(TChildType kind, const TCommodity& security) const {
+    TGoToArgs a;
+    a.kind = kind;
+    a.exchange = security.miExc();
+    a.security = security.mwID();
+    a.setIndex = miSetIndex;
+    a.sortType = meSortType;
+    a.sortField = meSortField;
+    return a;
+}
+
 TCommodity* TZtoBaseFrame::mLiveCommodity() const {
     return mstrCode.empty() ? nullptr : DS().mGetCommByCode(mstrCode);
 }

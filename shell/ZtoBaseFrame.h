@@ -85,6 +85,9 @@ class TZtoBaseFrame : public QWidget, public TDataNotify {
     void ActiveKeyHook(bool on) { mHost.mActiveKeyHook(on); }
 
     // ---- Navigation ----
+    // A navigation to a `kind` view of `security` that keeps this view's set and sort (the
+    // caller adds the list position, total or period it knows).
+    TGoToArgs mSecurityArgs(TChildType kind, const TCommodity& security) const;
     // The arguments of a navigation to this view (args.commodity resolved).
     virtual void mOpen(const TGoToArgs& /*args*/) {}
     // The list position the history records for this view (quote board: top row - 1).
