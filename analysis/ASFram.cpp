@@ -7,7 +7,6 @@
 
 #include "ASEngine.h"
 #include "DrawingDoc.h"
-#include "MarkFrm.h"
 #include "charts/CommSelFrm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
@@ -62,12 +61,9 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
         ini.setValue(u"2"_s, f2);
     };
     f.mSetCommIndex(ReadCommIndex(DS().Config().ConfigXML()));
+    // "加入自选", "删除自选" and "股票标记" are the information panel's buttons.
     f.FDoQuickMenuEvent = [this](int what) {
-        // The stock mark; the watchlist entries come with the information panel.
-        if (what != 2 || Commodity() == nullptr) return;
-        TMarkForm form(this, TMarkForm::CaptionFor(*Commodity()), DS());
-        form.setCommodity(Commodity());
-        form.exec();
+        if (StockInfoFrame() != nullptr) StockInfoFrame()->mDoQuickMenu(what);
     };
     f.FFindCommodity = [this](const std::string& code) { return DS().mGetCommByCode(code); };
     f.FAskKLine = [this](const TKLineAsk& a) { mSendAsk(a); };

@@ -570,6 +570,15 @@ void TStockInfoFrame::btnHintClick() {
     // The alert dialog comes with the alerts; until then the button is disabled.
 }
 
+void TStockInfoFrame::mDoQuickMenu(int command) {
+    if (Commodity() == nullptr) return;
+    if (command == 2) {
+        btnMarkClick();
+    } else if ((command == 0) != InWatchlist()) {
+        btnZXGClick();
+    }
+}
+
 bool TStockInfoFrame::InWatchlist() const {
     TCommodity* c = Commodity();
     if (c == nullptr) return false;

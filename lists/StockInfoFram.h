@@ -91,6 +91,9 @@ class TStockInfoFrame : public TZtoBaseFrame {
     void btnZXGClick();
     // Whether the shown security is in any watchlist (the watchlist button's state).
     bool InWatchlist() const;
+    // A chart menu's "加入自选" (0), "删除自选" (1) or "股票标记" (2): the watchlist button
+    // when it would add (0) or remove (1), the mark button for 2.
+    void mDoQuickMenu(int command);
 
     // ---- For hosts and tests ----
     const QImage& Picture() const { return mBitmap; }

@@ -10,7 +10,6 @@
 #include "core/Commodity.h"
 #include "core/DataService.h"
 #include "core/SeriesStore.h"
-#include "core/Watchlist.h"
 
 namespace {
 
@@ -46,26 +45,9 @@ TZSFrame::TZSFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctTren
     connect(f, &TTrendGraphicsFrame::auctionSwitched, this, [this] { mAskAuction(); });
     connect(f, &TTrendGraphicsFrame::imgVisibleClick, this,
             [this] { SetStockInfoFrameVisible(!StockInfoFrameVisible()); });
+    // "加入自选", "删除自选" and "股票标记" are the information panel's buttons.
     connect(f, &TTrendGraphicsFrame::doQuickMenu, this, [this](int command) {
-        TCommodity* c = Commodity();
-        if (command == 2) {
-            // The stock mark: the information panel's mark button.
-            if (StockInfoFrame() != nullptr) StockInfoFrame()->btnMarkClick();
-            return;
-        }
-        if (c == nullptr || DS().ZXGs().empty()) return;
-        const std::string code = c->mstrFullCode();
-        if (command == 0) {
-            const TCusPlank& list = DS().ZXGs().front();
-            TZXMember m;
-            m.mstrCode = code;
-            m.msCostPrice = c->msNew();
-            DS().mAddZXGNode(list.mbCloud, list.miID, m);
-        } else if (command == 1) {
-            std::vector<std::pair<bool, int32_t>> lists;
-            for (const TCusPlank& l : DS().ZXGs()) lists.emplace_back(l.mbCloud, l.miID);
-            for (const auto& [cloud, id] : lists) DS().mDelZXGNode(cloud, id, code);
-        }
+        if (StockInfoFrame() != nullptr) StockInfoFrame()->mDoQuickMenu(command);
     });
 }
 

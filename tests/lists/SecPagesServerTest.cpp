@@ -285,17 +285,25 @@ TEST_F(SecPagesServerTest, AWatchlistContextWrapsWithoutAsking) {
     EXPECT_EQ(page_->Commodity(), Comm("SH600000"));
     EXPECT_EQ(page_->ListPos(), 0);
 
-    // The panel's watchlist button takes the security out of every list holding it.
+    // The panel's watchlist button, also the charts' "删除自选", takes the security out of
+    // every list holding it; the charts' "加入自选" of a held security does nothing.
     EXPECT_TRUE(Panel()->InWatchlist());
     if (lists.size() > 1) {
         TZXMember m;
         m.mstrCode = "SH600000";
         lists[1].mMembers.push_back(m);
     }
-    Panel()->btnZXGClick();
+    Panel()->mDoQuickMenu(0);
+    EXPECT_TRUE(Panel()->InWatchlist());
+    EXPECT_FALSE(Panel()->WatchlistMenu()->isVisible());
+    Panel()->mDoQuickMenu(1);
     EXPECT_FALSE(Panel()->InWatchlist());
     for (const TCusPlank& l : lists)
         for (const TZXMember& m : l.mMembers) EXPECT_NE(m.mstrCode, "SH600000");
+    // Now "加入自选" offers the lists to choose from.
+    Panel()->mDoQuickMenu(0);
+    EXPECT_TRUE(Panel()->WatchlistMenu()->isVisible());
+    Panel()->WatchlistMenu()->hide();
 }
 
 // The K-line chart as the chip tab reads it: the daily bars of the security.
