@@ -475,6 +475,10 @@ void TTrendGraphicsFrame::SetDaysCount(int days) {
     mHideCursor();
     mTDGraphics->SetDaysCount(days);
     mRefreshDayCaption();
+    for (QAction* a : mDayActions) {
+        if (a) a->setChecked(false);
+    }
+    mCheckDayAction();
     mTDGraphics->mCalcXOffset();
 }
 

@@ -211,6 +211,10 @@ TEST_F(TrendPageTest, FiveDaysShowFiveDatedLabels) {
         EXPECT_GT(at.left(), lastX) << label.toStdString();
         lastX = at.left();
     }
+    // A day count that comes with a navigation (Alt+3) moves the menu's check mark too.
+    ASSERT_EQ(Open("SH600000", 3), c);
+    EXPECT_TRUE(Frame()->DayAction(3)->isChecked());
+    EXPECT_FALSE(Frame()->DayAction(5)->isChecked());
 }
 
 TEST_F(TrendPageTest, TheChartFollowsTheClockMinuteByMinute) {
