@@ -8,6 +8,7 @@
 #include "ASEngine.h"
 #include "DrawingDoc.h"
 #include "charts/CommSelFrm.h"
+#include "charts/HistoryZSFrm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
@@ -78,6 +79,7 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
         Host().mGoTo(a);
     };
     f.FAddOverlyCommodityEvent = [this](int slot) { mOnOverlayAdded(slot); };
+    f.FShowHistoryEvent = [this](int bar) { mShowHistory(bar); };
     if (f.HasWindows() && s.isOverly) {
         // The overlays of the last run, as far as this market still has them.
         for (int slot = 0; slot < kOverlaySlots; ++slot) {
@@ -99,6 +101,34 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
         if (picker.exec() != QDialog::Accepted) return nullptr;
         return picker.mCommodity;
     });
+}
+
+THistoryZSForm* TASFrame::mHistoryDialog(int bar) {
+    TCommodity* c = Commodity();
+    const std::span<const TKLineInfo> bars = mKLineFrame->Bars();
+    if (c == nullptr || bar < 0 || bar >= static_cast<int>(bars.size())) return nullptr;
+    if (mHistoryZSForm == nullptr) mHistoryZSForm = new THistoryZSForm(this, Host());
+    // Days back from the latest trading day: the bars after it, one more when the last bar
+    // is not of the quote's day. The day before's close from the bars as traded (the first
+    // bar uses its own open).
+    const auto& raw = c->mpKLineArys[7];
+    const size_t i = static_cast<size_t>(bar);
+    const bool lastIsToday =
+        c->mTime() > 0 && std::floor(bars.back().mTime) == std::floor(c->mTime());
+    const int day = static_cast<int>(bars.size()) - 1 - bar + (lastIsToday ? 0 : 1);
+    const std::span<const TKLineInfo> traded =
+        raw.size() == bars.size() ? std::span<const TKLineInfo>(raw) : bars;
+    const TKLineInfo& shown = traded[i];
+    const float lastClose = i == 0 ? shown.msOpen : traded[i - 1].msClose;
+    mHistoryZSForm->SetDay(c, day, shown, lastClose, true);
+    return mHistoryZSForm;
+}
+
+void TASFrame::mShowHistory(int bar) {
+    THistoryZSForm* form = mHistoryDialog(bar);
+    if (form == nullptr) return;
+    form->mDoAskHistory();
+    form->exec();
 }
 
 TASFrame::~TASFrame() {
@@ -247,9 +277,13 @@ void TASFrame::mFormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     TCommFrame::mFormKeyDown(key, shift);
     if (key == 0) return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter opens the intraday view of the security.
-        if (Commodity() != nullptr && mKLineFrame->FChangeTrendDaysEvent)
+        // Enter opens the day's minutes of the daily bar under the cursor, else the intraday
+        // view of the security.
+        if (mKLineFrame->CanShowHistroy()) {
+            mKLineFrame->mShowHistory();
+        } else if (Commodity() != nullptr && mKLineFrame->FChangeTrendDaysEvent) {
             mKLineFrame->FChangeTrendDaysEvent(1);
+        }
         key = 0;
         return;
     }

@@ -15,6 +15,7 @@
 
 class TCMSource;
 class TDODoc;
+class THistoryZSForm;
 
 class TASFrame : public TCommFrame {
     Q_OBJECT
@@ -59,6 +60,13 @@ class TASFrame : public TCommFrame {
     // overlay's bars as far back as the shown security's.
     void mOnOverlayAdded(int slot);
 
+    // The history intraday dialog set to daily bar `bar` (index in the view's bars): its
+    // day counted back from the latest trading day and the close of the day before; made on
+    // first use, nullptr for a bar the view does not hold. mShowHistory asks the day's
+    // minutes and shows it modally.
+    THistoryZSForm* mHistoryDialog(int bar);
+    void mShowHistory(int bar);
+
   private:
     void mOnPeriodChanged(int slot);
     // The overlays follow the shown period: their bars are asked when they hold none (or
@@ -70,4 +78,5 @@ class TASFrame : public TCommFrame {
 
     std::unique_ptr<TDODoc> mDrawings;
     TKLineGraphicsFrame* mKLineFrame = nullptr;
+    THistoryZSForm* mHistoryZSForm = nullptr;  // a child of the page
 };

@@ -1051,6 +1051,14 @@ void TKLineGraphicsFrame::mDoubleClickIn(int w, QPoint pt) {
     int idx = 0;
     g->mX2Idx(&idx, pt.x() - g->mCenterRect().left());
     mShowCursorAt(idx - FirstDrawn());
+    // On a daily candle of the price window: that day's minutes.
+    if (w == 0 && g->mSelectedKLine(pt)) mShowHistory();
+}
+
+void TKLineGraphicsFrame::mShowHistory() {
+    if (!CanShowHistroy() || !FShowHistoryEvent) return;
+    const int bar = FirstDrawn() + miBarIndex;
+    if (bar >= 0 && bar < Held()) FShowHistoryEvent(bar);
 }
 
 void TKLineGraphicsFrame::mOnRangeSelected(Qt::MouseButton /*button*/, QPoint begin, QPoint end) {

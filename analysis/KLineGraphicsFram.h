@@ -108,6 +108,10 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // The cursor on drawn bar k, its lines and read-outs shown.
     void mShowCursorAt(int k);
     int BarIndex() const { return miBarIndex; }
+    // The daily period with the cursor fixed on a bar: Enter opens that day's minutes.
+    bool CanShowHistroy() const { return mKLineType_ == 7 && mbShowLines && miBarIndex >= 0; }
+    // Opens the history dialog of the cursor bar when CanShowHistroy.
+    void mShowHistory();
     QString LeftReadOut() const;
     // The time read-out of a bar: "hh:mm" for minute periods, "mm/dd" for the others,
     // "--:--" for a time that cannot be read.
@@ -190,6 +194,8 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // ---- Events for the host ----
     std::function<void(int slot)> FChangeKLineTypeEvent;
     std::function<void(int days)> FChangeTrendDaysEvent;
+    // Opens the history intraday dialog of a daily bar (its index in Bars()).
+    std::function<void(int bar)> FShowHistoryEvent;
     std::function<void(int slot)> FAddOverlyCommodityEvent;
     // The chip distribution's bar: bars up to and including it, and the cursor price.
     std::function<void(int bars, float price)> FCallCalcCMAnalysisEvent;

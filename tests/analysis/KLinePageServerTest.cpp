@@ -25,10 +25,12 @@
 #include "analysis/DrawingLayer.h"
 #include "analysis/ZBInterface.h"
 #include "analysis/ZtoIndDrawer.h"
+#include "charts/HistoryZSFrm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
 #include "core/QuoteFeed.h"
+#include "core/SeriesStore.h"
 #include "core/XmlDocument.h"
 #include "lists/ListViews.h"
 
@@ -187,6 +189,40 @@ TEST_F(KLinePageTest, TypedCodeShowsTheLiveDailyChartAndF5SwitchesToIntraday) {
     })) << "the last bar did not follow the quote";
     EXPECT_EQ(index->KLineDrawedIndex[7] + view->mViewport().miCouldDrawedBars,
               static_cast<int>(view->Bars().size()));
+}
+
+TEST_F(KLinePageTest, TheDailyBarUnderTheCursorOpensItsDaysMinutes) {
+    Start();
+    OpenSpdb();
+    TKLineGraphicsFrame* view = View();
+    TCommodity* spdb = Page()->Commodity();
+    const int drawn = view->mViewport().miCouldDrawedBars;
+    ASSERT_GT(drawn, 4);
+    EXPECT_FALSE(view->CanShowHistroy());  // no cursor: Enter goes to the intraday page
+    Key(Qt::Key_End);
+    for (int i = 0; i < 3; ++i) Key(Qt::Key_Left);
+    ASSERT_TRUE(view->CanShowHistroy());
+    const int bar = static_cast<int>(view->Bars().size()) - 4;
+    ASSERT_EQ(view->BarIndex(), drawn - 4);
+    const TKLineInfo shown = view->Bars()[static_cast<size_t>(bar)];
+
+    // Three days back from today's bar: the server's minutes of that day close at its close
+    // and add up to its volume.
+    THistoryZSForm* form = Page()->mHistoryDialog(bar);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->mstrCaption().startsWith(QString::fromStdString(spdb->mstrName())));
+    form->show();
+    form->mDoAskHistory();
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return form->HasData(); })) << "no minutes";
+    const TCommodity* h = t_->DS().Series().HistoryCmdt();
+    ASSERT_NE(h, nullptr);
+    ASSERT_GE(h->MinAry.size(), 241u);
+    int64_t volume = 0;
+    for (size_t i = 0; i < 241; ++i) volume += h->MinAry[i].mcNewVol;
+    EXPECT_FLOAT_EQ(h->MinAry[240].msPrice, shown.msClose);
+    EXPECT_EQ(volume, shown.mi64Volume);
+    form->hide();
+    EXPECT_EQ(Page()->mHistoryDialog(static_cast<int>(view->Bars().size())), nullptr);
 }
 
 TEST_F(KLinePageTest, PeriodLabelsShowThePeriodsBars) {
