@@ -267,9 +267,17 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
         source = s;
         cm.emplace_back(bars, price);
     };
+    // Each key's event is the last heard (a pushed quote may add the last drawn bar's in
+    // between, and move its close).
+    const int first = spdb->KLineDrawedIndex[7];
+    const auto at = [&](int k) {
+        return std::pair{first + k + 1, view->Bars()[static_cast<size_t>(first + k)].msClose};
+    };
     Key(Qt::Key_End);
     EXPECT_EQ(view->BarIndex(), drawn - 1);
     EXPECT_TRUE(view->mShowLines());
+    ASSERT_FALSE(cm.empty());
+    EXPECT_EQ(cm.back().first, first + drawn);
     // The read-outs: the close with the security's decimals, the date as month/day.
     const TKLineInfo& last = view->Bars().back();
     int y = 0, m = 0, d = 0;
@@ -278,19 +286,13 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
     EXPECT_FALSE(view->LeftReadOut().isEmpty());
     Key(Qt::Key_Left);
     EXPECT_EQ(view->BarIndex(), drawn - 2);
+    EXPECT_EQ(cm.back(), at(drawn - 2));
     Key(Qt::Key_Home);
     EXPECT_EQ(view->BarIndex(), 0);
-    ASSERT_GE(cm.size(), 3u);
+    EXPECT_EQ(cm.back(), at(0));
     ASSERT_EQ(source, view);
     ASSERT_NE(source->mCMBars(), nullptr);
     EXPECT_EQ(source->mCMBars()->size(), view->Bars().size());
-    const int first = spdb->KLineDrawedIndex[7];
-    const auto at = [&](int k) {
-        return std::pair{first + k + 1, view->Bars()[static_cast<size_t>(first + k)].msClose};
-    };
-    EXPECT_EQ(cm[cm.size() - 3], at(drawn - 1));
-    EXPECT_EQ(cm[cm.size() - 2], at(drawn - 2));
-    EXPECT_EQ(cm.back(), at(0));
     EXPECT_GT(source->mCMMainHeight(), 0);
     double lo = 0, hi = 0;
     source->mCMPriceRange(&lo, &hi);
