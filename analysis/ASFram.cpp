@@ -9,6 +9,7 @@
 #include "DrawingDoc.h"
 #include "charts/CommSelFrm.h"
 #include "charts/HistoryZSFrm.h"
+#include "charts/InterStatisticsFrm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
@@ -80,6 +81,7 @@ TASFrame::TASFrame(QWidget* parent, TViewHost& host) : TCommFrame(parent, ctKLin
     };
     f.FAddOverlyCommodityEvent = [this](int slot) { mOnOverlayAdded(slot); };
     f.FShowHistoryEvent = [this](int bar) { mShowHistory(bar); };
+    f.FInterStatEvent = [this](int begin, int end) { mInterStat(begin, end); };
     if (f.HasWindows() && s.isOverly) {
         // The overlays of the last run, as far as this market still has them.
         for (int slot = 0; slot < kOverlaySlots; ++slot) {
@@ -129,6 +131,46 @@ void TASFrame::mShowHistory(int bar) {
     if (form == nullptr) return;
     form->mDoAskHistory();
     form->exec();
+}
+
+void TASFrame::mInterStat(int begin, int end) {
+    TCommodity* c = Commodity();
+    if (c == nullptr || begin < 0 || begin >= end) return;
+    if (mInterStatForm == nullptr) mInterStatForm = new TInterStatisticsForm(this, DS());
+    mInterStatForm->SetSource(mKLineFrame, c);
+    mInterStatForm->SetRange(begin, end);
+    mbInterStatPending = true;
+    miBlockAskCount = 0;
+    mTryInterStat(true);
+}
+
+void TASFrame::mTryInterStat(bool ask) {
+    TCommodity* dp = nullptr;
+    TCommodity* hy = nullptr;
+    if (mInterStatForm->mPrePareData(&dp, &hy)) {
+        mbInterStatPending = false;
+        mInterStatForm->mDraw();
+        if (FRunInterStat) {
+            FRunInterStat(*mInterStatForm);
+        } else {
+            mInterStatForm->exec();
+        }
+        return;
+    }
+    if (!ask) {
+        // Answered but still short of bars: nothing to compare with.
+        mbInterStatPending = false;
+        return;
+    }
+    // As many bars as the shown security holds, the newest first; the answers merge by time.
+    const int bars = static_cast<int>(mKLineFrame->Bars().size());
+    for (TCommodity* other : {dp, hy}) {
+        if (other == nullptr) continue;
+        DS().Series().mAskKLineInfo(other->mstrFullCode(), mKLineFrame->mKLineType(), 0, krtBlock,
+                                    -bars, kNoStart);
+        ++miBlockAskCount;
+    }
+    if (miBlockAskCount == 0) mbInterStatPending = false;
 }
 
 TASFrame::~TASFrame() {
@@ -329,6 +371,11 @@ void TASFrame::mStopData() {
 
 void TASFrame::mDispKLineInfo(TCommodity* security, TKLineReqTpye kind) {
     mKLineFrame->mDispKLineInfo(security, kind);
+    // The comparison bars of the interval statistics: the dialog shows after the last one.
+    if (kind == krtBlock && security != Commodity() && miBlockAskCount > 0 &&
+        --miBlockAskCount == 0 && mbInterStatPending) {
+        mTryInterStat(false);
+    }
 }
 
 void TASFrame::mDispDynaInfo(TCommodity* security, const TSavedCmdtRecord& /*before*/) {

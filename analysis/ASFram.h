@@ -16,6 +16,7 @@
 class TCMSource;
 class TDODoc;
 class THistoryZSForm;
+class TInterStatisticsForm;
 
 class TASFrame : public TCommFrame {
     Q_OBJECT
@@ -67,6 +68,14 @@ class TASFrame : public TCommFrame {
     THistoryZSForm* mHistoryDialog(int bar);
     void mShowHistory(int bar);
 
+    // "区间统计" of drawn bars begin..end: the statistics dialog (made on first use) shows
+    // modally once the comparison securities (market index, industry) hold their bars;
+    // those that lack them are asked first and the dialog shows when the last answer comes.
+    void mInterStat(int begin, int end);
+    TInterStatisticsForm* InterStatForm() const { return mInterStatForm; }
+    // How the dialog is shown (tests replace the modal run).
+    std::function<void(TInterStatisticsForm&)> FRunInterStat;
+
   private:
     void mOnPeriodChanged(int slot);
     // The overlays follow the shown period: their bars are asked when they hold none (or
@@ -78,5 +87,10 @@ class TASFrame : public TCommFrame {
 
     std::unique_ptr<TDODoc> mDrawings;
     TKLineGraphicsFrame* mKLineFrame = nullptr;
-    THistoryZSForm* mHistoryZSForm = nullptr;  // a child of the page
+    THistoryZSForm* mHistoryZSForm = nullptr;        // a child of the page
+    TInterStatisticsForm* mInterStatForm = nullptr;  // a child of the page
+    int miBlockAskCount = 0;                         // comparison bars asked and not yet answered
+    bool mbInterStatPending = false;
+    // Shows the statistics when ready; otherwise asks the missing bars once (`ask`).
+    void mTryInterStat(bool ask);
 };

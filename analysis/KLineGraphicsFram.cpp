@@ -203,6 +203,10 @@ void TKLineGraphicsFrame::mBuildMenus() {
     mActZoom = popRightDragMenu->addAction(u"放大"_s);
     connect(mActZoom, &QAction::triggered, this,
             [this] { mZoomToSelection(mSelectBeginIndex, mSelectEndIndex); });
+    QAction* stat = popRightDragMenu->addAction(u"区间统计"_s);
+    connect(stat, &QAction::triggered, this, [this] {
+        if (FInterStatEvent) FInterStatEvent(mSelectBeginIndex, mSelectEndIndex);
+    });
     connect(popRightDragMenu, &QMenu::aboutToHide, this, [this] {
         if (FActiveKeyHook) FActiveKeyHook(true);
         if (Window(0) != nullptr) Window(0)->mClearDashBlock();
@@ -501,6 +505,23 @@ void TKLineGraphicsFrame::SetCommodity(TCommodity* c) {
         mLayoutWindows();
     }
     mCalcCQKLData();
+}
+
+int TKLineGraphicsFrame::mISFirstDrawn() const {
+    return FCommodity == nullptr ? 0 : FCommodity->KLineDrawedIndex[mKLineType_];
+}
+
+int TKLineGraphicsFrame::mISLastDrawn() const {
+    return std::min(mISFirstDrawn() + mView.vp.miCouldDrawedBars, Held()) - 1;
+}
+
+void TKLineGraphicsFrame::mISDrawDashBlock(int begin, int end) {
+    if (!mWindowsMade) return;
+    if (begin < 0 || end < 0) {
+        Window(0)->mClearDashBlock();
+    } else {
+        Window(0)->mDrawDashBlock(begin, end);
+    }
 }
 
 int& TKLineGraphicsFrame::FirstDrawn() {

@@ -27,6 +27,7 @@
 
 #include "ASOwner.h"
 #include "KLineViewport.h"
+#include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoCMGraphics.h"
 #include "core/ASSettings.h"
 #include "core/BaseTypes.h"
@@ -58,7 +59,10 @@ struct TKLineAsk {
     uint32_t start = 0xFFFFFFFF;
 };
 
-class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
+class TKLineGraphicsFrame : public QWidget,
+                            public TASOwner,
+                            public TCMSource,
+                            public TInterStatSource {
     Q_OBJECT
   public:
     static constexpr int kTopHeight = 27;
@@ -194,6 +198,8 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     // ---- Events for the host ----
     std::function<void(int slot)> FChangeKLineTypeEvent;
     std::function<void(int days)> FChangeTrendDaysEvent;
+    // "区间统计" of a selected range (drawn positions begin < end).
+    std::function<void(int begin, int end)> FInterStatEvent;
     // Opens the history intraday dialog of a daily bar (its index in Bars()).
     std::function<void(int bar)> FShowHistoryEvent;
     std::function<void(int slot)> FAddOverlyCommodityEvent;
@@ -224,6 +230,14 @@ class TKLineGraphicsFrame : public QWidget, public TASOwner, public TCMSource {
     std::optional<int> mCMMainTopOnScreen() const override;
     void mCMPriceRange(double* myMin, double* myMax) const override;
     bool mCMMinutePeriod() const override { return mKLineType_ < 7; }
+
+    // ---- TInterStatSource: the interval statistics read the drawn bars ----
+    const std::vector<TKLineInfo>* mISBars() const override { return &mCQKLDataAry; }
+    int mISFirstDrawn() const override;
+    int mISLastDrawn() const override;
+    TCQType mISCQType() const override { return mCQTag_; }
+    int mISPeriod() const override { return mKLineType_; }
+    void mISDrawDashBlock(int begin, int end) override;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,7 @@
 // from the weekly chart.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -223,6 +224,30 @@ TEST_F(KLinePageTest, TheDailyBarUnderTheCursorOpensItsDaysMinutes) {
     EXPECT_EQ(volume, shown.mi64Volume);
     form->hide();
     EXPECT_EQ(Page()->mHistoryDialog(static_cast<int>(view->Bars().size())), nullptr);
+}
+
+TEST_F(KLinePageTest, IntervalStatisticsAskTheMarketIndexFirstAndSumTheSelectedBars) {
+    Start();
+    OpenSpdb();
+    TKLineGraphicsFrame* view = View();
+    const int first = Page()->Commodity()->KLineDrawedIndex[7];
+    ASSERT_GT(view->mViewport().miCouldDrawedBars, 12);
+    int shown = 0;
+    TInterStatValues values;
+    Page()->FRunInterStat = [&](TInterStatisticsForm& form) {
+        ++shown;
+        values = form.Values();
+    };
+    // The drawn positions 3..12: the dialog waits for the index's bars, then shows once.
+    Page()->mInterStat(3, 12);
+    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return shown > 0; })) << "the dialog never showed";
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    int64_t volume = 0;
+    for (int k = 3; k <= 12; ++k) volume += view->Bars()[static_cast<size_t>(first + k)].mi64Volume;
+    EXPECT_EQ(values.volume, volume);
+    EXPECT_FLOAT_EQ(values.end, view->Bars()[static_cast<size_t>(first + 12)].msClose);
+    EXPECT_TRUE(values.hasDP);
 }
 
 TEST_F(KLinePageTest, PeriodLabelsShowThePeriodsBars) {
