@@ -49,6 +49,7 @@ THistoryZSForm::THistoryZSForm(QWidget* owner, TViewHost& host)
     stack->addWidget(lblNoData);
     stack->addWidget(mTrendGphFrame);
     mTrendGphFrame->hide();
+    lblNoData->show();
     LayTimer.setInterval(500);
     LayTimer.setSingleShot(true);
     connect(&LayTimer, &QTimer::timeout, this, [this] { btnClose()->setEnabled(true); });
@@ -69,6 +70,7 @@ void THistoryZSForm::SetDay(TCommodity* security, int day, const TKLineInfo& bar
     mbHasData = false;
     mTrendGphFrame->SetCommodity(nullptr);
     mTrendGphFrame->hide();
+    lblNoData->show();
     if (security != nullptr) {
         SetCaption(HistoryCaption(QString::fromStdString(security->mstrName()), bar.mTime));
     }
@@ -92,6 +94,7 @@ void THistoryZSForm::mShowHistory(TCommodity* history) {
     history->SetmsNew(mKLineInfo.msClose);
     mTrendGphFrame->SetCommodity(history);
     mTrendGphFrame->show();
+    lblNoData->hide();  // the caption only while the chart is hidden
     mTrendGphFrame->mRefreshTrend();
 }
 
@@ -101,6 +104,7 @@ void THistoryZSForm::mDispHistoryTrendInfo(TCommodity* history, bool hasData) {
     if (!hasData) {
         mTrendGphFrame->SetCommodity(nullptr);
         mTrendGphFrame->hide();
+        lblNoData->show();
         return;
     }
     mShowHistory(history);

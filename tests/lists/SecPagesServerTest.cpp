@@ -494,6 +494,7 @@ TEST_F(SecPagesServerTest, HistoryDayOfABarThreeDaysBackClosesAtTheBarsClose) {
     form.mDoAskHistory();
     ASSERT_TRUE(TModalCatcher::WaitFor([&] { return form.HasData(); })) << "no minutes of the day";
     EXPECT_TRUE(form.ChartVisible());
+    EXPECT_TRUE(form.NoDataLabel()->isHidden());  // "暂时没有" only without a chart
     TCommodity* h = term_->DS().Series().HistoryCmdt();
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->miTradeInterval, 240);
