@@ -20,6 +20,7 @@
 #include "PriceAdjust.h"
 #include "ZBInterface.h"
 #include "ZtoKLineDrawer.h"
+#include "charts/InfoBox.h"
 #include "core/Commodity.h"
 #include "shell/ZtoHintDialogFrm.h"
 
@@ -164,6 +165,9 @@ void TKLineGraphicsFrame::mBuildControls() {
         s->installEventFilter(this);
     }
     shpV = Panel(pnlCenter, Qt::white);
+    pnlAsInfo = new TInfoBox(pnlCenter, mASInfo);
+    pnlAsInfo->setGeometry(69, 29, 74, 100);
+    pnlAsInfo->hide();
     shpH = Panel(pnlCenter, Qt::white);
     shpV->hide();
     shpH->hide();
@@ -749,6 +753,7 @@ void TKLineGraphicsFrame::mHideCursor() {
     mbShowLines = false;
     shpV->hide();
     shpH->hide();
+    pnlAsInfo->hide();
     lblLeft->hide();
     lblBottom->hide();
     if (was && mWindowsMade) {
@@ -777,7 +782,25 @@ void TKLineGraphicsFrame::mShowCursorAt(int k) {
     const QString t = TimeText(b.mTime, mKLineType_);
     mPlaceTimeReadOut(x, t);
     for (TAnalysisGraphics* w : mASGraphics) w->mRefreshTitle();
+    mDrawInfoBox(bar);
     mCursorMoved();
+}
+
+void TKLineGraphicsFrame::mDrawInfoBox(int bar) {
+    mASInfoBar = mCQKLDataAry[static_cast<size_t>(bar)];
+    mASInfo.mKLine = &mASInfoBar;
+    mASInfo.msYesClose =
+        bar > 0 ? mCQKLDataAry[static_cast<size_t>(bar) - 1].msClose : mASInfoBar.msOpen;
+    mASInfo.mbMinutePeriod = mKLineType_ < 7;
+    mASInfo.mDrawModeType = DrawModeOf(*FCommodity);
+    mASInfo.SetCommodity(FCommodity);
+    const size_t rows = KLineInfoRows(*FCommodity, &mASInfoBar, mASInfo.msYesClose,
+                                      mASInfo.mDrawModeType, mASInfo.mbMinutePeriod)
+                            .size();
+    pnlAsInfo->resize(74, static_cast<int>(rows) * 2 * TZtoStkASInfoGraphic::kRowHeight + 4);
+    pnlAsInfo->Redraw();
+    pnlAsInfo->show();
+    pnlAsInfo->raise();
 }
 
 void TKLineGraphicsFrame::mPlaceTimeReadOut(int x, const QString& text) {

@@ -29,6 +29,7 @@
 #include "KLineViewport.h"
 #include "charts/InterStatisticsFrm.h"
 #include "charts/ZtoCMGraphics.h"
+#include "charts/ZtoStkASInfoGraphics.h"
 #include "core/ASSettings.h"
 #include "core/BaseTypes.h"
 #include "shell/ViewKinds.h"
@@ -58,6 +59,8 @@ struct TKLineAsk {
     int32_t bars = 0;
     uint32_t start = 0xFFFFFFFF;
 };
+
+class TInfoBox;
 
 class TKLineGraphicsFrame : public QWidget,
                             public TASOwner,
@@ -112,6 +115,8 @@ class TKLineGraphicsFrame : public QWidget,
     // The cursor on drawn bar k, its lines and read-outs shown.
     void mShowCursorAt(int k);
     int BarIndex() const { return miBarIndex; }
+    // The cursor info box (shown while the cursor is fixed on a bar).
+    TInfoBox* InfoBox() const { return pnlAsInfo; }
     // The daily period with the cursor fixed on a bar: Enter opens that day's minutes.
     bool CanShowHistroy() const { return mKLineType_ == 7 && mbShowLines && miBarIndex >= 0; }
     // Opens the history dialog of the cursor bar when CanShowHistroy.
@@ -263,6 +268,8 @@ class TKLineGraphicsFrame : public QWidget,
     void mCursorMoved();
     void mRaiseCM();
     void mPlaceCursorLines(int w, int y);
+    // The info box of bar `bar` (an index in the adjusted bars), shown over the chart.
+    void mDrawInfoBox(int bar);
     void mPlaceTimeReadOut(int x, const QString& text);
     void mSetLeftReadOut(int w, float y);
     void mScrollLeft();
@@ -296,6 +303,11 @@ class TKLineGraphicsFrame : public QWidget,
     QLabel* lblHide = nullptr;
     QWidget* shpH = nullptr;
     QWidget* shpV = nullptr;
+    // The cursor info box of the bar the cursor is fixed on (a copy of the bar, so a
+    // rebuilt bar array never leaves the box pointing into it).
+    TZtoStkASInfoGraphic mASInfo;
+    TKLineInfo mASInfoBar{};
+    TInfoBox* pnlAsInfo = nullptr;
     QLabel* lblLeft = nullptr;
     QLabel* lblBottom = nullptr;
     std::array<QWidget*, 2> mASSplitter{};

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "CommSelFrm.h"
+#include "InfoBox.h"
 #include "MouseFloatForm.h"
 #include "TrendSettings.h"
 #include "core/Commodity.h"
@@ -59,47 +60,6 @@ QLabel* AccentLabel(QWidget* parent, const QString& text, int width) {
 }
 
 }  // namespace
-
-// The cursor info box: paints the info graphic's picture and can be dragged over the chart.
-class TTrendInfoBox : public QWidget {
-  public:
-    TTrendInfoBox(QWidget* parent, TZtoStkTrendInfoGraphic& g) : QWidget(parent), g_(g) {
-        setCursor(Qt::SizeAllCursor);
-    }
-    void Redraw() {
-        if (bitmap_.size() != size()) bitmap_ = QImage(size(), QImage::Format_RGB32);
-        bitmap_.fill(Qt::black);
-        QPainter p(&bitmap_);
-        g_.SetRect(rect());
-        g_.SetGraphics(&p);
-        g_.Draw();
-        p.end();
-        update();
-    }
-    const QImage& Bitmap() const { return bitmap_; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.drawImage(0, 0, bitmap_);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) grab_ = e->position().toPoint();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!(e->buttons() & Qt::LeftButton) || parentWidget() == nullptr) return;
-        QPoint to = mapToParent(e->position().toPoint() - grab_);
-        const QRect area = parentWidget()->rect();
-        to.setX(std::clamp(to.x(), 0, std::max(0, area.width() - width())));
-        to.setY(std::clamp(to.y(), 0, std::max(0, area.height() - height())));
-        move(to);
-    }
-
-  private:
-    TZtoStkTrendInfoGraphic& g_;
-    QImage bitmap_;
-    QPoint grab_;
-};
 
 TTrendGraphicsFrame::TTrendGraphicsFrame(QWidget* parent, TViewHost& host, TFrameStyle style)
     : TZtoBaseFrame(parent, ctTrendGraphics, host), mFrameStyle(style) {
@@ -216,7 +176,7 @@ void TTrendGraphicsFrame::mBuildCenter() {
         r->setFixedHeight(16);
         r->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    mInfoBox = new TTrendInfoBox(mCenter, mStkInfoGraphics);
+    mInfoBox = new TInfoBox(mCenter, mStkInfoGraphics);
     mInfoBox->setGeometry(68, 10, TZtoStkTrendInfoGraphic::kWidth, 250);
 }
 

@@ -32,7 +32,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTimer;
-class TTrendInfoBox;
+class TInfoBox;
 
 class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     Q_OBJECT
@@ -202,7 +202,7 @@ class TTrendGraphicsFrame : public TZtoBaseFrame, public TTrendOwner {
     QFrame* mShpV = nullptr;
     QFrame* mShpH = nullptr;
     std::array<QLabel*, 3> mReadOut{};  // left, right, bottom
-    TTrendInfoBox* mInfoBox = nullptr;
+    TInfoBox* mInfoBox = nullptr;
     QMenu* mRightMenu = nullptr;
     QMenu* mDayMenu = nullptr;
     QMenu* mOverlyMenu = nullptr;

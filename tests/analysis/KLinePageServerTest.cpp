@@ -27,6 +27,7 @@
 #include "analysis/ZBInterface.h"
 #include "analysis/ZtoIndDrawer.h"
 #include "charts/HistoryZSFrm.h"
+#include "charts/InfoBox.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
@@ -301,6 +302,12 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoomOutLoadsOlderBars) {
     Key(Qt::Key_End);
     EXPECT_EQ(view->BarIndex(), drawn - 1);
     EXPECT_TRUE(view->mShowLines());
+    // The info box shows the bar, painted over the chart.
+    ASSERT_NE(view->InfoBox(), nullptr);
+    EXPECT_TRUE(view->InfoBox()->isVisible());
+    const QImage box = view->InfoBox()->Bitmap();
+    ASSERT_FALSE(box.isNull());
+    EXPECT_NE(box.pixel(box.width() / 2, box.height() / 2), box.pixel(0, 0));
     ASSERT_FALSE(cm.empty());
     EXPECT_EQ(cm.back().first, first + drawn);
     // The read-outs: the close with the security's decimals, the date as month/day.
