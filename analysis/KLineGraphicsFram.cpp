@@ -21,6 +21,7 @@
 #include "ZBInterface.h"
 #include "ZtoKLineDrawer.h"
 #include "charts/InfoBox.h"
+#include "charts/MouseFloatForm.h"
 #include "core/Commodity.h"
 #include "shell/ZtoHintDialogFrm.h"
 
@@ -168,6 +169,10 @@ void TKLineGraphicsFrame::mBuildControls() {
     pnlAsInfo = new TInfoBox(pnlCenter, mASInfo);
     pnlAsInfo->setGeometry(69, 29, 74, 100);
     pnlAsInfo->hide();
+    TimerHint = new QTimer(this);
+    TimerHint->setSingleShot(true);
+    TimerHint->setInterval(500);
+    connect(TimerHint, &QTimer::timeout, this, [this] { TMouseFloatFrm::mShowAt(mHintAt); });
     shpH = Panel(pnlCenter, Qt::white);
     shpV->hide();
     shpH->hide();
@@ -754,6 +759,8 @@ void TKLineGraphicsFrame::mHideCursor() {
     shpV->hide();
     shpH->hide();
     pnlAsInfo->hide();
+    TimerHint->stop();
+    TMouseFloatFrm::mClose();
     lblLeft->hide();
     lblBottom->hide();
     if (was && mWindowsMade) {
@@ -1078,6 +1085,7 @@ void TKLineGraphicsFrame::mMouseMoveIn(int w, QPoint pt) {
     // The horizontal line and the value read-out follow the pointer; without a fixed bar
     // the time read-out names the bar under it.
     mPlaceCursorLines(w, pt.y());
+    mHoverCandle(w, pt);
     if (mbShowLines) return;
     shpV->hide();
     int idx = 0;
@@ -1087,6 +1095,27 @@ void TKLineGraphicsFrame::mMouseMoveIn(int w, QPoint pt) {
         mPlaceTimeReadOut(g->mCenterRect().left() + g->mIdx2X(k),
                           TimeText(mCQKLDataAry[static_cast<size_t>(idx)].mTime, mKLineType_));
     }
+}
+
+void TKLineGraphicsFrame::mHoverCandle(int w, QPoint pt) {
+    int idx = -1;
+    if (w == 0 && Window(0)->mSelectedKLine(pt))
+        Window(0)->mX2Idx(&idx, pt.x() - Window(0)->mCenterRect().left());
+    if (idx < 0 || idx >= Held()) {
+        TimerHint->stop();
+        TMouseFloatFrm::mClose();
+        return;
+    }
+    mHintBar = mCQKLDataAry[static_cast<size_t>(idx)];
+    mMouseAsInfo.mKLine = &mHintBar;
+    mMouseAsInfo.msYesClose =
+        idx > 0 ? mCQKLDataAry[static_cast<size_t>(idx) - 1].msClose : mHintBar.msOpen;
+    mMouseAsInfo.mbMinutePeriod = mKLineType_ < 7;
+    mMouseAsInfo.mDrawModeType = DrawModeOf(*FCommodity);
+    mMouseAsInfo.SetCommodity(FCommodity);
+    TMouseFloatFrm::mFill(QString::fromStdString(FCommodity->mstrName()), mMouseAsInfo.Lines());
+    mHintAt = Window(0)->mapToGlobal(pt);
+    TimerHint->start();
 }
 
 void TKLineGraphicsFrame::mDoubleClickIn(int w, QPoint pt) {

@@ -60,6 +60,7 @@ struct TKLineAsk {
     uint32_t start = 0xFFFFFFFF;
 };
 
+class QTimer;
 class TInfoBox;
 
 class TKLineGraphicsFrame : public QWidget,
@@ -270,6 +271,8 @@ class TKLineGraphicsFrame : public QWidget,
     void mPlaceCursorLines(int w, int y);
     // The info box of bar `bar` (an index in the adjusted bars), shown over the chart.
     void mDrawInfoBox(int bar);
+    // Prepares the hover hint of the candle under `pt` in window `w`, or closes the hint.
+    void mHoverCandle(int w, QPoint pt);
     void mPlaceTimeReadOut(int x, const QString& text);
     void mSetLeftReadOut(int w, float y);
     void mScrollLeft();
@@ -308,6 +311,12 @@ class TKLineGraphicsFrame : public QWidget,
     TZtoStkASInfoGraphic mASInfo;
     TKLineInfo mASInfoBar{};
     TInfoBox* pnlAsInfo = nullptr;
+    // The candle hover hint: prepared on a move over a candle, shown by TimerHint 500 ms
+    // later in the floating hint window.
+    TZtoStkASInfoGraphic2 mMouseAsInfo;
+    TKLineInfo mHintBar{};
+    QPoint mHintAt;
+    QTimer* TimerHint = nullptr;
     QLabel* lblLeft = nullptr;
     QLabel* lblBottom = nullptr;
     std::array<QWidget*, 2> mASSplitter{};

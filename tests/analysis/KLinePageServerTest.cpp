@@ -28,6 +28,7 @@
 #include "analysis/ZtoIndDrawer.h"
 #include "charts/HistoryZSFrm.h"
 #include "charts/InfoBox.h"
+#include "charts/MouseFloatForm.h"
 #include "core/Commodity.h"
 #include "core/ConfigStore.h"
 #include "core/DataService.h"
@@ -249,6 +250,35 @@ TEST_F(KLinePageTest, IntervalStatisticsAskTheMarketIndexFirstAndSumTheSelectedB
     EXPECT_EQ(values.volume, volume);
     EXPECT_FLOAT_EQ(values.end, view->Bars()[static_cast<size_t>(first + 12)].msClose);
     EXPECT_TRUE(values.hasDP);
+}
+
+TEST_F(KLinePageTest, HoveringACandleShowsItsHintAfterAPause) {
+    Start();
+    OpenSpdb();
+    TKLineGraphicsFrame* view = View();
+    TAnalysisGraphics* g = view->Window(0);
+    const int drawn = view->mViewport().miCouldDrawedBars;
+    const TKLineInfo bar = view->Bars().back();
+    // The middle of the last drawn candle's body.
+    const QPoint at(g->mCenterRect().left() + g->mIdx2X(drawn - 1),
+                    g->mCenterRect().top() +
+                        static_cast<int>(std::lround(g->mLPtoDP((bar.msOpen + bar.msClose) / 2))));
+    ASSERT_TRUE(g->mSelectedKLine(at)) << "the point is not on the candle";
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), g->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(g, &move);
+    ASSERT_TRUE(TModalCatcher::WaitFor(
+        [] { return TMouseFloatFrm::Instance() && TMouseFloatFrm::Instance()->isVisible(); },
+        3000));
+    const QStringList lines = TMouseFloatFrm::Instance()->Content();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.join(u'\n').contains(u"收盘"_s)) << lines.join(u' ').toStdString();
+    // Off the candles the hint goes.
+    QMouseEvent away(QEvent::MouseMove, QPointF(g->mCenterRect().topLeft() + QPoint(2, 2)),
+                     g->mapToGlobal(QPointF(g->mCenterRect().topLeft() + QPoint(2, 2))),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(g, &away);
+    EXPECT_EQ(TMouseFloatFrm::Instance(), nullptr);
 }
 
 TEST_F(KLinePageTest, PeriodLabelsShowThePeriodsBars) {
