@@ -793,14 +793,18 @@ void TKLineGraphicsFrame::mShowCursorAt(int k) {
     mCursorMoved();
 }
 
+void TKLineGraphicsFrame::mSetInfoBar(TZtoStkASInfoGraphic& g, TKLineInfo& copy, int bar) {
+    copy = mCQKLDataAry[static_cast<size_t>(bar)];
+    g.mKLine = &copy;
+    // The day before's close; the very first bar its own open.
+    g.msYesClose = bar > 0 ? mCQKLDataAry[static_cast<size_t>(bar) - 1].msClose : copy.msOpen;
+    g.mbMinutePeriod = mKLineType_ < 7;
+    g.mDrawModeType = DrawModeOf(*FCommodity);
+    g.SetCommodity(FCommodity);
+}
+
 void TKLineGraphicsFrame::mDrawInfoBox(int bar) {
-    mASInfoBar = mCQKLDataAry[static_cast<size_t>(bar)];
-    mASInfo.mKLine = &mASInfoBar;
-    mASInfo.msYesClose =
-        bar > 0 ? mCQKLDataAry[static_cast<size_t>(bar) - 1].msClose : mASInfoBar.msOpen;
-    mASInfo.mbMinutePeriod = mKLineType_ < 7;
-    mASInfo.mDrawModeType = DrawModeOf(*FCommodity);
-    mASInfo.SetCommodity(FCommodity);
+    mSetInfoBar(mASInfo, mASInfoBar, bar);
     const size_t rows = KLineInfoRows(*FCommodity, &mASInfoBar, mASInfo.msYesClose,
                                       mASInfo.mDrawModeType, mASInfo.mbMinutePeriod)
                             .size();
@@ -1106,13 +1110,7 @@ void TKLineGraphicsFrame::mHoverCandle(int w, QPoint pt) {
         TMouseFloatFrm::mClose();
         return;
     }
-    mHintBar = mCQKLDataAry[static_cast<size_t>(idx)];
-    mMouseAsInfo.mKLine = &mHintBar;
-    mMouseAsInfo.msYesClose =
-        idx > 0 ? mCQKLDataAry[static_cast<size_t>(idx) - 1].msClose : mHintBar.msOpen;
-    mMouseAsInfo.mbMinutePeriod = mKLineType_ < 7;
-    mMouseAsInfo.mDrawModeType = DrawModeOf(*FCommodity);
-    mMouseAsInfo.SetCommodity(FCommodity);
+    mSetInfoBar(mMouseAsInfo, mHintBar, idx);
     TMouseFloatFrm::mFill(QString::fromStdString(FCommodity->mstrName()), mMouseAsInfo.Lines());
     mHintAt = Window(0)->mapToGlobal(pt);
     TimerHint->start();

@@ -269,7 +269,9 @@ class TKLineGraphicsFrame : public QWidget,
     void mCursorMoved();
     void mRaiseCM();
     void mPlaceCursorLines(int w, int y);
-    // The info box of bar `bar` (an index in the adjusted bars), shown over the chart.
+    // Points an info graphic at a copy of bar `bar` (an index in the adjusted bars).
+    void mSetInfoBar(TZtoStkASInfoGraphic& g, TKLineInfo& copy, int bar);
+    // The info box of bar `bar`, shown over the chart.
     void mDrawInfoBox(int bar);
     // Prepares the hover hint of the candle under `pt` in window `w`, or closes the hint.
     void mHoverCandle(int w, QPoint pt);
