@@ -163,6 +163,10 @@ bool TFiboFan::mPickTest(const TASCoordMap& m, QPoint pt) const {
     if (!mAnchors(m, &p1, &p2)) return false;
     // Only the half of the plane the fan opens into.
     if (static_cast<int64_t>(pt.y() - p1.y()) * (p2.y() - p1.y()) < 0) return false;
+    return mNearFan(p1, p2, pt);
+}
+
+bool TFiboFan::mNearFan(QPoint p1, QPoint p2, QPoint pt) const {
     if (NearSegment(pt, p1, p2)) return true;
     QPointF dirs[6];
     const int n = mRays(p1, p2, dirs);
@@ -173,13 +177,7 @@ bool TFiboFan::mPickTest(const TASCoordMap& m, QPoint pt) const {
 
 bool TGan::mPickTest(const TASCoordMap& m, QPoint pt) const {
     QPoint p1, p2;
-    if (!mAnchors(m, &p1, &p2)) return false;
-    if (NearSegment(pt, p1, p2)) return true;
-    QPointF dirs[6];
-    const int n = mRays(p1, p2, dirs);
-    for (int i = 0; i < n; ++i)
-        if (drawgeo::ToRay(pt, p1, dirs[i]) <= kLineReach) return true;
-    return false;
+    return mAnchors(m, &p1, &p2) && mNearFan(p1, p2, pt);
 }
 
 void TFiboFan::mDraw(QPainter& p, const TASCoordMap& m) const {

@@ -59,6 +59,8 @@ class TFiboFan : public TLine {
   protected:
     // The rays' directions from P1; answers their count.
     virtual int mRays(QPoint p1, QPoint p2, QPointF* dirs) const;
+    // Whether `pt` is near the segment or a ray, on either side of P1.
+    bool mNearFan(QPoint p1, QPoint p2, QPoint pt) const;
 };
 
 // A fan with r = 1/3 and 2/3.

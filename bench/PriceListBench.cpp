@@ -28,10 +28,7 @@ constexpr int kCols = 25;
 // A board over the shipped column sets, sized for 60 rows and 25 columns, and a market of
 // stocks with full quotes.
 struct TBoard {
-    std::string dir;
-    TIdleHost host;
-    std::unique_ptr<TDataService> ds;
-    std::unique_ptr<TBenchViewHost> views;
+    TBenchService svc{"zt_pricelist_bench", true};  // the start-up loads the column sets
     std::unique_ptr<TPriceListFrame> frame;
     TExcInfo exc;
     std::vector<std::unique_ptr<TCommodity>> stocks;
@@ -39,21 +36,7 @@ struct TBoard {
 
     TBoard() {
         BenchApp();
-
-        dir = (std::filesystem::temp_directory_path() / "zt_pricelist_bench").string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(ZT_INSTALL_DIR, dir, std::filesystem::copy_options::recursive);
-        TDataServiceOptions o;
-        o.programDir = dir;
-        o.host = &host;
-        o.initNet = [](const TMULSERVADDR*, TNetCallback) { return 0; };
-        o.netAsk = [](const void*) { return 0; };
-        if (!TDataService::Create(std::move(o), &ds).ok()) std::abort();
-        // The start-up loads the column sets from the documents.
-        ds->SetmiStatus(ds->miStatus() | dsbit::kConnected);
-        ds->mInitial();
-        views = std::make_unique<TBenchViewHost>(*ds);
-        frame = std::make_unique<TPriceListFrame>(nullptr, *views);
+        frame = std::make_unique<TPriceListFrame>(nullptr, *svc.views);
 
         exc.mwPrefix = kPrefixSH;
         exc.mbyDynaBSNum = 5;
@@ -73,7 +56,7 @@ struct TBoard {
             page.push_back(c.get());
             stocks.push_back(std::move(c));
         }
-        const auto& cols = ds->mGetCusFields(lftStock);
+        const auto& cols = svc.ds->mGetCusFields(lftStock);
         int width = 0;
         for (int c = 0; c < kCols && c < static_cast<int>(cols.size()); ++c)
             width += cols[static_cast<size_t>(c)].miWidth;
@@ -81,12 +64,8 @@ struct TBoard {
         frame->show();
         frame->mDispCommList(page);
     }
-    ~TBoard() {
-        frame.reset();
-        views.reset();
-        ds.reset();
-        std::filesystem::remove_all(dir);
-    }
+
+    ~TBoard() { frame.reset(); }  // before the securities it shows
 
     static void Quote(TCommodity& c, int i, int tick) {
         const float last = 10.0f + static_cast<float>((i * 37 + tick * 11) % 200 - 100) / 100.0f;

@@ -97,37 +97,17 @@ BENCHMARK(BM_TrendQuoteRedraw)->Unit(benchmark::kMillisecond);
 // The chart frame of the trend page at 1280 x 747 (the chart 1280 x 720 under the period
 // bar) over a program folder of its own, its cursor and info box showing.
 struct TFrameBench {
-    std::string dir;
-    TIdleHost host;
-    std::unique_ptr<TDataService> ds;
-    std::unique_ptr<TBenchViewHost> views;
+    TBenchService svc{"zt_trendframe_bench", false};
     std::unique_ptr<TTrendGraphicsFrame> frame;
 
     TFrameBench() {
         Bench();  // the application and the market
-        dir = (std::filesystem::temp_directory_path() / "zt_trendframe_bench").string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(ZT_INSTALL_DIR, dir, std::filesystem::copy_options::recursive);
-        TDataServiceOptions o;
-        o.programDir = dir;
-        o.host = &host;
-        o.initNet = [](const TMULSERVADDR*, TNetCallback) { return 0; };
-        o.netAsk = [](const void*) { return 0; };
-        if (!TDataService::Create(std::move(o), &ds).ok()) std::abort();
-        ds->mInitial();
-        views = std::make_unique<TBenchViewHost>(*ds);
-        frame = std::make_unique<TTrendGraphicsFrame>(nullptr, *views, fsNormal);
+        frame = std::make_unique<TTrendGraphicsFrame>(nullptr, *svc.views, fsNormal);
         frame->resize(1280, 720 + TTrendGraphicsFrame::kTopHeight);
         frame->show();
         frame->SetCommodity(Bench().oneDay);
         int key = Qt::Key_Left;  // the cursor on the last minute, lines and info box shown
         frame->mFormKeyDown(key, Qt::NoModifier);
-    }
-    ~TFrameBench() {
-        frame.reset();
-        views.reset();
-        ds.reset();
-        std::filesystem::remove_all(dir);
     }
 };
 

@@ -67,6 +67,15 @@ class SecPagesServerTest : public ::testing::Test {
 
     TCommodity* Comm(const char* code) const { return term_->DS().mGetCommByCode(code); }
     void Open(TCommodity* c) { page_->mSetComm(c, -1, -1, stNoSort, fidXH, 0, 0); }
+    // Opens `c`, waits for its ticks, then asks its last 200 daily bars and waits for them;
+    // false when either did not come.
+    bool OpenWithDailyBars(TCommodity* c) {
+        Open(c);
+        if (!TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; })) return false;
+        term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
+                                           kNoStart);
+        return TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; });
+    }
     TStockInfoFrame* Panel() const { return page_->StockInfoFrame(); }
     void PageDown() {
         int key = Qt::Key_PageDown;
@@ -329,11 +338,7 @@ class TBarsSource : public TCMSource {
 TEST_F(SecPagesServerTest, ChipTabDrawsTheDistributionAtTheLinkedCursor) {
     TCommodity* c = Comm("SH600000");
     ASSERT_NE(c, nullptr);
-    Open(c);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
-    term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
-                                       kNoStart);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; }));
+    ASSERT_TRUE(OpenWithDailyBars(c));
     const std::vector<TKLineInfo>& bars = c->mpKLineArys[kKLineDay];
     ASSERT_GT(bars.size(), 10u);
     TBarsSource source(bars);
@@ -414,11 +419,7 @@ TEST_F(SecPagesServerTest, IntervalStatisticsOfASelectedRangeSumTheSameBars) {
     TCommodity* index = Comm("SH000001");
     ASSERT_NE(c, nullptr);
     ASSERT_NE(index, nullptr);
-    Open(c);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
-    term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
-                                       kNoStart);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; }));
+    ASSERT_TRUE(OpenWithDailyBars(c));
     const std::vector<TKLineInfo>& bars = c->mpKLineArys[kKLineDay];
     ASSERT_GT(bars.size(), 14u);
 
@@ -477,11 +478,7 @@ TEST_F(SecPagesServerTest, IntervalStatisticsOfASelectedRangeSumTheSameBars) {
 TEST_F(SecPagesServerTest, HistoryDayOfABarThreeDaysBackClosesAtTheBarsClose) {
     TCommodity* c = Comm("SH600000");
     ASSERT_NE(c, nullptr);
-    Open(c);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->mbCJMXReqFinished; }));
-    term_->DS().Series().mAskKLineInfo(c->mstrFullCode(), kKLineDay, 0, krtCmdtChange, -200,
-                                       kNoStart);
-    ASSERT_TRUE(TModalCatcher::WaitFor([&] { return c->KLineFirstReqFinished[kKLineDay]; }));
+    ASSERT_TRUE(OpenWithDailyBars(c));
     const std::vector<TKLineInfo>& bars = c->mpKLineArys[kKLineDay];
     ASSERT_GT(bars.size(), 5u);
     const size_t at = bars.size() - 4;  // the latest bar is today's
